@@ -1,0 +1,40 @@
+#pragma once
+
+// The module-wide state that the main window owns for the whole run and
+// lends, by reference, to the windows it opens.
+
+#include "model/radio_image.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rv47 {
+
+struct AppState {
+    RadioImage Image;      // the document
+    RadioImage SavedImage; // the image as of the last snapshot
+
+    std::vector<std::string> ToneCodeList; // 261 texts, built once at start
+
+    int GridRows = 17;     // channel count + 1, 2..100
+    int GridCols = 11;
+    int PreviousRows = 17; // GridRows as last applied to the grid
+    int EditRow = 1;
+    int EditColumn = 1;
+
+    int LanguageIndex = 1; // 0 English, 1 Chinese
+
+    double BandLow = 400.0; // MHz
+    double BandHigh = 480.0;
+    int BandChoice = 3;     // position last chosen in the band selector
+    int PrevBandChoice = 3; // the band position in force
+    bool SettingsLoaded = false;
+
+    std::uint8_t PortNumber = 1;
+    std::string CurrentFileName = "Untitled";
+    std::string AppFolder;
+    int TransferDirection = 0; // 0 read from the radio, 1 write to it
+};
+
+} // namespace rv47
