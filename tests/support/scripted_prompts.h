@@ -1,0 +1,53 @@
+#pragma once
+
+// Answers the program's questions from a script and records what was asked.
+// A question with no scripted answer gets its default button and is flagged,
+// so a test notices a question it did not expect.
+
+#include "ui/prompts.h"
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace rv47::test {
+
+class ScriptedPrompts : public Prompts {
+public:
+    std::deque<PromptAnswer> answers;
+    std::deque<std::optional<QString>> files; // nullopt = the user cancels
+    std::vector<PromptMessage> asked;
+    std::vector<FileDialogRequest> fileRequests;
+    int unexpected = 0;
+
+    PromptAnswer ask(QWidget*, const PromptMessage& message) override {
+        asked.push_back(message);
+        if (answers.empty()) {
+            ++unexpected;
+            return message.defaultButton;
+        }
+        PromptAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<QString> chooseOpenFile(QWidget*, const FileDialogRequest& r) override {
+        return nextFile(r);
+    }
+    std::optional<QString> chooseSaveFile(QWidget*, const FileDialogRequest& r) override {
+        return nextFile(r);
+    }
+
+private:
+    std::optional<QString> nextFile(const FileDialogRequest& r) {
+        fileRequests.push_back(r);
+        if (files.empty()) {
+            ++unexpected;
+            return std::nullopt;
+        }
+        auto f = files.front();
+        files.pop_front();
+        return f;
+    }
+};
+
+} // namespace rv47::test

@@ -1,0 +1,59 @@
+#pragma once
+
+// The one seam through which every window asks the user something: message
+// boxes and file dialogs. The program uses QtPrompts; tests answer through a
+// scripted implementation, so no test ever blocks on a real modal dialog.
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace rv47 {
+
+enum class PromptIcon { None, Information, Question, Warning, Error };
+enum class PromptButtons { Ok, OkCancel, YesNoCancel, RetryCancel };
+enum class PromptAnswer { Ok, Cancel, Yes, No, Retry };
+
+struct PromptMessage {
+    QString text;
+    QString title;
+    PromptIcon icon = PromptIcon::None;
+    PromptButtons buttons = PromptButtons::Ok;
+    PromptAnswer defaultButton = PromptAnswer::Ok; // Cancel where a question says so
+};
+
+struct FileDialogRequest {
+    QString filter = QStringLiteral("tw Files (*.tw)"); // shows files ending in .tw
+    QString initialName;                                 // "" for Open, "Untitled.tw", ...
+    bool askBeforeOverwrite = true;                      // Save dialogs only
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    /// Shows a message box and returns the button pressed (Cancel when closed otherwise).
+    virtual PromptAnswer ask(QWidget* parent, const PromptMessage& message) = 0;
+
+    /// Open dialog; nullopt when the user cancels. The file must exist.
+    virtual std::optional<QString> chooseOpenFile(QWidget* parent,
+                                                  const FileDialogRequest& request) = 0;
+
+    /// Save dialog; nullopt when the user cancels.
+    virtual std::optional<QString> chooseSaveFile(QWidget* parent,
+                                                  const FileDialogRequest& request) = 0;
+};
+
+/// Real message boxes and file dialogs.
+class QtPrompts : public Prompts {
+public:
+    PromptAnswer ask(QWidget* parent, const PromptMessage& message) override;
+    std::optional<QString> chooseOpenFile(QWidget* parent,
+                                          const FileDialogRequest& request) override;
+    std::optional<QString> chooseSaveFile(QWidget* parent,
+                                          const FileDialogRequest& request) override;
+};
+
+} // namespace rv47
