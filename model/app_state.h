@@ -3,13 +3,34 @@
 // The module-wide state that the main window owns for the whole run and
 // lends, by reference, to the windows it opens.
 
+#include "model/channel_table.h"
+#include "model/numbers.h"
 #include "model/radio_image.h"
+#include "model/settings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace rv47 {
+
+/// What the core needs from the windows while it runs a handler. Every hook
+/// may be left empty; the defaults are stated per hook.
+struct AppHooks {
+    /// A typed frequency lies outside the band; the window shows the warning
+    /// (string 1654, title 1655). Empty: nothing is shown.
+    std::function<void()> frequencyOutOfRange;
+    /// The band-change question; true for OK. Empty: Cancel, the box's default
+    /// button, so nothing is cleared unless someone said OK.
+    std::function<bool()> confirmBandChange;
+    /// "Custom" chosen while SettingsLoaded: run the custom range dialog modally.
+    /// Empty: nothing happens.
+    std::function<void()> openCustomRange;
+    /// Commit whichever in-place editor of the grid is open into State.Channels.
+    /// Empty: nothing to commit.
+    std::function<void()> commitOpenEditors;
+};
 
 struct AppState {
     RadioImage Image;      // the document
@@ -17,7 +38,7 @@ struct AppState {
 
     std::vector<std::string> ToneCodeList; // 261 texts, built once at start
 
-    int GridRows = 17;     // channel count + 1, 2..100
+    int GridRows = 17; // channel count + 1, 2..100
     int GridCols = 11;
     int PreviousRows = 17; // GridRows as last applied to the grid
     int EditRow = 1;
@@ -35,6 +56,15 @@ struct AppState {
     std::string CurrentFileName = "Untitled";
     std::string AppFolder;
     int TransferDirection = 0; // 0 read from the radio, 1 write to it
+
+    ChannelTable Channels{17};     // the grid's texts, row 0 the header
+    SettingsPanel Panel;           // the settings panel's selections
+    NumberFormat UserNumberFormat; // from the system locale; frequency texts use it
+
+    std::string Caption;        // main window title, as last built by BuildCaption
+    std::string StatusFreqText; // status panel 1, as last built by BuildCaption
+
+    AppHooks Hooks;
 };
 
 } // namespace rv47

@@ -1,0 +1,85 @@
+#pragma once
+
+// The channel grid as data: GridRows rows x 11 UTF-8 texts, row 0 the header,
+// row i channel i. The window shows this table; the codecs here move it to and
+// from the channel records and channel maps of the image.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rv47 {
+
+struct AppState;
+
+/// Grid columns.
+namespace col {
+inline constexpr int kNumber = 0; // channel number
+inline constexpr int kRxFreq = 1;
+inline constexpr int kTxFreq = 2;
+inline constexpr int kDecTone = 3; // receive (decode) tone
+inline constexpr int kEncTone = 4; // transmit (encode) tone
+inline constexpr int kPower = 5;   // hidden
+inline constexpr int kBandwidth = 6;
+inline constexpr int kBcl = 7;
+inline constexpr int kScanAdd = 8;
+inline constexpr int kOption = 9;       // hidden
+inline constexpr int kScramblerNo = 10; // hidden
+} // namespace col
+
+inline constexpr int kGridCols = 11;
+inline constexpr int kMinGridRows = 2;   // one channel
+inline constexpr int kMaxGridRows = 100; // 99 channels
+
+/// Column widths in twips; 0 hides the column.
+inline constexpr std::array<int, kGridCols> kGridColumnWidths = {650,  1265, 1265, 1300, 1300, 0,
+                                                                 1000, 1200, 1200, 0,    0};
+
+/// Rows x 11 texts. Cells outside the table read as "" and ignore writes.
+class ChannelTable {
+public:
+    explicit ChannelTable(int rows = 17) { resize(rows); }
+
+    int rows() const { return static_cast<int>(cells_.size()); }
+    static constexpr int columns() { return kGridCols; }
+
+    /// New row count; kept rows keep their texts, new rows are empty.
+    void resize(int rows);
+
+    const std::string& cell(int row, int column) const;
+    void setCell(int row, int column, std::string text);
+
+    bool operator==(const ChannelTable&) const = default;
+
+private:
+    std::vector<std::array<std::string, kGridCols>> cells_;
+};
+
+/// Header text of a column in a language ("CH.", "CTCSS/DCS Dec", ...).
+std::string gridHeaderText(int column, int languageIndex);
+
+/// Entries the option editor offers for columns 5..10, in list order; empty otherwise.
+std::vector<std::string> optionColumnEntries(int column, int languageIndex);
+
+/// Image -> every channel row 1..GridRows-1 of State.Channels.
+void RefreshChData(AppState& state);
+
+/// Open editor (Hooks.commitOpenEditors), then grid -> channel records and both maps.
+void StoreChData(AppState& state);
+
+/// Applies GridRows to the table: row count, column 0 numbers, EditRow/EditColumn := 1.
+void RefreshChannelOP(AppState& state);
+
+/// Click handler of Combo1(index); only index 3 (channel count) acts:
+/// re-encodes and resizes on a new count, always refills the working-channel list.
+void Combo1_Click(AppState& state, int index);
+
+/// StoreChData, StoreData, working-channel repair, TakeSnapshot.
+void CommitEdits(AppState& state);
+
+/// Bit of channel index k (0..98) in a channel map at mapAddress.
+bool channelMapBit(const AppState& state, std::size_t mapAddress, int k);
+
+} // namespace rv47

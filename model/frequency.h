@@ -1,0 +1,51 @@
+#pragma once
+
+// Channel frequencies: the nine-character MHz text (145.00625, with the user's
+// decimal separator) and its four packed-BCD bytes in 10 Hz units, least
+// significant byte first; plus the check applied to every typed frequency.
+
+#include "model/numbers.h"
+#include "model/tones.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rv47 {
+
+struct AppState;
+
+inline constexpr double kHardLowMHz = 130.0;  ///< a frequency never goes below
+inline constexpr double kHardHighMHz = 490.0; ///< a frequency never goes above
+
+/// Text of four stored bytes (LSB first); "" when any byte is 0xFF.
+std::string decodeFreqBytes(const std::array<std::uint8_t, 4>& bytes, const NumberFormat& format);
+
+/// Four bytes (LSB first) of a nine-character frequency text ("ddd?ddddd",
+/// any separator); false, bytes untouched, when the text has another form.
+bool encodeFreqBytes(std::string_view text, std::array<std::uint8_t, 4>& bytes);
+
+/// Frequency text of channel index k (0..98), "" when absent.
+std::string DecodeFreq(const AppState& state, Side side, int k);
+
+/// Writes that side of channel k: "" -> four 0xFF; a nine-character text -> BCD;
+/// any other text (an odd stored frequency shown as decoded) leaves the bytes.
+void EncodeFreq(AppState& state, Side side, int k, std::string_view text);
+
+/// Raster correction to the nearer of the 5 kHz and 6.25 kHz points at or
+/// below v (5 kHz wins a tie); never moves a frequency upwards.
+double Snap(double mhz);
+
+/// Typed text -> corrected nine-character frequency text. Outside the band it
+/// calls Hooks.frequencyOutOfRange and then corrects and accepts the value.
+std::string CheckFreq(const AppState& state, std::string_view text);
+
+/// Stores a typed receive frequency into grid row (1..GridRows-1); "" empties
+/// the row; a new channel gets the default texts in columns 2..10.
+void setChannelRx(AppState& state, int row, std::string_view text);
+
+/// Stores a typed transmit frequency; "" makes the channel receive-only.
+void setChannelTx(AppState& state, int row, std::string_view text);
+
+} // namespace rv47

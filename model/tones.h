@@ -1,0 +1,47 @@
+#pragma once
+
+// Sub-audible tones: the tone menu and the conversions between a tone text
+// ("88.5", "D023N", "D754I", the no-tone text) and the 16-bit tone word of a
+// channel record.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rv47 {
+
+struct AppState;
+
+/// Which half of a channel: receive (decode tone, Rx frequency) or transmit.
+enum class Side { Rx, Tx };
+
+/// The program's side text: "Rx" is receive, anything else transmit.
+Side sideFromText(std::string_view side);
+
+inline constexpr int kToneCodeCount =
+    261; ///< 0 no tone, 1..50 CTCSS, 51..155 DCS N, 156..260 DCS I
+inline constexpr std::uint16_t kNoToneWord = 0xFFFF;
+
+/// The 50 CTCSS tones of the menu, in 0.1 Hz.
+const std::vector<int>& ctcssTones();
+/// The 105 DCS codes of the menu, as their octal value (023 octal = 19).
+const std::vector<int>& dcsCodes();
+
+/// The 261 menu texts; entry 0 is the no-tone text of the given language.
+std::vector<std::string> MakeToneCodeList(int languageIndex);
+
+/// Tone text of a tone word: "88.5", "D023N", "D023I", the no-tone text, or ""
+/// for a word of no known kind.
+std::string toneText(std::uint16_t word, int languageIndex);
+
+/// Tone word of a tone text (empty or the language's no-tone text -> 0xFFFF).
+std::uint16_t toneWord(std::string_view text, int languageIndex);
+
+/// Tone text of channel index k (0..98), side Rx (offsets 8-9) or Tx (10-11).
+std::string DecodeTone(const AppState& state, Side side, int k);
+
+/// Writes the tone word of that side of channel k from a tone text.
+void EncodeTone(AppState& state, Side side, int k, std::string_view text);
+
+} // namespace rv47

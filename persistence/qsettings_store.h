@@ -1,0 +1,37 @@
+#pragma once
+
+// The preference store on QSettings: an INI file in the user's config folder
+// (~/.config/rv47/rv47.ini; XDG_CONFIG_HOME moves it). Key path components
+// become groups ("SoftWare\ \RV47" -> "SoftWare/ /RV47", the blank kept);
+// value names are matched without regard to case, as the registry does.
+
+#include "persistence/preferences.h"
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+namespace rv47 {
+
+class QSettingsStore final : public KeyValueStore {
+public:
+    /// QSettings(IniFormat, UserScope, "rv47", "rv47").
+    QSettingsStore();
+    /// A store on an explicit INI file (tools and tests).
+    explicit QSettingsStore(const QString& iniFile);
+    ~QSettingsStore() override;
+
+    std::string GetKeyValue(std::string_view keyPath, std::string_view valueName) const override;
+    bool SetKeyValue(std::string_view keyPath, std::string_view valueName,
+                     std::string_view value) override;
+
+    /// Path of the file behind the store.
+    QString fileName() const;
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+} // namespace rv47
