@@ -1,0 +1,92 @@
+#pragma once
+
+// ".tw" data files: one complete RadioImage in a signed record, compressed
+// by the elimination codec; nothing else is in the file.
+//
+//   plain record, 1808 bytes:
+//   offset  0   "RIDIZI"                signature
+//   offset  6   FF FF FF FF FF FF FF FF FF FF   reserved, not examined
+//   offset 16   image bytes 0x000..0x6FF (row 0 column 0 first)
+//
+//   file:   EliminatorEncode(plain record)
+
+#include "model/radio_image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rv47 {
+
+struct AppState;
+
+inline constexpr std::string_view kDataFileSignature = "RIDIZI";
+inline constexpr std::size_t kDataRecordHeader = 16;
+inline constexpr std::size_t kDataRecordSize = kDataRecordHeader + kImageSize; // 1808
+
+/// Files larger than this are not read at all: no data file comes near it.
+inline constexpr std::size_t kMaxDataFileSize = 64 * 1024;
+
+/// The plain record of an image: signature, ten 0xFF, the image.
+std::vector<std::uint8_t> BuildDataRecord(const RadioImage& image);
+
+/// The bytes of a data file holding the image (the compressed record).
+std::vector<std::uint8_t> EncodeDataFile(const RadioImage& image);
+
+enum class DataFileStatus {
+    Ok,
+    Unreadable, ///< the file cannot be read: the command ends without a message
+    WrongType,  ///< decoded record not 1808 bytes or not signed "RIDIZI"
+    Damaged,    ///< the compressed data cannot be decoded
+};
+
+struct DataFileContent {
+    DataFileStatus status = DataFileStatus::Unreadable;
+    RadioImage image; ///< meaningful only when status is Ok
+};
+
+/// Checks the bytes of a data file and takes the image out of them.
+DataFileContent DecodeDataFile(std::span<const std::uint8_t> fileBytes);
+
+/// Reads a whole data file and decodes it.
+DataFileContent ReadDataFile(const std::filesystem::path& path);
+
+/// What the program shows for a refused file (none for Ok and Unreadable):
+/// "Incorrect File Type." with the error icon, titled "RV47" for a wrong record
+/// and "Error" for damaged compressed data.
+struct DataFileMessage {
+    std::string text;
+    std::string title;
+};
+std::optional<DataFileMessage> DataFileReadMessage(DataFileStatus status, int languageIndex);
+
+struct WriteResult {
+    bool ok = false;
+    std::string error; ///< the system's error text when ok is false
+};
+
+/// Writes the image as a data file: a temporary file beside the target,
+/// flushed to the disk, then renamed over the target. On failure the old
+/// file is kept as it was and no temporary file is left behind.
+WriteResult WriteDataFile(const std::filesystem::path& path, const RadioImage& image);
+
+/// Writes bytes as the whole new content of a file, the same safe way.
+WriteResult ReplaceFileContent(const std::filesystem::path& path,
+                               std::span<const std::uint8_t> bytes);
+
+/// The image of an accepted file becomes the document: image, snapshot, and
+/// the state refreshed from the image (RefreshFromImage).
+void ApplyDataFileImage(const RadioImage& image, AppState& state);
+
+/// The loading steps of the Open command after the file was chosen: on
+/// success the image takes the file's content, the snapshot is taken and the
+/// state is refreshed from the image (band limits, channel count, grid,
+/// settings). On any refusal the state stays exactly as it was.
+DataFileStatus LoadDataFile(const std::filesystem::path& path, AppState& state);
+
+} // namespace rv47

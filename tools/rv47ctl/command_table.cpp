@@ -1,0 +1,14 @@
+#include "command.h"
+
+namespace rv47::ctl {
+
+std::span<const Command> commandTable() {
+    static const Command table[] = {
+        {"show", "print the settings and the channel table of a data file", kShowHelp, runShow},
+        {"unpack", "write the 1792-byte memory image held by a data file", kUnpackHelp, runUnpack},
+        {"pack", "write a data file holding a raw 1792-byte memory image", kPackHelp, runPack},
+    };
+    return table;
+}
+
+} // namespace rv47::ctl
