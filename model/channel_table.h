@@ -63,6 +63,9 @@ std::string gridHeaderText(int column, int languageIndex);
 /// Entries the option editor offers for columns 5..10, in list order; empty otherwise.
 std::vector<std::string> optionColumnEntries(int column, int languageIndex);
 
+/// Row 0 of State.Channels := the eleven header texts of the current language.
+void writeGridHeader(AppState& state);
+
 /// Image -> every channel row 1..GridRows-1 of State.Channels.
 void RefreshChData(AppState& state);
 

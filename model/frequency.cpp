@@ -1,22 +1,168 @@
 #include "model/frequency.h"
+
 #include "model/app_state.h"
+#include "model/strings.h"
+
+#include <cmath>
+#include <cstdio>
+
 namespace rv47 {
-std::string decodeFreqBytes(const std::array<std::uint8_t, 4>&, const NumberFormat&) {
-    return {};
+
+namespace {
+
+constexpr std::uint8_t kAbsent = 0xFF;
+constexpr double kUnitsPerMHz = 100000.0; // 10 Hz units
+constexpr double k5kHz = 500.0;
+constexpr double k6k25Hz = 625.0;
+
+int freqOffset(Side side) {
+    return side == Side::Rx ? layout::kRxFreq : layout::kTxFreq;
 }
-bool encodeFreqBytes(std::string_view, std::array<std::uint8_t, 4>&) {
-    return false;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
 }
-std::string DecodeFreq(const AppState&, Side, int) {
-    return {};
+
+std::string freqText(double mhz, const NumberFormat& format) {
+    return fixedDecimals(mhz, 5, format.decimalPoint);
 }
-void EncodeFreq(AppState&, Side, int, std::string_view) {}
-double Snap(double v) {
-    return v;
+
+} // namespace
+
+std::string decodeFreqBytes(const std::array<std::uint8_t, 4>& bytes, const NumberFormat& format) {
+    for (std::uint8_t b : bytes)
+        if (b == kAbsent)
+            return {};
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", bytes[3], bytes[2], bytes[1], bytes[0]);
+    // The digits read as a decimal number; a nibble above 9 (never written
+    // by the program) ends the number there.
+    long n = 0;
+    for (int i = 0; i < 8 && isDigit(hex[i]); ++i)
+        n = n * 10 + (hex[i] - '0');
+    char frac[8];
+    std::snprintf(frac, sizeof frac, "%05ld", n % 100000);
+    return std::to_string(n / 100000) + format.decimalPoint + frac;
 }
-std::string CheckFreq(const AppState&, std::string_view) {
-    return {};
+
+bool encodeFreqBytes(std::string_view text, std::array<std::uint8_t, 4>& bytes) {
+    if (text.size() != 9)
+        return false;
+    for (int i : {0, 1, 2, 4, 5, 6, 7, 8})
+        if (!isDigit(text[static_cast<std::size_t>(i)]))
+            return false;
+    auto dig = [&](int i) { return text[static_cast<std::size_t>(i)] - '0'; };
+    // The fourth character is the separator, whatever the number format.
+    bytes[3] = static_cast<std::uint8_t>(16 * dig(0) + dig(1));
+    bytes[2] = static_cast<std::uint8_t>(16 * dig(2) + dig(4));
+    bytes[1] = static_cast<std::uint8_t>(16 * dig(5) + dig(6));
+    bytes[0] = static_cast<std::uint8_t>(16 * dig(7) + dig(8));
+    return true;
 }
-void setChannelRx(AppState&, int, std::string_view) {}
-void setChannelTx(AppState&, int, std::string_view) {}
+
+std::string DecodeFreq(const AppState& state, Side side, int k) {
+    if (k < 0 || k >= layout::kChannelRows)
+        return {};
+    const int off = freqOffset(side);
+    std::array<std::uint8_t, 4> bytes{};
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<std::size_t>(i)] = state.Image.at(k, off + i);
+    return decodeFreqBytes(bytes, state.UserNumberFormat);
+}
+
+void EncodeFreq(AppState& state, Side side, int k, std::string_view text) {
+    if (k < 0 || k >= layout::kChannelRows)
+        return;
+    const int off = freqOffset(side);
+    std::array<std::uint8_t, 4> bytes{kAbsent, kAbsent, kAbsent, kAbsent};
+    // A text of another form can only be a stored frequency below 100 MHz or
+    // from 1000 MHz up, shown as decoded: its bytes stay as they are.
+    if (!text.empty() && !encodeFreqBytes(text, bytes))
+        return;
+    for (int i = 0; i < 4; ++i)
+        state.Image.at(k, off + i) = bytes[static_cast<std::size_t>(i)];
+}
+
+double Snap(double mhz) {
+    const double x = mhz * kUnitsPerMHz;
+    const double d = roundHalfEven(x);
+    const double f = std::floor(d / k5kHz) * k5kHz;
+    const double h = std::floor(d / k6k25Hz) * k6k25Hz;
+    const double units = std::fabs(x - h) < std::fabs(x - f) ? h : f;
+    // Exact to 10 Hz: the double nearest the five-decimal text.
+    return units / kUnitsPerMHz;
+}
+
+std::string CheckFreq(const AppState& state, std::string_view text) {
+    double v = 0.0;
+    if (text.find(',') != std::string_view::npos) {
+        const auto parsed = parseUserNumber(text, state.UserNumberFormat);
+        if (!parsed)
+            return freqText(state.BandLow, state.UserNumberFormat);
+        v = *parsed;
+    } else {
+        v = leadingNumber(text, '.');
+    }
+
+    auto warn = [&] {
+        if (state.Hooks.frequencyOutOfRange)
+            state.Hooks.frequencyOutOfRange();
+    };
+    if (v > state.BandHigh) {
+        warn();
+        v = v > kHardHighMHz ? kHardHighMHz : Snap(v);
+    } else if (v >= state.BandLow) {
+        v = Snap(v);
+    } else {
+        warn();
+        v = v < kHardLowMHz ? kHardLowMHz : Snap(v);
+    }
+    // A band reaching past the hard limits (band bytes from a damaged image)
+    // must not carry a frequency past them either.
+    if (!(v >= kHardLowMHz))
+        v = kHardLowMHz;
+    if (v > kHardHighMHz)
+        v = kHardHighMHz;
+    return freqText(v, state.UserNumberFormat);
+}
+
+void setChannelRx(AppState& state, int row, std::string_view text) {
+    ChannelTable& t = state.Channels;
+    if (row < 1 || row >= t.rows())
+        return;
+    if (text.empty()) {
+        for (int c = col::kRxFreq; c < kGridCols; ++c)
+            t.setCell(row, c, {});
+        return;
+    }
+    const std::string freq = CheckFreq(state, text);
+    t.setCell(row, col::kRxFreq, freq);
+    if (!t.cell(row, col::kEncTone).empty())
+        return; // an existing channel keeps its other cells
+    const int lang = state.LanguageIndex;
+    t.setCell(row, col::kTxFreq, freq);
+    t.setCell(row, col::kDecTone, resString(str::kNoTone, lang));
+    t.setCell(row, col::kEncTone, resString(str::kNoTone, lang));
+    t.setCell(row, col::kPower, resString(str::kHigh, lang));
+    t.setCell(row, col::kBandwidth, resString(str::kWide, lang));
+    t.setCell(row, col::kBcl, resString(str::kOff, lang));
+    t.setCell(row, col::kScanAdd, resString(str::kNo, lang));
+    t.setCell(row, col::kOption, resString(str::kOff, lang));
+    t.setCell(row, col::kScramblerNo, "1");
+}
+
+void setChannelTx(AppState& state, int row, std::string_view text) {
+    ChannelTable& t = state.Channels;
+    if (row < 1 || row >= t.rows())
+        return;
+    if (text.empty()) {
+        t.setCell(row, col::kTxFreq, {});
+        t.setCell(row, col::kEncTone, {});
+        return;
+    }
+    t.setCell(row, col::kTxFreq, CheckFreq(state, text));
+    if (t.cell(row, col::kEncTone).empty())
+        t.setCell(row, col::kEncTone, resString(str::kNoTone, state.LanguageIndex));
+}
+
 } // namespace rv47

@@ -1,18 +1,74 @@
 #include "model/strings.h"
+
+#include <array>
+#include <cstddef>
+
 namespace rv47 {
-std::string LoadResString(int) {
+
+namespace {
+
+struct NumberedText {
+    int id; // English id
+    const char* english;
+    const char* chinese;
+};
+
+constexpr NumberedText kNumbered[] = {
+#define RV47_STRING(id, en, zh) {id, en, zh},
+#define RV47_FIXED(name, en, zh)
+#include "resources/string_table.inc"
+#undef RV47_FIXED
+#undef RV47_STRING
+};
+
+struct Pair {
+    const char* english;
+    const char* chinese;
+};
+
+constexpr Pair kFixed[] = {
+#define RV47_STRING(id, en, zh)
+#define RV47_FIXED(name, en, zh) {en, zh},
+#include "resources/string_table.inc"
+#undef RV47_FIXED
+#undef RV47_STRING
+};
+
+// The custom range dialog's entries: the Chinese text sits 1000 above the
+// clearing question but only 1 above the range message.
+constexpr int chineseIdOf(int englishId) {
+    return englishId == str::kCustomRangeMessage ? englishId + 1 : englishId + 1000;
+}
+
+} // namespace
+
+std::string LoadResString(int id) {
+    for (const auto& t : kNumbered) {
+        if (t.id == id)
+            return t.english;
+        if (chineseIdOf(t.id) == id)
+            return t.chinese;
+    }
     return {};
 }
-std::string resString(int, int) {
-    return {};
+
+std::string resString(int n, int languageIndex) {
+    return LoadResString(languageIndex == 1 ? n + 1000 : n);
 }
-std::string customClearQuestion(int) {
-    return {};
+
+std::string customClearQuestion(int languageIndex) {
+    return LoadResString(str::kCustomClearQuestion + 1000 * (languageIndex == 1 ? 1 : 0));
 }
-std::string customRangeMessage(int) {
-    return {};
+
+std::string customRangeMessage(int languageIndex) {
+    return LoadResString(str::kCustomRangeMessage + (languageIndex == 1 ? 1 : 0));
 }
-std::string text(FixedText, int) {
-    return {};
+
+std::string text(FixedText which, int languageIndex) {
+    const auto i = static_cast<std::size_t>(which);
+    if (i >= std::size(kFixed))
+        return {};
+    return languageIndex == 1 ? kFixed[i].chinese : kFixed[i].english;
 }
+
 } // namespace rv47

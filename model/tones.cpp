@@ -1,28 +1,142 @@
 #include "model/tones.h"
+
 #include "model/app_state.h"
+#include "model/numbers.h"
+#include "model/strings.h"
+
+#include <cstdio>
+
 namespace rv47 {
-Side sideFromText(std::string_view s) {
-    return s == "Rx" ? Side::Rx : Side::Tx;
+
+namespace {
+
+// Tone word kinds, the top four bits of the word's high byte.
+constexpr std::uint8_t kKindMask = 0xF0;
+constexpr std::uint8_t kKindCtcss = 0x00;
+constexpr std::uint8_t kKindDcsNormal = 0x20;
+constexpr std::uint8_t kKindDcsInverted = 0xA0;
+constexpr std::uint8_t kKindNone = 0xF0;
+// A DCS word carries 0x800 + the octal code in its low 12 bits.
+constexpr int kDcsMarker = 0x800;
+
+int toneOffset(Side side) {
+    return side == Side::Rx ? layout::kRxTone : layout::kTxTone;
 }
+
+bool validChannel(int k) {
+    return k >= 0 && k < layout::kChannelRows;
+}
+
+int digitValue(std::string_view text, std::size_t i) {
+    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+        return 0;
+    return text[i] - '0';
+}
+
+std::string dcsText(int code, char suffix) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "D%03d%c", code, suffix);
+    return buf;
+}
+
+} // namespace
+
+Side sideFromText(std::string_view side) {
+    return side == "Rx" ? Side::Rx : Side::Tx;
+}
+
 const std::vector<int>& ctcssTones() {
-    static std::vector<int> v;
-    return v;
+    static const std::vector<int> tones = {
+        670,  693,  719,  744,  770,  797,  825,  854,  885,  915,  948,  974,  1000,
+        1035, 1072, 1109, 1148, 1188, 1230, 1273, 1318, 1365, 1413, 1462, 1514, 1567,
+        1598, 1622, 1655, 1679, 1713, 1738, 1773, 1799, 1835, 1862, 1899, 1928, 1966,
+        1995, 2035, 2065, 2107, 2181, 2257, 2291, 2336, 2418, 2503, 2541};
+    return tones;
 }
+
 const std::vector<int>& dcsCodes() {
-    static std::vector<int> v;
-    return v;
+    static const std::vector<int> codes = {
+        23,  25,  26,  31,  32,  36,  43,  47,  51,  53,  54,  65,  71,  72,  73,  74,  114, 115,
+        116, 122, 125, 131, 132, 134, 143, 145, 152, 155, 156, 162, 165, 172, 174, 205, 212, 223,
+        225, 226, 243, 244, 245, 246, 251, 252, 255, 261, 263, 265, 266, 271, 274, 306, 311, 315,
+        325, 331, 332, 343, 346, 351, 356, 364, 365, 371, 411, 412, 413, 423, 431, 432, 445, 446,
+        452, 454, 455, 462, 464, 465, 466, 503, 506, 516, 523, 526, 532, 546, 565, 606, 612, 624,
+        627, 631, 632, 645, 654, 662, 664, 703, 712, 723, 731, 732, 734, 743, 754};
+    return codes;
 }
-std::vector<std::string> MakeToneCodeList(int) {
-    return {};
+
+std::vector<std::string> MakeToneCodeList(int languageIndex) {
+    std::vector<std::string> list;
+    list.reserve(kToneCodeCount);
+    list.push_back(resString(str::kNoTone, languageIndex));
+    for (int tone : ctcssTones())
+        list.push_back(fixedDecimals(tone / 10.0, 1));
+    for (int code : dcsCodes())
+        list.push_back(dcsText(code, 'N'));
+    for (int code : dcsCodes())
+        list.push_back(dcsText(code, 'I'));
+    return list;
 }
-std::string toneText(std::uint16_t, int) {
-    return {};
+
+std::string toneText(std::uint16_t word, int languageIndex) {
+    const auto hi = static_cast<std::uint8_t>(word >> 8);
+    int v = word & 0x0FFF;
+    switch (hi & kKindMask) {
+    case kKindCtcss:
+        return std::to_string(v / 10) + "." + std::to_string(v % 10);
+    case kKindDcsNormal:
+    case kKindDcsInverted: {
+        // The program never writes a DCS word without its marker bit; read
+        // one as if the bit were there rather than show a negative digit.
+        v |= kDcsMarker;
+        const int d1 = v / 64 - 32;
+        const int d2 = (v % 64) / 8;
+        const int d3 = v % 8;
+        return "D" + std::to_string(d1) + std::to_string(d2) + std::to_string(d3) +
+               ((hi & kKindMask) == kKindDcsInverted ? "I" : "N");
+    }
+    case kKindNone:
+        return resString(str::kNoTone, languageIndex);
+    default:
+        return {};
+    }
 }
-std::uint16_t toneWord(std::string_view, int) {
-    return kNoToneWord;
+
+std::uint16_t toneWord(std::string_view text, int languageIndex) {
+    if (text.empty() || text == resString(str::kNoTone, languageIndex))
+        return kNoToneWord;
+    if (text.front() == 'D') {
+        const int kind = text.back() == 'I' ? kKindDcsInverted : kKindDcsNormal;
+        const int v =
+            64 * digitValue(text, 1) + 8 * digitValue(text, 2) + digitValue(text, 3) + kDcsMarker;
+        return static_cast<std::uint16_t>(((kind | (v >> 8)) << 8) | (v & 0xFF));
+    }
+    // CTCSS: the tone in 0.1 Hz. A text that is no number, or a value that
+    // does not fit the word's 12 bits, is stored as no tone.
+    if (!startsWithNumber(text))
+        return kNoToneWord;
+    const double r = roundHalfEven(leadingNumber(text) * 10.0);
+    if (!(r >= 0.0 && r <= 0x0FFF))
+        return kNoToneWord;
+    return static_cast<std::uint16_t>(r);
 }
-std::string DecodeTone(const AppState&, Side, int) {
-    return {};
+
+std::string DecodeTone(const AppState& state, Side side, int k) {
+    if (!validChannel(k))
+        return {};
+    const int off = toneOffset(side);
+    const std::uint16_t word =
+        static_cast<std::uint16_t>(state.Image.at(k, off + 1) << 8 | state.Image.at(k, off));
+    return toneText(word, state.LanguageIndex);
 }
-void EncodeTone(AppState&, Side, int, std::string_view) {}
+
+void EncodeTone(AppState& state, Side side, int k, std::string_view text) {
+    if (!validChannel(k))
+        return;
+    const int off = toneOffset(side);
+    const std::uint16_t word = toneWord(text, state.LanguageIndex);
+    state.Image.at(k, off) = static_cast<std::uint8_t>(word & 0xFF);
+    state.Image.at(k, off + 1) = static_cast<std::uint8_t>(word >> 8);
+}
+
 } // namespace rv47

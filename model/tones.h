@@ -25,7 +25,8 @@ inline constexpr std::uint16_t kNoToneWord = 0xFFFF;
 
 /// The 50 CTCSS tones of the menu, in 0.1 Hz.
 const std::vector<int>& ctcssTones();
-/// The 105 DCS codes of the menu, as their octal value (023 octal = 19).
+/// The 105 DCS codes of the menu, their three octal digits read as a decimal
+/// number (D023 -> 23, D754 -> 754).
 const std::vector<int>& dcsCodes();
 
 /// The 261 menu texts; entry 0 is the no-tone text of the given language.

@@ -1,15 +1,66 @@
 #include "persistence/document.h"
+
 #include "model/app_state.h"
+#include "model/channel_table.h"
+#include "model/numbers.h"
+#include "model/settings.h"
+#include "model/strings.h"
+#include "model/tones.h"
+
+#include <algorithm>
+
 namespace rv47 {
-void TakeSnapshot(AppState& s) {
-    s.SavedImage = s.Image;
+
+void TakeSnapshot(AppState& state) {
+    state.SavedImage = state.Image;
 }
-bool IsModified(const AppState& s) {
-    return !(s.Image == s.SavedImage);
+
+bool IsModified(const AppState& state) {
+    return state.Image != state.SavedImage;
 }
-std::string BuildCaption(AppState&) {
-    return {};
+
+std::string BuildCaption(AppState& state) {
+    std::string& name = state.CurrentFileName;
+    if (!name.empty() && name.back() == '\\')
+        name.pop_back();
+    const int lang = state.LanguageIndex;
+    const std::string band =
+        " [" + shortestDecimal(state.BandLow) + " - " + shortestDecimal(state.BandHigh) + " MHz]";
+    state.StatusFreqText = band;
+    state.Caption = text(FixedText::ModelName, lang) + text(FixedText::CaptionProgramWord, lang) +
+                    band + "  [" + text(FixedText::CaptionFileLabel, lang) + name + "]";
+    return state.Caption;
 }
-void RefreshFromImage(AppState&) {}
-void startupState(AppState&, const AppSettings&) {}
+
+void RefreshFromImage(AppState& state) {
+    LoadBandLimits(state);
+    const int count = state.Image.at(layout::kChannelCount);
+    if (count > 0 && count < 100)
+        state.GridRows = count + 1;
+    if (state.GridRows != state.PreviousRows || state.Channels.rows() != state.GridRows) {
+        RefreshChannelOP(state);
+        state.PreviousRows = state.GridRows;
+    }
+    RefreshChData(state);
+    RefreshData(state);
+    BuildCaption(state);
+}
+
+void startupState(AppState& state, const AppSettings& settings) {
+    state.BandLow = settings.BandLow;
+    state.BandHigh = settings.BandHigh;
+    state.LanguageIndex = settings.LanguageIndex;
+    state.PortNumber = settings.PortNumber;
+    state.GridRows = std::clamp<int>(settings.GridRows, kMinGridRows, kMaxGridRows);
+
+    state.ToneCodeList = MakeToneCodeList(state.LanguageIndex);
+    state.PreviousRows = state.GridRows;
+    state.GridCols = kGridCols;
+    state.CurrentFileName = std::string(kUntitled);
+
+    RefreshChannelOP(state);
+    state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
+    SetImageDefaults(state);
+}
+
 } // namespace rv47

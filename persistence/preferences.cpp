@@ -1,26 +1,124 @@
 #include "persistence/preferences.h"
+
 #include "model/app_state.h"
+#include "model/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace rv47 {
-std::string MemoryKeyValueStore::GetKeyValue(std::string_view, std::string_view) const {
+
+namespace {
+
+constexpr const char* kFreqLow = "Model-FreqL";
+constexpr const char* kFreqHigh = "Model-FreqH";
+constexpr const char* kLanguageRead = "Language";
+constexpr const char* kLanguageWritten = "language";
+constexpr const char* kPort = "gbPort";
+constexpr const char* kRows = "gbRows";
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The stored number, or nullopt for an empty value (which takes the default).
+std::optional<double> storedNumber(const KeyValueStore& store, const char* name) {
+    const std::string t = store.GetKeyValue(kPreferencesKeyPath, name);
+    if (t.empty())
+        return std::nullopt;
+    return leadingNumber(t);
+}
+
+// A number that must fit a byte; anything else takes the default.
+std::uint8_t storedByte(const KeyValueStore& store, const char* name, std::uint8_t fallback) {
+    const auto v = storedNumber(store, name);
+    if (!v)
+        return fallback;
+    const double r = roundHalfEven(*v);
+    if (!(r >= 0 && r <= 255))
+        return fallback;
+    return static_cast<std::uint8_t>(r);
+}
+
+} // namespace
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string clipStoredText(std::string_view text) {
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string_view::npos)
+        text = text.substr(0, zero);
+    return std::string(text.substr(0, std::min(text.size(), kMaxValueLength)));
+}
+
+std::string MemoryKeyValueStore::GetKeyValue(std::string_view keyPath,
+                                             std::string_view valueName) const {
+    for (const auto& [key, value] : values_)
+        if (sameName(key.first, keyPath) && sameName(key.second, valueName))
+            return clipStoredText(value);
     return {};
 }
-bool MemoryKeyValueStore::SetKeyValue(std::string_view, std::string_view, std::string_view) {
-    return false;
+
+bool MemoryKeyValueStore::SetKeyValue(std::string_view keyPath, std::string_view valueName,
+                                      std::string_view value) {
+    if (readOnly)
+        return false;
+    // One value per name, whatever case it was written in before.
+    std::erase_if(values_, [&](const auto& entry) {
+        return sameName(entry.first.first, keyPath) && sameName(entry.first.second, valueName);
+    });
+    values_[{std::string(keyPath), std::string(valueName)}] = std::string(value);
+    return true;
 }
-const std::string* MemoryKeyValueStore::raw(std::string_view, std::string_view) const {
-    return nullptr;
+
+const std::string* MemoryKeyValueStore::raw(std::string_view keyPath,
+                                            std::string_view valueName) const {
+    auto it = values_.find({std::string(keyPath), std::string(valueName)});
+    return it == values_.end() ? nullptr : &it->second;
 }
-bool sameName(std::string_view, std::string_view) {
-    return false;
+
+AppSettings readAppSettings(const KeyValueStore& store) {
+    const AppSettings defaults;
+    AppSettings s;
+    s.BandLow = storedNumber(store, kFreqLow).value_or(defaults.BandLow);
+    s.BandHigh = storedNumber(store, kFreqHigh).value_or(defaults.BandHigh);
+
+    s.LanguageIndex = storedByte(store, kLanguageRead, defaults.LanguageIndex);
+    if (s.LanguageIndex > 1)
+        s.LanguageIndex = defaults.LanguageIndex;
+
+    s.PortNumber = storedByte(store, kPort, defaults.PortNumber);
+    if (s.PortNumber == 0)
+        s.PortNumber = defaults.PortNumber;
+
+    s.GridRows = storedByte(store, kRows, defaults.GridRows);
+    if (s.GridRows > 100 || s.GridRows < 2)
+        s.GridRows = defaults.GridRows;
+    return s;
 }
-std::string clipStoredText(std::string_view t) {
-    return std::string(t);
+
+void writeAppSettings(KeyValueStore& store, const AppSettings& settings) {
+    // A failed write goes unnoticed; the next start uses the old values.
+    store.SetKeyValue(kPreferencesKeyPath, kFreqLow, shortestDecimal(settings.BandLow));
+    store.SetKeyValue(kPreferencesKeyPath, kFreqHigh, shortestDecimal(settings.BandHigh));
+    store.SetKeyValue(kPreferencesKeyPath, kLanguageWritten,
+                      std::to_string(settings.LanguageIndex));
+    store.SetKeyValue(kPreferencesKeyPath, kPort, std::to_string(settings.PortNumber));
+    store.SetKeyValue(kPreferencesKeyPath, kRows, std::to_string(settings.GridRows));
 }
-AppSettings readAppSettings(const KeyValueStore&) {
-    return {};
+
+AppSettings settingsFromState(const AppState& state) {
+    AppSettings s;
+    s.BandLow = state.BandLow;
+    s.BandHigh = state.BandHigh;
+    s.LanguageIndex = static_cast<std::uint8_t>(std::clamp(state.LanguageIndex, 0, 255));
+    s.PortNumber = state.PortNumber;
+    s.GridRows = static_cast<std::uint8_t>(std::clamp(state.GridRows, 0, 255));
+    return s;
 }
-void writeAppSettings(KeyValueStore&, const AppSettings&) {}
-AppSettings settingsFromState(const AppState&) {
-    return {};
-}
+
 } // namespace rv47

@@ -1,19 +1,73 @@
 #include "persistence/qsettings_store.h"
+
 #include <QSettings>
+#include <QStringList>
+
 namespace rv47 {
+
+namespace {
+
+// "SoftWare\ \RV47" -> "SoftWare/ /RV47": QSettings separates groups by "/".
+QString groupOf(std::string_view keyPath) {
+    QString g = QString::fromUtf8(keyPath.data(), static_cast<qsizetype>(keyPath.size()));
+    g.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return g;
+}
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Keys of the current group whose name matches without regard to case.
+QStringList matchingKeys(const QSettings& settings, std::string_view valueName) {
+    QStringList out;
+    const QString wanted = qs(valueName);
+    for (const QString& key : settings.childKeys())
+        if (key.compare(wanted, Qt::CaseInsensitive) == 0)
+            out << key;
+    return out;
+}
+
+} // namespace
+
 QSettingsStore::QSettingsStore()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "rv47",
-                                            "rv47")) {}
+    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                            QStringLiteral("rv47"), QStringLiteral("rv47"))) {}
+
 QSettingsStore::QSettingsStore(const QString& iniFile)
     : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+
 QSettingsStore::~QSettingsStore() = default;
-std::string QSettingsStore::GetKeyValue(std::string_view, std::string_view) const {
-    return {};
+
+std::string QSettingsStore::GetKeyValue(std::string_view keyPath,
+                                        std::string_view valueName) const {
+    settings_->beginGroup(groupOf(keyPath));
+    const QStringList keys = matchingKeys(*settings_, valueName);
+    QString value;
+    if (!keys.isEmpty()) {
+        const QVariant v = settings_->value(keys.first());
+        // An INI value with a comma reads back as a list; join it again.
+        value = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", "))
+                                                     : v.toString();
+    }
+    settings_->endGroup();
+    return clipStoredText(value.toStdString());
 }
-bool QSettingsStore::SetKeyValue(std::string_view, std::string_view, std::string_view) {
-    return false;
+
+bool QSettingsStore::SetKeyValue(std::string_view keyPath, std::string_view valueName,
+                                 std::string_view value) {
+    settings_->beginGroup(groupOf(keyPath));
+    // The registry keeps one value per name whatever its case; so do we.
+    for (const QString& key : matchingKeys(*settings_, valueName))
+        settings_->remove(key);
+    settings_->setValue(qs(valueName), qs(value));
+    settings_->endGroup();
+    settings_->sync();
+    return settings_->status() == QSettings::NoError && settings_->isWritable();
 }
+
 QString QSettingsStore::fileName() const {
     return settings_->fileName();
 }
+
 } // namespace rv47
