@@ -1,0 +1,469 @@
+// rv47-radio-sim: an RV47 radio on the end of a serial line, for tests,
+// demonstrations and benchmarks.
+//
+// It opens a pseudo-terminal and publishes its slave end as a symlink (or
+// uses a real serial device), answers the clone protocol from its own
+// memory, and saves that memory and a transcript of what it received when
+// it gets SIGUSR1 or when it ends (SIGTERM, SIGINT, a hang-up fault).
+
+#include "radio_model.h"
+
+#include "model/app_state.h"
+#include "model/settings.h"
+#include "persistence/data_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+namespace {
+
+using rv47::sim::Memory;
+
+constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device PATH) [options]
+
+  --link PATH           open a pseudo-terminal and publish its slave end as PATH
+  --device PATH         use an existing serial device (9600 baud, 8N2)
+  --load FILE           memory from a .tw data file or a raw 1792-byte file
+  --channels N          memory: new-image values with N demo channels (default 16)
+  --ident-channels N    channel count sent in the identification (default: memory's)
+  --save-raw FILE       save the memory as 1792 raw bytes (SIGUSR1 and at the end)
+  --save-tw FILE        save the memory as a .tw data file (SIGUSR1 and at the end)
+  --transcript FILE     save one line per message received (SIGUSR1 and at the end)
+  --pace                move bytes at the true line rate (11 bits a byte at 9600 bit/s)
+  --silent              never answer
+  --stray N             N stray bytes before the Ack of every handshake
+  --fault KIND@M[:V]    spoil the answer to message M (1 = first): drop, short[:len],
+                        wrong[:byte], delay:ms, stray:n, hangup (repeatable)
+  --hangup-after M      hang up once message M is answered
+  --verbose             print every message on stderr
+Prints "ready PATH" on stdout once PATH can be opened.
+)";
+
+struct Options {
+    std::string link;
+    std::string device;
+    std::string load;
+    int channels = 16;
+    std::string saveRaw;
+    std::string saveTw;
+    std::string transcript;
+    bool pace = false;
+    bool verbose = false;
+    rv47::sim::RadioOptions radio;
+};
+
+[[noreturn]] void usageError(const std::string& message) {
+    std::cerr << "rv47-radio-sim: " << message << "\n" << kUsage;
+    std::exit(2);
+}
+
+int toInt(const std::string& text, const char* what) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || v < 0 || v > 100000)
+        usageError(std::string("bad number for ") + what + ": " + text);
+    return static_cast<int>(v);
+}
+
+Options parseArgs(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                usageError(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--link")
+            o.link = value();
+        else if (a == "--device")
+            o.device = value();
+        else if (a == "--load")
+            o.load = value();
+        else if (a == "--channels")
+            o.channels = std::min(toInt(value(), "--channels"), 99);
+        else if (a == "--ident-channels")
+            o.radio.identChannels = std::min(toInt(value(), "--ident-channels"), 255);
+        else if (a == "--save-raw")
+            o.saveRaw = value();
+        else if (a == "--save-tw")
+            o.saveTw = value();
+        else if (a == "--transcript")
+            o.transcript = value();
+        else if (a == "--pace")
+            o.pace = true;
+        else if (a == "--silent")
+            o.radio.silent = true;
+        else if (a == "--stray")
+            o.radio.strayBeforeHandshakeAck = toInt(value(), "--stray");
+        else if (a == "--fault") {
+            const std::string f = value();
+            auto fault = rv47::sim::parseFault(f);
+            if (!fault)
+                usageError("bad fault: " + f);
+            o.radio.faults.push_back(*fault);
+        } else if (a == "--hangup-after")
+            o.radio.faults.push_back(
+                {rv47::sim::FaultKind::Hangup, toInt(value(), "--hangup-after"), -1});
+        else if (a == "--verbose")
+            o.verbose = true;
+        else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else
+            usageError("unknown option " + a);
+    }
+    if (o.link.empty() == o.device.empty())
+        usageError("give exactly one of --link and --device");
+    return o;
+}
+
+// Packed BCD, 10 Hz units, least significant byte first.
+void putFrequency(Memory& m, std::size_t at, long tensOfHz) {
+    for (int i = 0; i < 4; ++i) {
+        const int two = static_cast<int>(tensOfHz % 100);
+        tensOfHz /= 100;
+        m[at + i] = static_cast<std::uint8_t>((two / 10) << 4 | (two % 10));
+    }
+}
+
+// A new radio's memory with `channels` channels in use: 400.125 MHz upwards
+// in 500 kHz steps, wide, high power, in the scan list; every other one with
+// an 88.5 Hz transmit tone.
+Memory demoMemory(int channels) {
+    rv47::AppState state;
+    state.Image.at(rv47::layout::kChannelCount) = static_cast<std::uint8_t>(channels);
+    rv47::SetImageDefaults(state);
+    Memory m = state.Image.bytes();
+    m[rv47::layout::kBandLow] = 0x40;
+    m[rv47::layout::kBandLow + 1] = 0x00;
+    m[rv47::layout::kBandHigh] = 0x48;
+    m[rv47::layout::kBandHigh + 1] = 0x00;
+    for (int k = 0; k < channels; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k) * 16;
+        const long frequency = 40012500L + 50000L * k;
+        putFrequency(m, at, frequency);
+        putFrequency(m, at + 4, frequency);
+        m[at + 8] = 0xFF;
+        m[at + 9] = 0xFF;
+        m[at + 10] = k % 2 ? 0x75 : 0xFF;
+        m[at + 11] = k % 2 ? 0x03 : 0xFF;
+        m[at + 12] = 0x70;
+        m[at + 13] = 0x00;
+        const auto bit = static_cast<std::uint8_t>(1u << (k % 8));
+        m[rv47::layout::kEmptyMap + k / 8] &= static_cast<std::uint8_t>(~bit);
+        m[rv47::layout::kScanSkipMap + k / 8] &= static_cast<std::uint8_t>(~bit);
+    }
+    return m;
+}
+
+Memory loadMemory(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        usageError("cannot read " + path);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+    const auto content = rv47::DecodeDataFile(bytes);
+    if (content.status == rv47::DataFileStatus::Ok)
+        return content.image.bytes();
+    if (bytes.size() == rv47::sim::kMemorySize) {
+        Memory m;
+        std::copy(bytes.begin(), bytes.end(), m.begin());
+        return m;
+    }
+    usageError(path + " is neither a data file nor 1792 raw bytes");
+}
+
+// Signals arrive through a pipe so the main loop sees them in its poll.
+int gSignalPipe[2] = {-1, -1};
+
+void onSignal(int sig) {
+    const unsigned char s = static_cast<unsigned char>(sig);
+    [[maybe_unused]] ssize_t n = write(gSignalPipe[1], &s, 1);
+}
+
+std::int64_t nowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void setRaw(int fd, bool lineSettings) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0)
+        return;
+    cfmakeraw(&t);
+    if (lineSettings) {
+        cfsetispeed(&t, B9600);
+        cfsetospeed(&t, B9600);
+        t.c_cflag |= CSTOPB | CLOCAL | CREAD;
+        t.c_cflag &= ~static_cast<tcflag_t>(PARENB | CRTSCTS);
+    }
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &t);
+}
+
+class Simulator {
+public:
+    explicit Simulator(Options options)
+        : o_(std::move(options)),
+          model_(o_.load.empty() ? demoMemory(o_.channels) : loadMemory(o_.load), o_.radio) {}
+
+    int run() {
+        if (!openLine())
+            return 1;
+        std::cout << "ready " << (o_.link.empty() ? o_.device : o_.link);
+        if (!slaveName_.empty())
+            std::cout << " -> " << slaveName_;
+        std::cout << std::endl;
+        loop();
+        save();
+        closeLine();
+        return 0;
+    }
+
+private:
+    static constexpr std::int64_t kByteNs = 11LL * 1000000000 / 9600; // 8N2: 11 bits
+    static constexpr std::int64_t kIdleNs = 200LL * 1000000;
+
+    struct Timed {
+        std::int64_t at;
+        std::uint8_t byte;
+    };
+
+    bool openLine() {
+        if (!o_.device.empty()) {
+            fd_ = open(o_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (fd_ < 0) {
+                std::cerr << "rv47-radio-sim: " << o_.device << ": " << std::strerror(errno)
+                          << "\n";
+                return false;
+            }
+            setRaw(fd_, true);
+            return true;
+        }
+        fd_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (fd_ < 0 || grantpt(fd_) != 0 || unlockpt(fd_) != 0) {
+            std::cerr << "rv47-radio-sim: no pseudo-terminal: " << std::strerror(errno) << "\n";
+            return false;
+        }
+        slaveName_ = ptsname(fd_);
+        // Our own slave descriptor keeps the terminal alive while the program
+        // closes and reopens the port; without it reads here fail with EIO.
+        slave_ = open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
+        if (slave_ >= 0)
+            setRaw(slave_, false);
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+        unlink(o_.link.c_str());
+        if (symlink(slaveName_.c_str(), o_.link.c_str()) != 0) {
+            std::cerr << "rv47-radio-sim: " << o_.link << ": " << std::strerror(errno) << "\n";
+            return false;
+        }
+        linked_ = true;
+        return true;
+    }
+
+    void closeLine() {
+        if (linked_)
+            unlink(o_.link.c_str());
+        linked_ = false;
+        if (slave_ >= 0)
+            close(slave_);
+        if (fd_ >= 0)
+            close(fd_);
+        slave_ = fd_ = -1;
+    }
+
+    void save() {
+        const Memory& m = model_.memory();
+        if (!o_.saveRaw.empty()) {
+            std::vector<std::uint8_t> bytes(m.begin(), m.end());
+            auto r = rv47::ReplaceFileContent(o_.saveRaw, bytes);
+            if (!r.ok)
+                std::cerr << "rv47-radio-sim: " << o_.saveRaw << ": " << r.error << "\n";
+        }
+        if (!o_.saveTw.empty()) {
+            rv47::RadioImage image;
+            image.bytes() = m;
+            auto r = rv47::WriteDataFile(o_.saveTw, image);
+            if (!r.ok)
+                std::cerr << "rv47-radio-sim: " << o_.saveTw << ": " << r.error << "\n";
+        }
+        if (!o_.transcript.empty()) {
+            std::string text;
+            for (const auto& line : model_.transcript())
+                text += line + "\n";
+            std::vector<std::uint8_t> bytes(text.begin(), text.end());
+            rv47::ReplaceFileContent(o_.transcript, bytes);
+        }
+    }
+
+    void receiveBytes(std::int64_t now) {
+        std::uint8_t buf[512];
+        for (;;) {
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0)
+                return;
+            for (ssize_t i = 0; i < n; ++i) {
+                // A byte is complete one byte time after the line came free.
+                const std::int64_t at = o_.pace ? std::max(now, rxFree_) + kByteNs : now;
+                rxFree_ = at;
+                inbox_.push_back({at, buf[i]});
+            }
+        }
+    }
+
+    void handleArrived(std::int64_t now) {
+        while (!inbox_.empty() && inbox_.front().at <= now) {
+            const Timed t = inbox_.front();
+            inbox_.pop_front();
+            lastByte_ = t.at;
+            idleNoted_ = false;
+            auto answer = model_.receive(t.byte);
+            if (!answer)
+                continue;
+            if (o_.verbose)
+                std::cerr << model_.transcript().back() << "\n";
+            // Deadlines count from when the request was complete on the line,
+            // not from when we got round to it, so lateness does not add up.
+            const std::int64_t start = t.at + static_cast<std::int64_t>(answer->delayMs) * 1000000;
+            for (std::uint8_t b : answer->bytes) {
+                const std::int64_t at = o_.pace ? std::max(start, txFree_) + kByteNs : start;
+                txFree_ = at;
+                outbox_.push_back({at, b});
+            }
+            if (answer->hangUpAfter)
+                hangUpAt_ = outbox_.empty() ? start : outbox_.back().at;
+        }
+    }
+
+    void sendDue(std::int64_t now) {
+        std::uint8_t buf[512];
+        std::size_t n = 0;
+        while (!outbox_.empty() && outbox_.front().at <= now && n < sizeof buf) {
+            buf[n++] = outbox_.front().byte;
+            outbox_.pop_front();
+        }
+        if (n == 0)
+            return;
+        const ssize_t w = write(fd_, buf, n);
+        const std::size_t written = w > 0 ? static_cast<std::size_t>(w) : 0;
+        for (std::size_t i = n; i > written; --i)
+            outbox_.push_front({now, buf[i - 1]}); // the line is full: later
+    }
+
+    void loop() {
+        while (!stop_) {
+            const std::int64_t now = nowNs();
+            handleArrived(now);
+            sendDue(now);
+            if (hangUpAt_ && *hangUpAt_ <= now && outbox_.empty()) {
+                if (o_.verbose)
+                    std::cerr << "hanging up\n";
+                return;
+            }
+            if (!idleNoted_ && lastByte_ > 0 && now - lastByte_ > kIdleNs) {
+                model_.lineIdle();
+                idleNoted_ = true;
+            }
+
+            std::int64_t next = -1;
+            auto consider = [&](std::int64_t at) {
+                if (next < 0 || at < next)
+                    next = at;
+            };
+            if (!inbox_.empty())
+                consider(inbox_.front().at);
+            if (!outbox_.empty())
+                consider(outbox_.front().at);
+            if (hangUpAt_)
+                consider(*hangUpAt_);
+            if (!idleNoted_ && lastByte_ > 0)
+                consider(lastByte_ + kIdleNs);
+
+            pollfd fds[2] = {{fd_, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
+            timespec timeout{};
+            timespec* wait = nullptr;
+            if (next >= 0) {
+                const std::int64_t d = std::max<std::int64_t>(next - nowNs(), 0);
+                timeout.tv_sec = static_cast<time_t>(d / 1000000000);
+                timeout.tv_nsec = static_cast<long>(d % 1000000000);
+                wait = &timeout;
+            }
+            const int r = ppoll(fds, 2, wait, nullptr);
+            if (r < 0 && errno != EINTR)
+                return;
+            if (r > 0 && (fds[0].revents & POLLIN))
+                receiveBytes(nowNs());
+            if (r > 0 && (fds[0].revents & (POLLERR | POLLHUP)) && slave_ < 0)
+                return; // a real device went away
+            if (r > 0 && (fds[1].revents & POLLIN)) {
+                unsigned char s = 0;
+                while (read(gSignalPipe[0], &s, 1) == 1) {
+                    if (s == SIGUSR1)
+                        save();
+                    else
+                        stop_ = true;
+                }
+            }
+        }
+    }
+
+    Options o_;
+    rv47::sim::RadioModel model_;
+    int fd_ = -1;
+    int slave_ = -1;
+    std::string slaveName_;
+    bool linked_ = false;
+    bool stop_ = false;
+    std::deque<Timed> inbox_;
+    std::deque<Timed> outbox_;
+    std::int64_t rxFree_ = 0;
+    std::int64_t txFree_ = 0;
+    std::int64_t lastByte_ = 0;
+    bool idleNoted_ = true;
+    std::optional<std::int64_t> hangUpAt_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options = parseArgs(argc, argv);
+#ifdef __linux__
+    // Wake-ups within microseconds of their deadlines: pacing depends on it.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+#endif
+    if (pipe(gSignalPipe) != 0)
+        return 1;
+    for (int fd : gSignalPipe)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGUSR1, SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    Simulator sim(std::move(options));
+    return sim.run();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// The radio's end of the clone cable: 1792 bytes of memory and the answers a
+// radio gives, worked out from the bytes it receives, one at a time.
+//
+//   "QP-RV47"                 -> 06             (recognised at any moment)
+//   02                        -> 16 bytes, the last one the channel count
+//   06                        -> 06
+//   52 hi lo len              -> 57 hi lo len + len bytes from address hi*256+lo
+//   57 hi lo len + len bytes  -> 06             (stored at the address)
+//   45                        -> nothing; back to waiting for the handshake
+//
+// Faults are tied to the number of the message they spoil (1 = the first
+// message received), so a test can say "drop the answer to message 9".
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rv47::sim {
+
+inline constexpr std::size_t kMemorySize = 1792;
+inline constexpr std::size_t kChannelCountAddress = 0x632;
+using Memory = std::array<std::uint8_t, kMemorySize>;
+
+enum class FaultKind {
+    Drop,   ///< no answer at all
+    Short,  ///< only the first `value` bytes of the answer (default: one short)
+    Wrong,  ///< the one byte `value` instead of the answer (default 0x15)
+    Delay,  ///< the answer `value` ms late
+    Stray,  ///< `value` stray bytes before the answer
+    Hangup, ///< hang up once the answer is out
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::Drop;
+    int message = 0; ///< 1-based number of the received message
+    int value = -1;  ///< meaning per kind; -1 the default
+};
+
+struct RadioOptions {
+    /// Channel count in the identification; -1 takes the memory's count byte.
+    int identChannels = -1;
+    /// Receive and record everything, answer nothing.
+    bool silent = false;
+    /// Stray bytes before the Ack of every handshake.
+    int strayBeforeHandshakeAck = 0;
+    std::uint8_t strayByte = 0x00;
+    std::vector<Fault> faults;
+};
+
+/// What the radio sends back for one message.
+struct Answer {
+    std::vector<std::uint8_t> bytes;
+    int delayMs = 0;
+    bool hangUpAfter = false;
+};
+
+/// Parses "KIND@MESSAGE[:VALUE]" (drop@5, short@7:19, wrong@3:0x15, delay@9:400,
+/// stray@1:21, hangup@40); nullopt when it does not read.
+std::optional<Fault> parseFault(const std::string& text);
+
+class RadioModel {
+public:
+    RadioModel(const Memory& memory, RadioOptions options);
+
+    /// One byte from the host; the answer when it completes a message.
+    std::optional<Answer> receive(std::uint8_t byte);
+
+    /// The line has been silent for a while: a half-received message is
+    /// forgotten, as the radio's own time-out does.
+    void lineIdle();
+
+    const Memory& memory() const { return memory_; }
+    /// One line per message received, with the answer given.
+    const std::vector<std::string>& transcript() const { return transcript_; }
+    int messageCount() const { return messages_; }
+    bool connected() const { return connected_; }
+
+private:
+    std::optional<Answer> complete(const std::string& what, std::vector<std::uint8_t> reply,
+                                   std::size_t length);
+    std::vector<std::uint8_t> identReply() const;
+    std::vector<std::uint8_t> readReply(int address, int length) const;
+    void store(int address, const std::vector<std::uint8_t>& data);
+
+    Memory memory_;
+    RadioOptions options_;
+    bool connected_ = false;
+    std::string window_;                  // the last bytes, to spot the handshake
+    std::vector<std::uint8_t> partial_;   // the message being received
+    std::vector<std::uint8_t> sinceLast_; // every byte since the last message
+    int messages_ = 0;
+    std::vector<std::string> transcript_;
+};
+
+} // namespace rv47::sim
