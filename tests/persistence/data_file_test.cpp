@@ -359,9 +359,9 @@ TEST_F(OpenDataFileSteps, ChannelCountByteDecidesTheGridRows) {
         int rowsBefore;
         int rowsAfter;
     };
-    // A count of 0 (or above 99) keeps the rows the grid had.
+    // A count of 0 keeps the rows the grid had; one above 99 shows 16 channels.
     for (const Case c : {Case{40, 17, 41}, Case{1, 17, 2}, Case{99, 17, 100}, Case{0, 33, 33},
-                         Case{100, 33, 33}}) {
+                         Case{100, 33, 17}, Case{0xFF, 33, 17}}) {
         SCOPED_TRACE(static_cast<int>(c.countByte));
         RadioImage image = sampleImage();
         image.at(layout::kChannelCount) = c.countByte;

@@ -1,0 +1,376 @@
+// rv47ctl as a user runs it: the built program, its output and exit status.
+
+#include "model/radio_image.h"
+#include "persistence/data_file.h"
+#include "persistence/eliminator.h"
+#include "rv47/version.h"
+#include "test_data.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace rv47 {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string readText(const fs::path& path) {
+    const Bytes b = readBytes(path);
+    return {b.begin(), b.end()};
+}
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// A sample image: band 136-174 MHz, 3 channels, two of them used.
+RadioImage sampleImage() {
+    RadioImage image;
+    image.fill(0xFF);
+    const std::uint8_t channel1[16] = {0x00, 0x25, 0x01, 0x40, 0x00, 0x50, 0x02, 0x40,
+                                       0x75, 0x03, 0x13, 0x28, 0x70, 0x05, 0xFF, 0xFF};
+    std::copy(std::begin(channel1), std::end(channel1), image.row(0).begin());
+    // Receive only, narrow, low power, BCL value 3 and option value 3 show "Off".
+    const std::uint8_t channel3[16] = {0x50, 0x62, 0x45, 0x14, 0xFF, 0xFF, 0xFF, 0xFF,
+                                       0xEC, 0xA9, 0xFF, 0xFF, 0x0F, 0x0C, 0xFF, 0xFF};
+    std::copy(std::begin(channel3), std::end(channel3), image.row(2).begin());
+    // Volume 16, working channel 3, 3 channels, scrambler on, compander off,
+    // voice English, time-out 60 s, squelch 7, beep off, battery save 1:4.
+    const std::uint8_t settings[10] = {15, 2, 3, 1, 0, 2, 4, 7, 0, 5};
+    std::copy(std::begin(settings), std::end(settings), image.row(layout::kSettingsRow).begin());
+    image.at(layout::kEmptyMap) = 0xFA; // channels 1 and 3 used
+    image.at(layout::kScanSkipMap) = 0xFE;
+    image.at(layout::kBandLow) = 0x13;
+    image.at(layout::kBandLow + 1) = 0x60;
+    image.at(layout::kBandHigh) = 0x17;
+    image.at(layout::kBandHigh + 1) = 0x40;
+    return image;
+}
+
+Bytes imageBytes(const RadioImage& image) {
+    return {image.bytes().begin(), image.bytes().end()};
+}
+
+Bytes randomBytes(unsigned seed, std::size_t size) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> value(0, 255);
+    Bytes out(size);
+    for (auto& b : out) {
+        b = static_cast<std::uint8_t>(value(rng));
+    }
+    return out;
+}
+
+Bytes compressed(Bytes record) {
+    EliminatorEncode(record);
+    return record;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Terminal column at which a UTF-8 text starts within a line, counting CJK
+// characters (3-byte UTF-8 here) as two columns.
+std::size_t displayColumn(const std::string& line, const std::string& what) {
+    const std::size_t at = line.find(what);
+    EXPECT_NE(at, std::string::npos) << what << " not in: " << line;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < at && i < line.size();) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c < 0x80) {
+            ++i;
+            ++column;
+        } else if (c >= 0xE0) {
+            i += 3;
+            column += 2;
+        } else {
+            i += 2;
+            ++column;
+        }
+    }
+    return column;
+}
+
+class Rv47ctl : public ::testing::Test {
+protected:
+    test::TempDir dir;
+
+    ToolRun run(const std::vector<std::string>& args) const {
+        const fs::path outFile = dir / ".stdout";
+        const fs::path errFile = dir / ".stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::vector<std::string> all{RV47CTL_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+
+        ToolRun result;
+        pid_t pid = 0;
+        const int spawned =
+            posix_spawn(&pid, RV47CTL_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        if (spawned != 0) {
+            return result;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = readText(outFile);
+        result.err = readText(errFile);
+        return result;
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    // Packs an image through the tool and returns the data file's path.
+    std::string packed(const RadioImage& image, const std::string& name = "radio.tw") const {
+        writeBytes(dir / (name + ".bin"), imageBytes(image));
+        const ToolRun r = run({"pack", path(name + ".bin"), path(name)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return path(name);
+    }
+};
+
+// One line on stderr, saying what went wrong.
+void expectOneLineError(const ToolRun& r, const std::string& contains) {
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find(contains), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("rv47ctl", 0), 0u) << r.err;
+}
+
+TEST_F(Rv47ctl, PackThenUnpackGivesTheImageBack) {
+    for (const Bytes& image : {imageBytes(sampleImage()), randomBytes(3, kImageSize),
+                               Bytes(kImageSize, 0x00), Bytes(kImageSize, 0xFF)}) {
+        writeBytes(dir / "in.bin", image);
+        const ToolRun pack = run({"pack", path("in.bin"), path("radio.tw")});
+        ASSERT_EQ(pack.status, 0) << pack.err;
+        EXPECT_TRUE(pack.out.empty() && pack.err.empty());
+
+        // The file is exactly what the program itself would write.
+        RadioImage expected;
+        std::copy(image.begin(), image.end(), expected.bytes().begin());
+        EXPECT_EQ(readBytes(dir / "radio.tw"), EncodeDataFile(expected));
+
+        const ToolRun unpack = run({"unpack", path("radio.tw"), path("out.bin")});
+        ASSERT_EQ(unpack.status, 0) << unpack.err;
+        EXPECT_EQ(readBytes(dir / "out.bin"), image);
+    }
+}
+
+TEST_F(Rv47ctl, PackReplacesAnOlderLongerFile) {
+    writeBytes(dir / "radio.tw", Bytes(4000, 0x5A));
+    const std::string file = packed(sampleImage());
+    EXPECT_EQ(readBytes(file), EncodeDataFile(sampleImage()));
+}
+
+TEST_F(Rv47ctl, ShowPrintsSettingsAndChannelsInEnglish) {
+    const ToolRun r = run({"show", packed(sampleImage())});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> out = lines(r.out);
+
+    for (const char* expected :
+         {"136 - 174 MHz", "Working CH", "Squelch Level", "Voice Annunciation", "Battery Save",
+          "1:4", "Freq Band", "CTCSS/DCS Dec", "Scrambler No.", "D023N", "D754I", "88.5"}) {
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
+    }
+
+    // The header, then one row per channel of the count (3).
+    const auto header = std::find_if(out.begin(), out.end(),
+                                     [](const std::string& l) { return l.rfind("CH.", 0) == 0; });
+    ASSERT_NE(header, out.end());
+    ASSERT_EQ(out.end() - header, 4);
+    const std::string& ch1 = *(header + 1);
+    const std::string& ch2 = *(header + 2);
+    const std::string& ch3 = *(header + 3);
+    EXPECT_EQ(ch1.rfind("1 ", 0), 0u);
+    EXPECT_NE(ch1.find("400.12500"), std::string::npos);
+    EXPECT_NE(ch1.find("400.25000"), std::string::npos);
+    EXPECT_EQ(ch2, "2"); // an empty channel shows only its number
+    EXPECT_NE(ch3.find("144.56250"), std::string::npos);
+    EXPECT_NE(ch3.find("Narrow"), std::string::npos);
+
+    // Columns line up under their headers.
+    EXPECT_EQ(displayColumn(ch1, "400.12500"), displayColumn(*header, "Rx Freq"));
+    EXPECT_EQ(displayColumn(ch3, "D754I"), displayColumn(*header, "CTCSS/DCS Dec"));
+}
+
+TEST_F(Rv47ctl, ShowInChineseAlignsWideCharacters) {
+    const ToolRun r = run({"show", packed(sampleImage()), "--lang", "zh"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> out = lines(r.out);
+    const auto header = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+        return l.rfind("信道", 0) == 0 && l.find("接收频率") != std::string::npos;
+    });
+    ASSERT_NE(header, out.end()) << r.out;
+    ASSERT_EQ(out.end() - header, 4);
+    const std::string& ch3 = *(header + 3);
+    EXPECT_EQ(displayColumn(ch3, "144.56250"), displayColumn(*header, "接收频率"));
+    EXPECT_EQ(displayColumn(ch3, "窄带"), displayColumn(*header, "宽/窄"));
+    EXPECT_NE(r.out.find("工作信道"), std::string::npos);
+
+    const ToolRun same = run({"show", "--lang=zh", path("radio.tw")});
+    EXPECT_EQ(same.out, r.out);
+}
+
+Bytes sampleRecord() {
+    return BuildDataRecord(sampleImage());
+}
+
+TEST_F(Rv47ctl, RefusedDataFilesLeaveTheTargetAlone) {
+    Bytes longer = sampleRecord();
+    longer.push_back(0xFF);
+    Bytes signature = sampleRecord();
+    signature[4] = 'Y';
+    Bytes truncated = EncodeDataFile(sampleImage());
+    truncated.erase(truncated.begin() + 20, truncated.end() - 1);
+
+    struct Case {
+        std::string name;
+        Bytes file;
+    };
+    const Bytes oldTarget{'o', 'l', 'd'};
+    for (const Case& c :
+         {Case{"record of 1809 bytes", compressed(longer)},
+          Case{"signature letter changed", compressed(signature)}, Case{"truncated", truncated},
+          Case{"random bytes", randomBytes(8, 700)}, Case{"empty", {}}}) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir / "bad.tw", c.file);
+        writeBytes(dir / "target.bin", oldTarget);
+        const ToolRun unpack = run({"unpack", path("bad.tw"), path("target.bin")});
+        EXPECT_EQ(unpack.status, 1);
+        expectOneLineError(unpack, "Incorrect File Type.");
+        EXPECT_EQ(readBytes(dir / "target.bin"), oldTarget);
+
+        const ToolRun show = run({"show", path("bad.tw")});
+        EXPECT_EQ(show.status, 1);
+        expectOneLineError(show, "Incorrect File Type.");
+    }
+}
+
+TEST_F(Rv47ctl, ErrorsSayWhatWentWrong) {
+    writeBytes(dir / "short.bin", Bytes(kImageSize - 1, 0));
+    writeBytes(dir / "long.bin", Bytes(kImageSize + 1, 0));
+    writeBytes(dir / "empty.bin", {});
+    writeBytes(dir / "image.bin", imageBytes(sampleImage()));
+    writeBytes(dir / "radio.tw", EncodeDataFile(sampleImage()));
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+        std::string mustNotExist; // nothing written on refusal
+    };
+    const Case cases[] = {
+        {{"unpack", path("missing.tw"), path("a.bin")}, 1, "no such file", "a.bin"},
+        {{"show", path("missing.tw")}, 1, "no such file", ""},
+        {{"show", dir.path().string()}, 1, "folder", ""},
+        {{"pack", path("short.bin"), path("a.tw")}, 1, "wrong size: 1791 bytes", "a.tw"},
+        {{"pack", path("long.bin"), path("a.tw")}, 1, "wrong size: 1793 bytes", "a.tw"},
+        {{"pack", path("empty.bin"), path("a.tw")}, 1, "wrong size: 0 bytes", "a.tw"},
+        {{"pack", path("missing.bin"), path("a.tw")}, 1, "no such file", "a.tw"},
+        {{"pack", path("image.bin"), path("nofolder/a.tw")}, 1, "cannot write", ""},
+        {{"unpack", path("radio.tw"), path("nofolder/a.bin")}, 1, "cannot write", ""},
+        {{"pack", path("image.bin")}, 2, "missing argument", "a.tw"},
+        {{"pack", path("image.bin"), path("a.tw"), path("b.tw")}, 2, "unexpected argument", "a.tw"},
+        {{"unpack"}, 2, "missing argument", ""},
+        {{"show", path("radio.tw"), "--lang", "fr"}, 2, "--lang", ""},
+        {{"show", path("radio.tw"), "--lang"}, 2, "needs a value", ""},
+        {{"show", path("radio.tw"), "--colour"}, 2, "unknown option --colour", ""},
+        {{"frobnicate"}, 2, "unknown command 'frobnicate'", ""},
+        {{"help", "frobnicate"}, 2, "unknown command 'frobnicate'", ""},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) {
+            joined += a + " ";
+        }
+        SCOPED_TRACE(joined);
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        expectOneLineError(r, c.message);
+        if (!c.mustNotExist.empty()) {
+            EXPECT_FALSE(fs::exists(dir / c.mustNotExist));
+        }
+    }
+    // No temporary files are left beside the targets.
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(Rv47ctl, WithoutArgumentsPrintsUsageAndFails) {
+    const ToolRun r = run({});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("Usage: rv47ctl"), std::string::npos);
+}
+
+TEST_F(Rv47ctl, HelpForTheToolAndEachCommand) {
+    const ToolRun tool = run({"--help"});
+    ASSERT_EQ(tool.status, 0);
+    EXPECT_EQ(run({"help"}).out, tool.out);
+    for (const std::string command : {"show", "pack", "unpack"}) {
+        SCOPED_TRACE(command);
+        EXPECT_NE(tool.out.find("\n  " + command + " "), std::string::npos);
+        const ToolRun help = run({"help", command});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("Usage: rv47ctl " + command + " ", 0), 0u) << help.out;
+        EXPECT_EQ(run({command, "--help"}).out, help.out);
+        EXPECT_EQ(run({command, "-h"}).out, help.out);
+    }
+}
+
+TEST_F(Rv47ctl, VersionComesFromTheBuild) {
+    const ToolRun r = run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("rv47ctl ") + kVersion + "\n");
+    EXPECT_EQ(std::string(kVersion), "1.01");
+}
+
+} // namespace
+} // namespace rv47
