@@ -26,7 +26,16 @@ QString toolbarPicturePath(const QString& key) {
 
 QIcon toolbarIcon(const QString& key) {
     const QString path = toolbarPicturePath(key);
-    return path.isEmpty() ? QIcon() : QIcon(path);
+    if (path.isEmpty()) {
+        return {};
+    }
+    // Both renders by hand: Qt looks for "@2x" files only when the
+    // application's own pixel ratio is above one, not per screen.
+    QIcon icon;
+    icon.addFile(path, QSize(16, 16));
+    icon.addFile(QString(path).replace(QLatin1String(".png"), QLatin1String("@2x.png")),
+                 QSize(32, 32));
+    return icon;
 }
 
 } // namespace rv47

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -37,7 +38,11 @@ TEST_P(ToolbarPicture, LoadsAsSixteenBySixteen) {
     ASSERT_FALSE(image.isNull()) << c.path;
     EXPECT_EQ(image.size(), QSize(16, 16));
     EXPECT_TRUE(hasOpaquePixel(image));
-    EXPECT_FALSE(rv47::toolbarIcon(QString::fromLatin1(c.key)).isNull());
+    // A screen scaled by two gets the doubled render, not the small one blown up.
+    const QIcon icon = rv47::toolbarIcon(QString::fromLatin1(c.key));
+    const QPixmap sharp = icon.pixmap(QSize(16, 16), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(32, 32));
+    EXPECT_EQ(icon.pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllButtons, ToolbarPicture,
