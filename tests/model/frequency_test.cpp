@@ -1,0 +1,226 @@
+#include "model/frequency.h"
+
+#include "model/app_state.h"
+#include "model_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace rv47 {
+namespace {
+
+using Bytes = std::array<std::uint8_t, 4>;
+
+TEST(FrequencyBytes, Decode) {
+    const struct {
+        Bytes bytes;
+        char point;
+        const char* text;
+    } cases[] = {
+        {{0x00, 0x25, 0x01, 0x40}, '.', "400.12500"},
+        {{0x00, 0x25, 0x01, 0x40}, ',', "400,12500"},
+        {{0x25, 0x06, 0x50, 0x14}, '.', "145.00625"},
+        {{0x00, 0x25, 0xFF, 0x40}, '.', ""}, // one 0xFF: absent
+        {{0xFF, 0xFF, 0xFF, 0xFF}, '.', ""},
+        {{0x00, 0x00, 0x50, 0x09}, '.', "95.00000"}, // below 100 MHz
+        {{0x00, 0x00, 0x00, 0x00}, '.', "0.00000"},
+        {{0x12, 0x00, 0x5A, 0x14}, '.', "0.00145"}, // a nibble above 9 ends the number
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeFreqBytes(c.bytes, NumberFormat{c.point}), c.text) << c.text;
+}
+
+TEST(FrequencyBytes, EncodeOnlyTheNineCharacterForm) {
+    const struct {
+        const char* text;
+        bool ok;
+        Bytes bytes;
+    } cases[] = {
+        {"400.12500", true, {0x00, 0x25, 0x01, 0x40}},
+        {"145,00625", true, {0x25, 0x06, 0x50, 0x14}}, // the separator is skipped
+        {"490.00000", true, {0x00, 0x00, 0x00, 0x49}},
+        {"95.00000", false, {0xAA, 0xAA, 0xAA, 0xAA}},
+        {"1000.00000", false, {0xAA, 0xAA, 0xAA, 0xAA}},
+        {"", false, {0xAA, 0xAA, 0xAA, 0xAA}},
+        {"14a.00000", false, {0xAA, 0xAA, 0xAA, 0xAA}},
+    };
+    for (const auto& c : cases) {
+        Bytes b{0xAA, 0xAA, 0xAA, 0xAA};
+        EXPECT_EQ(encodeFreqBytes(c.text, b), c.ok) << c.text;
+        EXPECT_EQ(b, c.bytes) << c.text;
+    }
+}
+
+TEST(ChannelFrequencies, OddStoredFrequencyKeepsItsBytes) {
+    AppState s = test::startedState(0);
+    test::putChannel(s, 2,
+                     {0x00, 0x00, 0x50, 0x09, 0x00, 0x25, 0x01, 0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0x70,
+                      0x01, 0xFF, 0xFF});
+    const std::string rx = DecodeFreq(s, Side::Rx, 2);
+    EXPECT_EQ(rx, "95.00000");
+    EncodeFreq(s, Side::Rx, 2, rx);
+    EncodeFreq(s, Side::Tx, 2, "");
+    const auto row = test::rowBytes(s, 2);
+    EXPECT_EQ(row[0], 0x00);
+    EXPECT_EQ(row[2], 0x50);
+    EXPECT_EQ(row[3], 0x09);
+    EXPECT_EQ(row[4], 0xFF);
+    EXPECT_EQ(row[7], 0xFF);
+}
+
+struct CheckCase {
+    double low, high;
+    char point;
+    const char* typed;
+    const char* result;
+    bool warned;
+};
+
+class CheckFreqTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckFreqTest, CorrectsAndWarns) {
+    const CheckCase& c = GetParam();
+    AppState s = test::startedState(0);
+    test::HookLog log;
+    test::attachHooks(s, log);
+    s.BandLow = c.low;
+    s.BandHigh = c.high;
+    s.UserNumberFormat.decimalPoint = c.point;
+    EXPECT_EQ(CheckFreq(s, c.typed), c.result);
+    EXPECT_EQ(log.outOfRange, c.warned ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Band136to174, CheckFreqTest,
+                         ::testing::Values(CheckCase{136, 174, '.', "145", "145.00000", false},
+                                           CheckCase{136, 174, '.', "145.0063", "145.00625", false},
+                                           CheckCase{136, 174, '.', "145.0099", "145.00625", false},
+                                           CheckCase{136, 174, '.', "146.0125", "146.01250", false},
+                                           CheckCase{136, 174, '.', "145.00624", "145.00500",
+                                                     false},
+                                           CheckCase{136, 174, '.', "174", "174.00000", false},
+                                           CheckCase{136, 174, '.', "135", "135.00000", true},
+                                           CheckCase{136, 174, '.', "120", "130.00000", true},
+                                           CheckCase{136, 174, '.', "abc", "130.00000", true},
+                                           CheckCase{136, 174, '.', "", "130.00000", true},
+                                           CheckCase{136, 174, '.', "175", "175.00000", true}));
+
+INSTANTIATE_TEST_SUITE_P(Band400to480, CheckFreqTest,
+                         ::testing::Values(CheckCase{400, 480, '.', "400.0049", "400.00000", false},
+                                           CheckCase{400, 480, '.', "480", "480.00000", false},
+                                           CheckCase{400, 480, '.', "480.003", "480.00000", true},
+                                           CheckCase{400, 480, '.', "500", "490.00000", true},
+                                           CheckCase{400, 480, '.', "462.5625", "462.56250",
+                                                     false}));
+
+INSTANTIATE_TEST_SUITE_P(NumberFormats, CheckFreqTest,
+                         ::testing::Values(
+                             // A decimal-comma format reads the comma and writes it back.
+                             CheckCase{136, 174, ',', "145,0063", "145,00625", false},
+                             CheckCase{136, 174, ',', "145.0063", "145,00625", false},
+                             CheckCase{136, 174, ',', "120", "130,00000", true},
+                             // Unreadable with a comma: the band's lower limit, silently.
+                             CheckCase{136, 174, ',', "145,5,5", "136,00000", false},
+                             // In a decimal-point format the comma groups digits: 1455 MHz.
+                             CheckCase{136, 174, '.', "145,5", "490.00000", true}));
+
+INSTANTIATE_TEST_SUITE_P(BandPastTheHardLimits, CheckFreqTest,
+                         ::testing::Values(CheckCase{100, 600, '.', "495", "490.00000", false},
+                                           CheckCase{100, 600, '.', "120", "130.00000", false},
+                                           CheckCase{0, 0, '.', "145", "145.00000", true}));
+
+TEST(Snap, NeverMovesUpAndPrefersFiveKilohertzOnATie) {
+    const struct {
+        double in, out;
+    } cases[] = {{145.0099, 145.00625}, {145.0063, 145.00625}, {145.0049, 145.0},
+                 {400.0049, 400.0},     {146.0125, 146.0125},  {433.00625, 433.00625}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(Snap(c.in), c.out) << c.in;
+        EXPECT_LE(Snap(c.in), c.in + 1e-9);
+    }
+}
+
+class SetChannelTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        s = test::startedState(GetParam());
+        s.BandLow = 136;
+        s.BandHigh = 174;
+    }
+    std::string str(int n) const { return resString(n, s.LanguageIndex); }
+    AppState s;
+};
+
+TEST_P(SetChannelTest, NewChannelGetsDefaults) {
+    setChannelRx(s, 3, "145");
+    const ChannelTable& t = s.Channels;
+    EXPECT_EQ(t.cell(3, 0), "3");
+    EXPECT_EQ(t.cell(3, 1), "145.00000");
+    EXPECT_EQ(t.cell(3, 2), "145.00000");
+    EXPECT_EQ(t.cell(3, 3), str(str::kNoTone));
+    EXPECT_EQ(t.cell(3, 4), str(str::kNoTone));
+    EXPECT_EQ(t.cell(3, 5), str(str::kHigh));
+    EXPECT_EQ(t.cell(3, 6), str(str::kWide));
+    EXPECT_EQ(t.cell(3, 7), str(str::kOff));
+    EXPECT_EQ(t.cell(3, 8), str(str::kNo));
+    EXPECT_EQ(t.cell(3, 9), str(str::kOff));
+    EXPECT_EQ(t.cell(3, 10), "1");
+}
+
+TEST_P(SetChannelTest, ExistingChannelChangesOnlyItsReceiveFrequency) {
+    setChannelRx(s, 3, "145");
+    s.Channels.setCell(3, 6, str(str::kNarrow));
+    s.Channels.setCell(3, 4, "D023N");
+    setChannelRx(s, 3, "150");
+    EXPECT_EQ(s.Channels.cell(3, 1), "150.00000");
+    EXPECT_EQ(s.Channels.cell(3, 2), "145.00000");
+    EXPECT_EQ(s.Channels.cell(3, 4), "D023N");
+    EXPECT_EQ(s.Channels.cell(3, 6), str(str::kNarrow));
+}
+
+TEST_P(SetChannelTest, ReceiveOnlyChannelIsTreatedAsNew) {
+    setChannelRx(s, 3, "145");
+    s.Channels.setCell(3, 6, str(str::kNarrow));
+    setChannelTx(s, 3, "");
+    EXPECT_EQ(s.Channels.cell(3, 2), "");
+    EXPECT_EQ(s.Channels.cell(3, 4), "");
+    EXPECT_EQ(s.Channels.cell(3, 6), str(str::kNarrow)); // columns 5..10 stay
+    setChannelRx(s, 3, "150");
+    EXPECT_EQ(s.Channels.cell(3, 2), "150.00000");
+    EXPECT_EQ(s.Channels.cell(3, 4), str(str::kNoTone));
+    EXPECT_EQ(s.Channels.cell(3, 6), str(str::kWide));
+}
+
+TEST_P(SetChannelTest, EmptyReceiveTextEmptiesTheRowButItsNumber) {
+    setChannelRx(s, 3, "145");
+    setChannelRx(s, 3, "");
+    EXPECT_EQ(s.Channels.cell(3, 0), "3");
+    for (int c = 1; c < kGridCols; ++c)
+        EXPECT_EQ(s.Channels.cell(3, c), "") << c;
+}
+
+TEST_P(SetChannelTest, TransmitFrequencyRestoresTheEncodeTone) {
+    setChannelRx(s, 3, "145");
+    setChannelTx(s, 3, "");
+    setChannelTx(s, 3, "146.5");
+    EXPECT_EQ(s.Channels.cell(3, 2), "146.50000");
+    EXPECT_EQ(s.Channels.cell(3, 4), str(str::kNoTone));
+    s.Channels.setCell(3, 4, "D023N");
+    setChannelTx(s, 3, "147");
+    EXPECT_EQ(s.Channels.cell(3, 4), "D023N");
+}
+
+TEST_P(SetChannelTest, RowsOutsideTheGridAreIgnored) {
+    const ChannelTable before = s.Channels;
+    setChannelRx(s, 0, "145");
+    setChannelRx(s, s.GridRows, "145");
+    setChannelTx(s, -1, "145");
+    EXPECT_EQ(s.Channels, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, SetChannelTest, ::testing::Values(0, 1));
+
+} // namespace
+} // namespace rv47

@@ -1,0 +1,371 @@
+#include "model/settings.h"
+
+#include "model/app_state.h"
+#include "model/channel_table.h"
+#include "model/frequency.h"
+#include "model_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rv47 {
+namespace {
+
+struct ByteCase {
+    int index;
+    std::uint8_t stored;
+    int position;
+};
+
+TEST(SettingBytes, DecodeWithFallbacks) {
+    const ByteCase cases[] = {
+        {0, 0, 0},    {0, 40, 40},  {0, 41, 0},  {1, 9, 9},   {1, 10, 0}, {2, 0, 0},
+        {2, 1, 2},    {2, 2, 1},    {2, 3, 0},   {3, 0, -1},  {3, 1, 0},  {3, 99, 98},
+        {3, 100, 15}, {3, 255, 15}, {5, 15, 15}, {5, 16, 0},  {6, 0, 0},  {6, 1, 11},
+        {6, 2, 1},    {6, 11, 10},  {6, 12, 0},  {6, 255, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeSettingByte(c.index, c.stored), c.position)
+            << "Combo1(" << c.index << ") byte " << int(c.stored);
+}
+
+TEST(SettingBytes, Encode) {
+    const ByteCase cases[] = {
+        {0, 40, 40}, {1, 9, 9},   {2, 0, 0}, {2, 1, 2}, {2, 2, 1},   {3, 0, 1},
+        {3, 98, 99}, {5, 15, 15}, {6, 0, 0}, {6, 1, 2}, {6, 10, 11}, {6, 11, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(encodeSettingPosition(c.index, c.stored), c.position)
+            << "Combo1(" << c.index << ") position " << int(c.stored);
+}
+
+TEST(SettingEntries, CountsAndTexts) {
+    const auto timeout = Combo1Entries(0, 0);
+    ASSERT_EQ(timeout.size(), 41u);
+    EXPECT_EQ(timeout.front(), "Off");
+    EXPECT_EQ(timeout.back(), "600");
+    const auto battery = Combo1Entries(6, 1);
+    ASSERT_EQ(battery.size(), 12u);
+    EXPECT_EQ(battery[1], "1:1");
+    EXPECT_EQ(battery[10], "1:10");
+    EXPECT_EQ(battery.back(), "自动");
+    EXPECT_EQ(Combo1Entries(2, 0), (std::vector<std::string>{"Off", "English", "Chinese"}));
+    EXPECT_EQ(Combo1Entries(3, 0).size(), 99u);
+    EXPECT_EQ(Combo1Entries(5, 0).back(), "16");
+    EXPECT_TRUE(Combo1Entries(4, 0).empty());
+    EXPECT_EQ(Combo1Label(3, 0), "CHT");
+    EXPECT_EQ(Check1Label(2, 1), "扰频");
+    EXPECT_EQ(Check1Label(0, 0), "Beep");
+    EXPECT_EQ(CobFreqEntries(1).back(), "自定义");
+    EXPECT_EQ(CobFreqEntries(0).front(), "136 - 174 MHz");
+    for (const auto& info : settingCombos()) {
+        if (info.entryCount > 0)
+            EXPECT_EQ(static_cast<int>(Combo1Entries(info.index, 0).size()), info.entryCount);
+    }
+}
+
+class SettingsPanelCodec : public ::testing::Test {
+protected:
+    AppState s = test::startedState(0);
+    test::HookLog log;
+    void SetUp() override { test::attachHooks(s, log); }
+};
+
+TEST_F(SettingsPanelCodec, EveryValidByteSurvivesRefreshAndStore) {
+    const struct {
+        std::size_t address;
+        int last;
+    } fields[] = {{layout::kTimeOut, 40},
+                  {layout::kSquelch, 9},
+                  {layout::kVoice, 2},
+                  {layout::kVolume, 15},
+                  {layout::kBatterySave, 11}};
+    for (const auto& f : fields) {
+        for (int v = 0; v <= f.last; ++v) {
+            s.Image.at(f.address) = static_cast<std::uint8_t>(v);
+            RefreshData(s);
+            s.Image.at(f.address) = 0xEE;
+            StoreData(s);
+            EXPECT_EQ(s.Image.at(f.address), v) << std::hex << f.address;
+        }
+    }
+}
+
+TEST_F(SettingsPanelCodec, OutOfRangeBytesFallBack) {
+    s.Image.at(layout::kTimeOut) = 41;
+    s.Image.at(layout::kSquelch) = 10;
+    s.Image.at(layout::kVolume) = 16;
+    s.Image.at(layout::kVoice) = 7;
+    s.Image.at(layout::kBatterySave) = 12;
+    RefreshData(s);
+    for (int i : {0, 1, 2, 5, 6})
+        EXPECT_EQ(s.Panel.Combo1[static_cast<std::size_t>(i)], 0) << i;
+    StoreData(s);
+    EXPECT_EQ(s.Image.at(layout::kTimeOut), 0);
+    EXPECT_EQ(s.Image.at(layout::kBatterySave), 0);
+}
+
+TEST_F(SettingsPanelCodec, CheckBoxesReadAnyNonZeroAndWriteOneOrZero) {
+    s.Image.at(layout::kBeep) = 0x80;
+    s.Image.at(layout::kScramblerSwitch) = 0;
+    s.Image.at(layout::kCompanderSwitch) = 2;
+    RefreshData(s);
+    EXPECT_TRUE(s.Panel.Check1[0]);
+    EXPECT_FALSE(s.Panel.Check1[2]);
+    EXPECT_TRUE(s.Panel.Check1[3]);
+    StoreData(s);
+    EXPECT_EQ(s.Image.at(layout::kBeep), 1);
+    EXPECT_EQ(s.Image.at(layout::kScramblerSwitch), 0);
+    EXPECT_EQ(s.Image.at(layout::kCompanderSwitch), 1);
+}
+
+TEST_F(SettingsPanelCodec, ChannelCountAboveNinetyNineSelectsSixteen) {
+    s.Image.at(layout::kChannelCount) = 0xFF;
+    RefreshData(s);
+    EXPECT_EQ(s.Panel.Combo1[3], 15);
+    EXPECT_EQ(s.GridRows, 17);
+    s.Image.at(layout::kChannelCount) = 99;
+    RefreshData(s);
+    EXPECT_EQ(s.Panel.Combo1[3], 98);
+    EXPECT_EQ(s.GridRows, 100);
+    EXPECT_EQ(s.Panel.WorkingChannels.size(), 99u);
+    StoreData(s);
+    EXPECT_EQ(s.Image.at(layout::kChannelCount), 99);
+}
+
+TEST_F(SettingsPanelCodec, ChannelCountZeroKeepsTheGridAndStoresItsCount) {
+    s.GridRows = 33;
+    RefreshChannelOP(s);
+    s.Image.at(layout::kChannelCount) = 0;
+    RefreshData(s);
+    EXPECT_EQ(s.GridRows, 33);
+    EXPECT_EQ(s.Panel.Combo1[3], 31);
+    EXPECT_EQ(s.Panel.WorkingChannels.size(), 32u);
+    StoreData(s);
+    EXPECT_EQ(s.Image.at(layout::kChannelCount), 32);
+    // A panel with no count chosen at all stores the grid's count as well.
+    s.Panel.Combo1[3] = -1;
+    StoreData(s);
+    EXPECT_EQ(s.Image.at(layout::kChannelCount), 32);
+    EXPECT_EQ(s.GridRows, 33);
+}
+
+TEST_F(SettingsPanelCodec, WorkingChannelSelection) {
+    const struct {
+        std::uint8_t stored;
+        int position;
+        std::uint8_t restored;
+    } cases[] = {{0, 0, 0}, {4, 4, 4}, {15, 15, 15}, {0x40, 0, 0}, {16, 0, 0}};
+    for (const auto& c : cases) {
+        s.Image.at(layout::kWorkingChannel) = c.stored;
+        RefreshData(s);
+        EXPECT_EQ(s.Panel.Combo1[4], c.position) << int(c.stored);
+        StoreData(s);
+        EXPECT_EQ(s.Image.at(layout::kWorkingChannel), c.restored) << int(c.stored);
+    }
+    s.Panel.WorkingChannels.clear(); // an empty text stores channel 1
+    s.Image.at(layout::kWorkingChannel) = 9;
+    StoreData(s);
+    EXPECT_EQ(s.Image.at(layout::kWorkingChannel), 0);
+}
+
+TEST_F(SettingsPanelCodec, StoreDataSetsTheGridRowsFromTheCount) {
+    RefreshData(s);
+    s.Panel.Combo1[3] = 31;
+    StoreData(s);
+    EXPECT_EQ(s.Image.at(layout::kChannelCount), 32);
+    EXPECT_EQ(s.GridRows, 33);
+    EXPECT_EQ(s.Channels.rows(), 17); // the grid is rebuilt elsewhere
+}
+
+struct BandBytesCase {
+    std::array<std::uint8_t, 4> bytes;
+    double low, high;
+    int position;
+};
+
+class BandBytes : public ::testing::TestWithParam<BandBytesCase> {};
+
+TEST_P(BandBytes, LoadAndSelect) {
+    const auto& c = GetParam();
+    AppState s = test::startedState(0);
+    test::HookLog log;
+    test::attachHooks(s, log);
+    for (std::size_t i = 0; i < 4; ++i)
+        s.Image.at(layout::kBandLow + i) = c.bytes[i];
+    LoadBandLimits(s);
+    EXPECT_DOUBLE_EQ(s.BandLow, c.low);
+    EXPECT_DOUBLE_EQ(s.BandHigh, c.high);
+    const RadioImage before = s.Image;
+    RefreshData(s);
+    EXPECT_EQ(s.Panel.CobFreq, c.position);
+    EXPECT_EQ(s.PrevBandChoice, c.position);
+    EXPECT_EQ(log.customRange, 0); // a refresh never opens the custom dialog
+    EXPECT_EQ(log.bandQuestions, 0);
+    EXPECT_EQ(s.Image, before);
+    EXPECT_TRUE(s.SettingsLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Row102, BandBytes,
+    ::testing::Values(BandBytesCase{{0x13, 0x60, 0x17, 0x40}, 136.0, 174.0, 0},
+                      BandBytesCase{{0x20, 0x00, 0x26, 0x00}, 200.0, 260.0, 1},
+                      BandBytesCase{{0x40, 0x00, 0x48, 0x00}, 400.0, 480.0, 3},
+                      BandBytesCase{{0x40, 0x00, 0x45, 0x00}, 400.0, 450.0, kCustomBand},
+                      BandBytesCase{{0x00, 0x00, 0x00, 0x00}, 0.0, 0.0, kCustomBand},
+                      BandBytesCase{{0x13, 0x62, 0x17, 0x45}, 136.2, 174.5, kCustomBand},
+                      // Nibbles above 9 end the decimal reading of a byte.
+                      BandBytesCase{{0x1A, 0xA0, 0xFF, 0x05}, 10.0, 0.5, kCustomBand}));
+
+TEST(BandLimits, StoreAsBcdOfTenthsCuttingFinerFractions) {
+    const struct {
+        double mhz;
+        std::uint8_t hi, lo;
+    } cases[] = {{136.0, 0x13, 0x60},  {400.0, 0x40, 0x00}, {480.0, 0x48, 0x00},
+                 {136.25, 0x13, 0x62}, {433.3, 0x43, 0x33}, {999.9, 0x99, 0x99}};
+    for (const auto& c : cases) {
+        AppState s;
+        s.BandLow = c.mhz;
+        s.BandHigh = c.mhz;
+        StoreBandLimits(s);
+        EXPECT_EQ(s.Image.at(layout::kBandLow), c.hi) << c.mhz;
+        EXPECT_EQ(s.Image.at(layout::kBandLow + 1), c.lo) << c.mhz;
+        EXPECT_EQ(s.Image.at(layout::kBandHigh), c.hi) << c.mhz;
+        EXPECT_EQ(s.Image.at(layout::kBandHigh + 1), c.lo) << c.mhz;
+    }
+}
+
+class BandChange : public ::testing::Test {
+protected:
+    AppState s = test::startedState(0);
+    test::HookLog log;
+    void SetUp() override {
+        test::attachHooks(s, log);
+        RefreshData(s); // band 400-480 in force
+        RefreshChData(s);
+        setChannelRx(s, 1, "410");
+        setChannelRx(s, 2, "420");
+        s.Panel.Check1[0] = false;
+        CommitEdits(s);
+        committed = s.Image;
+    }
+    void choose(int position) {
+        s.Panel.CobFreq = position;
+        CobFreq_Click(s);
+    }
+    RadioImage committed;
+};
+
+TEST_F(BandChange, ConfirmedClearsChannelsKeepsMapsAndSettings) {
+    log.answerBandChange = true;
+    choose(0);
+    EXPECT_EQ(log.bandQuestions, 1);
+    EXPECT_EQ(s.BandLow, 136.0);
+    EXPECT_EQ(s.BandHigh, 174.0);
+    EXPECT_EQ(s.PrevBandChoice, 0);
+    for (int r = 0; r < layout::kChannelRows; ++r)
+        for (int c = 0; c < kRowSize; ++c)
+            ASSERT_EQ(s.Image.at(r, c), 0xFF) << r << "," << c;
+    for (int r = layout::kSettingsRow; r <= layout::kScanSkipMapRow; ++r)
+        for (int c = 0; c < kRowSize; ++c)
+            EXPECT_EQ(s.Image.at(r, c), committed.at(r, c)) << r << "," << c;
+    EXPECT_EQ(s.Image.at(layout::kBandLow), 0x13);
+    EXPECT_EQ(s.Image.at(layout::kBandLow + 1), 0x60);
+    EXPECT_EQ(s.Image.at(layout::kBandHigh), 0x17);
+    EXPECT_EQ(s.Image.at(layout::kBandHigh + 1), 0x40);
+    EXPECT_FALSE(IsModified(s));
+    EXPECT_EQ(s.Channels.cell(1, 1), ""); // the grid shows the cleared rows
+    EXPECT_EQ(s.StatusFreqText, " [136 - 174 MHz]");
+    EXPECT_EQ(s.Caption, "RV47 Programming Software [136 - 174 MHz]  [FileName:Untitled]");
+}
+
+TEST_F(BandChange, CancelledChangesNothing) {
+    log.answerBandChange = false;
+    const ChannelTable grid = s.Channels;
+    choose(0);
+    EXPECT_EQ(log.bandQuestions, 1);
+    EXPECT_EQ(s.Panel.CobFreq, 3);
+    EXPECT_EQ(s.BandChoice, 3);
+    EXPECT_EQ(s.PrevBandChoice, 3);
+    EXPECT_EQ(s.BandLow, 400.0);
+    EXPECT_EQ(s.Image, committed);
+    EXPECT_EQ(s.Channels, grid);
+}
+
+TEST_F(BandChange, WithoutAnAnswerTheChangeIsCancelled) {
+    s.Hooks.confirmBandChange = nullptr;
+    choose(1);
+    EXPECT_EQ(s.Image, committed);
+    EXPECT_EQ(s.BandLow, 400.0);
+}
+
+TEST_F(BandChange, TheBandInForceAsksNothing) {
+    choose(3);
+    EXPECT_EQ(log.bandQuestions, 0);
+    EXPECT_EQ(s.Image, committed);
+}
+
+TEST_F(BandChange, CustomOpensTheDialogOnlyOnceLoaded) {
+    choose(kCustomBand);
+    EXPECT_EQ(log.customRange, 1);
+    EXPECT_EQ(log.bandQuestions, 0);
+    EXPECT_EQ(s.BandChoice, kCustomBand);
+    EXPECT_EQ(s.PrevBandChoice, 3); // the dialog decides; here it was cancelled
+    EXPECT_EQ(s.Image, committed);
+    s.SettingsLoaded = false;
+    choose(kCustomBand);
+    EXPECT_EQ(log.customRange, 1);
+}
+
+TEST_F(BandChange, CancelWhileACustomBandIsInForceDoesNotReopenTheDialog) {
+    s.BandLow = 410;
+    s.BandHigh = 470;
+    RefreshData(s);
+    ASSERT_EQ(s.PrevBandChoice, kCustomBand);
+    log.answerBandChange = false;
+    choose(0);
+    EXPECT_EQ(s.Panel.CobFreq, kCustomBand);
+    EXPECT_EQ(log.customRange, 0);
+}
+
+TEST(ImageDefaults, KeepCountAndBandBytes) {
+    AppState s;
+    s.Image.fill(0x11);
+    s.Image.at(layout::kChannelCount) = 40;
+    const std::array<std::uint8_t, 4> band = {0x13, 0x60, 0x17, 0x40};
+    for (std::size_t i = 0; i < 4; ++i)
+        s.Image.at(layout::kBandLow + i) = band[i];
+    SetImageDefaults(s);
+
+    RadioImage expected;
+    expected.fill(0xFF);
+    const std::pair<std::size_t, std::uint8_t> values[] = {
+        {0x630, 15},  {0x631, 0},    {0x632, 40},   {0x633, 0},    {0x634, 0},
+        {0x635, 1},   {0x636, 4},    {0x637, 5},    {0x638, 1},    {0x639, 5},
+        {0x660, 'Q'}, {0x661, 'P'},  {0x662, '-'},  {0x663, 'V'},  {0x664, '4'},
+        {0x665, '7'}, {0x666, 0x13}, {0x667, 0x60}, {0x668, 0x17}, {0x669, 0x40}};
+    for (const auto& [a, v] : values)
+        expected.at(a) = v;
+    for (std::size_t a = 0x670; a <= 0x695; ++a)
+        expected.at(a) = 0x28;
+    for (std::size_t a = 0x696; a <= 0x6BA; ++a)
+        expected.at(a) = 0x50;
+    EXPECT_EQ(s.Image, expected);
+    EXPECT_EQ(s.SavedImage, expected);
+}
+
+TEST(ImageDefaults, ClearChannelsLeavesEverythingElse) {
+    AppState s;
+    s.Image.fill(0x22);
+    ClearChannels(s);
+    for (std::size_t a = 0; a < kImageSize; ++a)
+        ASSERT_EQ(s.Image.at(a), a < 0x630 ? 0xFF : 0x22) << a;
+    EXPECT_FALSE(IsModified(s));
+}
+
+} // namespace
+} // namespace rv47

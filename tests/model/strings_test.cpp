@@ -1,0 +1,69 @@
+#include "model/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace rv47 {
+namespace {
+
+TEST(StringTable, LooksUpByIdInBothLanguages) {
+    const struct {
+        int id;
+        const char* text;
+    } cases[] = {
+        {1137, "None"},
+        {2137, "无"},
+        {1654, "Frequency is out of range"},
+        {2654, "频率超出范围."},
+        {1882, "Do you wish to continue?"},
+        {2882, "是否继续？"},
+        {10000, "Datas will be Cleared,continue?"},
+        {11000, "数据将被清除，继续？"},
+        {13030, "Frequency is out of range，Please reset."},
+        {13031, "频段超出范围，请重新设定."},
+        {999, ""},
+        {3137, ""},  // only the 1xxx and 2xxx ranges exist
+        {14030, ""}, // the range message's Chinese text is 13031, not 14030
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadResString(c.id), c.text) << c.id;
+}
+
+TEST(StringTable, LanguageOtherThanChineseGivesEnglish) {
+    EXPECT_EQ(resString(str::kNoTone, 0), "None");
+    EXPECT_EQ(resString(str::kNoTone, 1), "无");
+    EXPECT_EQ(resString(str::kNoTone, 7), "None");
+    EXPECT_EQ(customClearQuestion(1), "数据将被清除，继续？");
+    EXPECT_EQ(customRangeMessage(0), "Frequency is out of range，Please reset.");
+    EXPECT_EQ(customRangeMessage(1), "频段超出范围，请重新设定.");
+}
+
+TEST(FixedTexts, PickTheLanguage) {
+    const struct {
+        FixedText which;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {FixedText::ReadingCompleted, "Reading completed!", "成功读完！"},
+        {FixedText::MenuAdvanced, "&Advanded", "高级(&A)"},
+        {FixedText::LabelChannelCount, "CHT", "信道数"},
+        {FixedText::CaptionFileLabel, "FileName:", "文件名: "},
+        {FixedText::AboutTitle, "About  ", "关于  "},
+        {FixedText::BandWrongMessage, "Frequency is wrong，Please reset.", "频段错误,请重新设置"},
+        {FixedText::MemoryMapInitialAddress, "0000", "0000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text(c.which, 0), c.english);
+        EXPECT_EQ(text(c.which, 1), c.chinese);
+        EXPECT_EQ(text(c.which, 2), c.english);
+    }
+}
+
+TEST(StringTable, EveryNumberedEntryHasOneTextPerLanguage) {
+    for (int n = 1000; n < 2000; ++n)
+        EXPECT_EQ(LoadResString(n).empty(), LoadResString(n + 1000).empty()) << n;
+}
+
+} // namespace
+} // namespace rv47

@@ -1,0 +1,164 @@
+#include "persistence/document.h"
+
+#include "model/app_state.h"
+#include "model/channel_table.h"
+#include "model/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace rv47 {
+namespace {
+
+TEST(Caption, TitleAndStatusInBothLanguages) {
+    const struct {
+        int lang;
+        double low, high;
+        const char* name;
+        const char* title;
+        const char* status;
+    } cases[] = {
+        {0, 400, 480, "Untitled", "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]",
+         " [400 - 480 MHz]"},
+        {0, 136, 174, "Untitled", "RV47 Programming Software [136 - 174 MHz]  [FileName:Untitled]",
+         " [136 - 174 MHz]"},
+        {1, 136, 174, "D:\\radio\\shop.tw",
+         "RV47 编程软件 [136 - 174 MHz]  [文件名: D:\\radio\\shop.tw]", " [136 - 174 MHz]"},
+        {1, 433.5, 480, "/home/u/a.tw", "RV47 编程软件 [433.5 - 480 MHz]  [文件名: /home/u/a.tw]",
+         " [433.5 - 480 MHz]"},
+    };
+    for (const auto& c : cases) {
+        AppState s;
+        s.LanguageIndex = c.lang;
+        s.BandLow = c.low;
+        s.BandHigh = c.high;
+        s.CurrentFileName = c.name;
+        EXPECT_EQ(BuildCaption(s), c.title);
+        EXPECT_EQ(s.Caption, c.title);
+        EXPECT_EQ(s.StatusFreqText, c.status);
+    }
+}
+
+TEST(Caption, DropsATrailingBackslashFromTheNameItself) {
+    AppState s;
+    s.LanguageIndex = 0;
+    s.CurrentFileName = "C:\\radio\\";
+    EXPECT_EQ(BuildCaption(s), "RV47 Programming Software [400 - 480 MHz]  [FileName:C:\\radio]");
+    EXPECT_EQ(s.CurrentFileName, "C:\\radio");
+}
+
+TEST(Snapshot, AnyByteCounts) {
+    AppState s;
+    TakeSnapshot(s);
+    EXPECT_FALSE(IsModified(s));
+    for (std::size_t a : {std::size_t{0}, std::size_t{0x632}, kImageSize - 1}) {
+        s.Image.at(a) ^= 0x01;
+        EXPECT_TRUE(IsModified(s)) << a;
+        s.Image.at(a) ^= 0x01;
+        EXPECT_FALSE(IsModified(s)) << a;
+    }
+}
+
+TEST(Startup, FromDefaultPreferences) {
+    AppState s;
+    startupState(s, AppSettings{});
+    EXPECT_EQ(s.GridRows, 17);
+    EXPECT_EQ(s.PreviousRows, 17);
+    EXPECT_EQ(s.Channels.rows(), 17);
+    EXPECT_EQ(s.Channels.cell(16, 0), "16");
+    EXPECT_EQ(s.LanguageIndex, 1);
+    ASSERT_EQ(s.ToneCodeList.size(), 261u);
+    EXPECT_EQ(s.ToneCodeList[0], "无");
+    EXPECT_EQ(s.CurrentFileName, "Untitled");
+    EXPECT_EQ(s.Image.at(layout::kChannelCount), 16);
+    EXPECT_EQ(s.Image.at(layout::kVoice), 1);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(s.Image.at(layout::kBandLow + i), 0x00); // no band chosen yet
+    EXPECT_FALSE(IsModified(s));
+}
+
+TEST(Startup, TakesTheRememberedValues) {
+    AppState s;
+    startupState(s, AppSettings{136, 174, 0, 3, 33});
+    EXPECT_EQ(s.BandLow, 136);
+    EXPECT_EQ(s.PortNumber, 3);
+    EXPECT_EQ(s.Image.at(layout::kChannelCount), 32);
+    EXPECT_EQ(s.ToneCodeList[0], "None");
+    // After a run the same values go back to the store.
+    MemoryKeyValueStore store;
+    writeAppSettings(store, settingsFromState(s));
+    EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "language"), "0");
+    EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "gbPort"), "3");
+    EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "gbRows"), "33");
+}
+
+class RefreshFromImageTest : public ::testing::Test {
+protected:
+    AppState s;
+    int customDialogs = 0;
+    void SetUp() override {
+        startupState(s, AppSettings{400, 480, 0, 1, 17});
+        s.Hooks.openCustomRange = [this] { ++customDialogs; };
+        RefreshData(s);
+        RefreshChData(s);
+    }
+    void setBand(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+        s.Image.at(0x666) = a;
+        s.Image.at(0x667) = b;
+        s.Image.at(0x668) = c;
+        s.Image.at(0x669) = d;
+    }
+};
+
+TEST_F(RefreshFromImageTest, TakesBandAndCountFromTheImage) {
+    setBand(0x13, 0x60, 0x17, 0x40);
+    s.Image.at(layout::kChannelCount) = 32;
+    s.Image.at(0, 0) = 0x00; // channel 1 at 145.00000
+    s.Image.at(0, 1) = 0x00;
+    s.Image.at(0, 2) = 0x50;
+    s.Image.at(0, 3) = 0x14;
+    s.Image.at(layout::kEmptyMap) &= 0xFE;
+    RefreshFromImage(s);
+    EXPECT_EQ(s.BandLow, 136);
+    EXPECT_EQ(s.BandHigh, 174);
+    EXPECT_EQ(s.GridRows, 33);
+    EXPECT_EQ(s.PreviousRows, 33);
+    EXPECT_EQ(s.Channels.rows(), 33);
+    EXPECT_EQ(s.Channels.cell(32, 0), "32");
+    EXPECT_EQ(s.Channels.cell(1, 1), "145.00000");
+    EXPECT_EQ(s.Panel.CobFreq, 0);
+    EXPECT_EQ(s.Panel.Combo1[3], 31);
+    EXPECT_EQ(s.Caption, "RV47 Programming Software [136 - 174 MHz]  [FileName:Untitled]");
+    EXPECT_EQ(customDialogs, 0);
+}
+
+TEST_F(RefreshFromImageTest, ZeroBandBytesSelectCustomWithoutTheDialog) {
+    RefreshFromImage(s); // the band bytes of a fresh start are 0x00
+    EXPECT_EQ(s.BandLow, 0);
+    EXPECT_EQ(s.BandHigh, 0);
+    EXPECT_EQ(s.Panel.CobFreq, kCustomBand);
+    EXPECT_EQ(customDialogs, 0);
+    EXPECT_EQ(s.StatusFreqText, " [0 - 0 MHz]");
+}
+
+TEST_F(RefreshFromImageTest, ACountByteOfZeroKeepsTheGrid) {
+    s.Image.at(layout::kChannelCount) = 0;
+    RefreshFromImage(s);
+    EXPECT_EQ(s.GridRows, 17);
+    EXPECT_EQ(s.Panel.Combo1[3], 15);
+    EXPECT_EQ(s.Panel.WorkingChannels.size(), 16u);
+}
+
+TEST_F(RefreshFromImageTest, ACountByteAboveNinetyNineShowsSixteen) {
+    s.Image.at(layout::kChannelCount) = 40;
+    RefreshFromImage(s);
+    ASSERT_EQ(s.GridRows, 41);
+    s.Image.at(layout::kChannelCount) = 150;
+    RefreshFromImage(s);
+    EXPECT_EQ(s.GridRows, 17);
+    EXPECT_EQ(s.Channels.rows(), 17);
+}
+
+} // namespace
+} // namespace rv47

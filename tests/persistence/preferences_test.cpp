@@ -1,0 +1,151 @@
+#include "persistence/preferences.h"
+
+#include "model/app_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rv47 {
+namespace {
+
+// Remembers the order of writes.
+class RecordingStore final : public KeyValueStore {
+public:
+    std::string GetKeyValue(std::string_view path, std::string_view name) const override {
+        return inner.GetKeyValue(path, name);
+    }
+    bool SetKeyValue(std::string_view path, std::string_view name, std::string_view v) override {
+        writes.emplace_back(std::string(path) + "|" + std::string(name), std::string(v));
+        return inner.SetKeyValue(path, name, v);
+    }
+    MemoryKeyValueStore inner;
+    std::vector<std::pair<std::string, std::string>> writes;
+};
+
+AppSettings readWith(const char* name, const char* text) {
+    MemoryKeyValueStore store;
+    store.SetKeyValue(kPreferencesKeyPath, name, text);
+    return readAppSettings(store);
+}
+
+TEST(Preferences, FirstStartUsesTheDefaults) {
+    MemoryKeyValueStore store;
+    const AppSettings s = readAppSettings(store);
+    EXPECT_EQ(s.BandLow, 400.0);
+    EXPECT_EQ(s.BandHigh, 480.0);
+    EXPECT_EQ(s.LanguageIndex, 1);
+    EXPECT_EQ(s.PortNumber, 1);
+    EXPECT_EQ(s.GridRows, 17);
+}
+
+TEST(Preferences, ReadsNumbersAndFallsBackOutOfRange) {
+    const struct {
+        const char* name;
+        const char* text;
+        double value;
+    } cases[] = {
+        {"Model-FreqL", "136.5MHz", 136.5},
+        {"Model-FreqL", "", 400},
+        {"Model-FreqL", "abc", 0}, // not a number reads as 0; only empty is default
+        {"Model-FreqH", "174", 174},
+        {"gbRows", "150", 17},
+        {"gbRows", "100", 100},
+        {"gbRows", "2", 2},
+        {"gbRows", "1", 17},
+        {"gbRows", "abc", 17},
+        {"gbRows", "-5", 17},
+        {"gbRows", "33.5", 34}, // a half goes to the even neighbour
+        {"gbRows", "32.5", 32},
+        {"Language", "0", 0},
+        {"Language", "0.5", 0},
+        {"Language", "2", 1},
+        {"Language", "256", 1},
+        {"Language", "-1", 1},
+        {"Language", "xyz", 0},
+        {"gbPort", "3", 3},
+        {"gbPort", "0", 1},
+        {"gbPort", "255", 255},
+        {"gbPort", "300", 1},
+    };
+    for (const auto& c : cases) {
+        const AppSettings s = readWith(c.name, c.text);
+        const std::string n = c.name;
+        const double got = n == "Model-FreqL"   ? s.BandLow
+                           : n == "Model-FreqH" ? s.BandHigh
+                           : n == "gbRows"      ? s.GridRows
+                           : n == "Language"    ? s.LanguageIndex
+                                                : s.PortNumber;
+        EXPECT_EQ(got, c.value) << c.name << "=" << c.text;
+    }
+}
+
+TEST(Preferences, NamesMatchWithoutRegardToCase) {
+    EXPECT_EQ(readWith("LANGUAGE", "0").LanguageIndex, 0);
+    EXPECT_EQ(readWith("language", "0").LanguageIndex, 0);
+    EXPECT_EQ(readWith("GBROWS", "40").GridRows, 40);
+
+    MemoryKeyValueStore store;
+    store.SetKeyValue(kPreferencesKeyPath, "Language", "1");
+    store.SetKeyValue(kPreferencesKeyPath, "language", "0");
+    EXPECT_EQ(store.size(), 1u); // one value, written under the new spelling
+    EXPECT_NE(store.raw(kPreferencesKeyPath, "language"), nullptr);
+    EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "LANGUAGE"), "0");
+}
+
+TEST(Preferences, WritesFiveDecimalTextsInOrder) {
+    RecordingStore store;
+    AppSettings s;
+    s.BandLow = 136.5;
+    s.BandHigh = 174;
+    s.LanguageIndex = 0;
+    s.PortNumber = 3;
+    s.GridRows = 33;
+    writeAppSettings(store, s);
+    const std::string p(kPreferencesKeyPath);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {p + "|Model-FreqL", "136.5"},
+        {p + "|Model-FreqH", "174"},
+        {p + "|language", "0"},
+        {p + "|gbPort", "3"},
+        {p + "|gbRows", "33"}};
+    EXPECT_EQ(store.writes, expected);
+    EXPECT_EQ(readAppSettings(store), s);
+}
+
+TEST(Preferences, AFailedWriteIsIgnored) {
+    MemoryKeyValueStore store;
+    store.SetKeyValue(kPreferencesKeyPath, "gbRows", "40");
+    store.readOnly = true;
+    AppSettings s;
+    s.GridRows = 60;
+    writeAppSettings(store, s);
+    EXPECT_EQ(readAppSettings(store).GridRows, 40);
+}
+
+TEST(Preferences, StoredTextIsCutAtZeroAndAtItsLimit) {
+    EXPECT_EQ(clipStoredText(std::string("42\0junk", 7)), "42");
+    EXPECT_EQ(clipStoredText(std::string(2000, '7')).size(), kMaxValueLength);
+    MemoryKeyValueStore store;
+    store.SetKeyValue(kPreferencesKeyPath, "gbRows",
+                      std::string("40\0"
+                                  "99",
+                                  5));
+    EXPECT_EQ(readAppSettings(store).GridRows, 40);
+}
+
+TEST(Preferences, TakenFromTheState) {
+    AppState state;
+    state.BandLow = 136;
+    state.BandHigh = 174;
+    state.LanguageIndex = 0;
+    state.PortNumber = 3;
+    state.GridRows = 33;
+    const AppSettings s = settingsFromState(state);
+    EXPECT_EQ(s, (AppSettings{136, 174, 0, 3, 33}));
+}
+
+} // namespace
+} // namespace rv47
