@@ -26,7 +26,8 @@
 namespace rv47 {
 
 /// Largest input or output of one decoded pass. A data file holds 1808
-/// bytes; anything near this bound is damage, not data.
+/// bytes; anything near this bound is damage, not data. (The encoder takes
+/// any size, but what it makes of larger data is refused here.)
 inline constexpr std::size_t kEliminatorMaxPassSize = 64 * 1024;
 
 /// One encoding pass in place. Returns false, leaving the data unchanged,
