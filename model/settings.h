@@ -39,8 +39,8 @@ struct SettingComboInfo {
 struct SettingCheckInfo {
     int index; ///< Check1(index): 0, 2 or 3
     std::size_t address;
-    FixedText label; ///< used when labelString is 0
-    int labelString; ///< string table number, or 0
+    FixedText label; ///< the label when labelString is 0
+    int labelString; ///< string table number of the label, or 0
 };
 
 /// The seven combos, by index 0..6.

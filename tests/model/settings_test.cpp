@@ -63,8 +63,9 @@ TEST(SettingEntries, CountsAndTexts) {
     EXPECT_EQ(CobFreqEntries(1).back(), "自定义");
     EXPECT_EQ(CobFreqEntries(0).front(), "136 - 174 MHz");
     for (const auto& info : settingCombos()) {
-        if (info.entryCount > 0)
+        if (info.entryCount > 0) {
             EXPECT_EQ(static_cast<int>(Combo1Entries(info.index, 0).size()), info.entryCount);
+        }
     }
 }
 
