@@ -1,0 +1,469 @@
+#include "ui/main/channel_grid_editor.h"
+
+#include "model/app_state.h"
+#include "model/channel_table.h"
+#include "model/frequency.h"
+#include "model/strings.h"
+#include "ui/main/channel_grid_model.h"
+#include "ui/main/tone_input.h"
+#include "ui/main/twips.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <optional>
+
+namespace rv47 {
+
+namespace {
+
+constexpr char kEnter = '\r';
+constexpr char kEscape = '\x1b';
+constexpr char kBackspace = '\b';
+constexpr char kRefused = '\x01'; // a character no filter lets through
+
+// The editors' frame is 20 twips narrower than the cell (the combos' is 20 wider).
+constexpr int kEditorInset = 20;
+
+// The character a key types, as the editors see it; nullopt for keys that
+// type nothing (arrows, paging, Tab, Delete), which keep their own behaviour.
+std::optional<char> typedChar(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return kEnter;
+    case Qt::Key_Escape:
+        return kEscape;
+    case Qt::Key_Backspace:
+        return kBackspace;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return std::nullopt;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    if (text.isEmpty())
+        return std::nullopt;
+    // Ctrl+V and friends type a control character: refused like any other.
+    if (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return kRefused;
+    const char16_t c = text.front().unicode();
+    return c < 0x80 ? static_cast<char>(c) : kRefused;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool ignoresFocusLoss(Qt::FocusReason reason) {
+    // The combo's own list popping up, another window becoming active (a
+    // message box among them) and the menu bar do not take the edit away.
+    return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+           reason == Qt::MenuBarFocusReason;
+}
+
+} // namespace
+
+ChannelGridEditor::ChannelGridEditor(AppState& state, QTableView& grid, ChannelGridModel& model,
+                                     QLineEdit& txtChannel, QComboBox& toneEditor,
+                                     QComboBox& optionEditor, QObject* parent)
+    : QObject(parent), state_(state), grid_(grid), model_(model),
+      txtChannel_(txtChannel), cboChannel_{&toneEditor, &optionEditor} {
+    txtChannel_.setFrame(false);
+    txtChannel_.setAlignment(Qt::AlignCenter);
+    txtChannel_.setMaxLength(9);
+    txtChannel_.setContextMenuPolicy(Qt::NoContextMenu);
+    txtChannel_.hide();
+
+    QComboBox& tone = *cboChannel_[0];
+    tone.setEditable(true);
+    tone.setInsertPolicy(QComboBox::NoInsert);
+    tone.setCompleter(nullptr);
+    tone.setMaxVisibleItems(16);
+    tone.lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+    tone.hide();
+
+    cboChannel_[1]->setEditable(false);
+    cboChannel_[1]->hide();
+
+    grid_.installEventFilter(this);
+    grid_.viewport()->installEventFilter(this);
+    txtChannel_.installEventFilter(this);
+    tone.installEventFilter(this);
+    tone.lineEdit()->installEventFilter(this);
+    cboChannel_[1]->installEventFilter(this);
+
+    connect(grid_.selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    ChannelGrid_EnterCell();
+            });
+    connect(grid_.verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { ChannelGrid_Scroll(); });
+    connect(grid_.horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { ChannelGrid_Scroll(); });
+}
+
+void ChannelGridEditor::fillToneList() {
+    QComboBox& tone = *cboChannel_[0];
+    tone.clear();
+    for (const std::string& entry : state_.ToneCodeList)
+        tone.addItem(QString::fromStdString(entry));
+}
+
+// ---- Current cell ---------------------------------------------------------
+
+void ChannelGridEditor::setCurrentCell(int gridRow, int column) {
+    const QModelIndex index = model_.cellIndex(gridRow, column);
+    if (index.isValid())
+        grid_.setCurrentIndex(index);
+}
+
+int ChannelGridEditor::currentRow() const {
+    const QModelIndex index = grid_.currentIndex();
+    return index.isValid() ? ChannelGridModel::gridRow(index) : state_.EditRow;
+}
+
+int ChannelGridEditor::currentColumn() const {
+    const QModelIndex index = grid_.currentIndex();
+    return index.isValid() ? index.column() : state_.EditColumn;
+}
+
+void ChannelGridEditor::ChannelGrid_EnterCell() {
+    state_.EditColumn = currentColumn();
+    state_.EditRow = currentRow();
+}
+
+bool ChannelGridEditor::isEmptyCell(int gridRow, int column) const {
+    return state_.Channels.cell(gridRow, column).empty();
+}
+
+// ---- Opening --------------------------------------------------------------
+
+QRect ChannelGridEditor::cellRectInFrame(int gridRow, int column) const {
+    const QRect cell = grid_.visualRect(model_.cellIndex(gridRow, column));
+    QWidget* frame = txtChannel_.parentWidget();
+    const QPoint topLeft = grid_.viewport()->mapTo(frame, cell.topLeft());
+    return QRect(topLeft, cell.size());
+}
+
+void ChannelGridEditor::ShowCellEditor() {
+    commitOpenEditors(); // only one editor at a time
+    ChannelGrid_EnterCell();
+    const int row = state_.EditRow;
+    const int column = state_.EditColumn;
+    const QString text = QString::fromStdString(state_.Channels.cell(row, column));
+    const QRect cell = cellRectInFrame(row, column);
+    const int inset = twips(kEditorInset);
+
+    if (column == col::kRxFreq || column == col::kTxFreq) {
+        txtChannel_.setGeometry(cell.x(), cell.y(), cell.width() - inset, cell.height() - inset);
+        txtChannel_.setMaxLength(9);
+        txtChannel_.setText(text);
+        txtChannel_.show();
+        txtChannel_.raise();
+        txtChannel_.selectAll();
+        txtChannel_.setFocus(Qt::OtherFocusReason);
+        restoreText_ = text;
+    } else if (column == col::kDecTone || column == col::kEncTone) {
+        QComboBox& tone = *cboChannel_[0];
+        tone.setGeometry(cell.x() - inset, cell.y() - inset, cell.width() + inset,
+                         tone.sizeHint().height());
+        if (text.isEmpty())
+            return; // a tone of an empty channel or of a receive-only one
+        if (tone.count() > 0)
+            tone.setItemText(0,
+                             QString::fromStdString(resString(str::kNoTone, state_.LanguageIndex)));
+        tone.setEditText(text);
+        restoreText_ = text;
+        tone.show();
+        tone.raise();
+        tone.setFocus(Qt::OtherFocusReason);
+        tone.lineEdit()->selectAll();
+    } else if (column >= col::kPower && column <= col::kScramblerNo) {
+        QComboBox& option = *cboChannel_[1];
+        option.setGeometry(cell.x() - inset, cell.y() - inset, cell.width() + inset,
+                           option.sizeHint().height());
+        option.clear();
+        for (const std::string& entry : optionColumnEntries(column, state_.LanguageIndex))
+            option.addItem(QString::fromStdString(entry));
+        option.setCurrentIndex(option.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        option.show();
+        option.raise();
+        option.setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// ---- Committing -----------------------------------------------------------
+
+bool ChannelGridEditor::isShown(const QWidget& editor) const {
+    return !editor.isHidden();
+}
+
+bool ChannelGridEditor::editorOpen() const {
+    return isShown(txtChannel_) || isShown(*cboChannel_[0]) || isShown(*cboChannel_[1]);
+}
+
+void ChannelGridEditor::closeEditor(QWidget& editor) {
+    QScopedValueRollback<bool> guard(closing_, true);
+    // An editor that holds the focus hands it to the grid rather than to
+    // whatever widget comes next.
+    QWidget* focus = editor.window()->focusWidget();
+    if (focus && (focus == &editor || editor.isAncestorOf(focus)))
+        grid_.setFocus(Qt::OtherFocusReason);
+    editor.hide();
+}
+
+void ChannelGridEditor::TxtChannel_Validate() {
+    if (closing_ || !isShown(txtChannel_))
+        return;
+    const std::string text = txtChannel_.text().toStdString();
+    const int row = state_.EditRow;
+    const int column = state_.EditColumn;
+    closeEditor(txtChannel_);
+    QScopedValueRollback<bool> guard(closing_, true); // the warning box takes the focus
+    if (column == col::kRxFreq)
+        setChannelRx(state_, row, text);
+    else if (column == col::kTxFreq)
+        setChannelTx(state_, row, text);
+    model_.refreshRow(row);
+}
+
+void ChannelGridEditor::CboChannel_Validate(int index) {
+    if (index < 0 || index > 1)
+        return;
+    QComboBox& editor = *cboChannel_[static_cast<std::size_t>(index)];
+    if (closing_ || !isShown(editor))
+        return;
+    std::string text = editor.currentText().toStdString();
+    if (index == 0)
+        text = normaliseToneText(text, state_.LanguageIndex);
+    const int row = state_.EditRow;
+    state_.Channels.setCell(row, state_.EditColumn, std::move(text));
+    closeEditor(editor);
+    model_.refreshRow(row);
+}
+
+void ChannelGridEditor::commitOpenEditors() {
+    if (isShown(txtChannel_))
+        TxtChannel_Validate();
+    for (int i = 0; i < 2; ++i) {
+        if (isShown(*cboChannel_[static_cast<std::size_t>(i)]))
+            CboChannel_Validate(i);
+    }
+}
+
+void ChannelGridEditor::TransferFocus() {
+    if (isShown(txtChannel_))
+        TxtChannel_Validate();
+    else if (isShown(*cboChannel_[0]))
+        CboChannel_Validate(0);
+    else if (isShown(*cboChannel_[1]))
+        CboChannel_Validate(1);
+    else
+        return;
+    grid_.setFocus(Qt::OtherFocusReason);
+}
+
+void ChannelGridEditor::ChannelGrid_Scroll() {
+    TransferFocus();
+}
+
+// ---- Navigation -----------------------------------------------------------
+
+void ChannelGridEditor::moveAfterComboEnter() {
+    const int lastRow = state_.Channels.rows() - 1;
+    int row = currentRow();
+    int column = currentColumn();
+    // Skip the hidden columns and the encode tone of a channel without a
+    // transmit frequency; wrap to the next channel, from the last to the first.
+    do {
+        if (column == col::kDecTone && isEmptyCell(row, col::kEncTone)) {
+            column = col::kPower;
+        } else if (column >= kGridCols - 1) {
+            column = col::kRxFreq;
+            row = row >= lastRow ? 1 : row + 1;
+        } else {
+            ++column;
+        }
+    } while (grid_.isColumnHidden(column));
+    setCurrentCell(row, column);
+    ChannelGrid_EnterCell();
+}
+
+// ---- Keys and mouse -------------------------------------------------------
+
+bool ChannelGridEditor::ChannelGrid_KeyPress(char key) {
+    // An empty channel is edited at its receive frequency only, and an empty
+    // encode tone at the transmit frequency.
+    if (isEmptyCell(state_.EditRow, col::kRxFreq)) {
+        setCurrentCell(currentRow(), col::kRxFreq);
+        state_.EditColumn = col::kRxFreq;
+    } else if (currentColumn() == col::kEncTone && isEmptyCell(state_.EditRow, col::kTxFreq)) {
+        setCurrentCell(currentRow(), col::kTxFreq);
+        state_.EditColumn = col::kTxFreq;
+    }
+    const int column = currentColumn();
+    if (column == col::kRxFreq || column == col::kTxFreq) {
+        if (key == kEnter) {
+            ShowCellEditor();
+        } else if (isDigit(key) || key == '.') {
+            ShowCellEditor();
+            txtChannel_.setText(QString(QChar(key))); // caret after it
+        }
+    } else if (key == kEnter) {
+        ShowCellEditor();
+    }
+    return true; // the grid never searches by typed text
+}
+
+bool ChannelGridEditor::ChannelGrid_MouseUp(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        const int row = currentRow();
+        if (isEmptyCell(row, col::kRxFreq)) {
+            if (currentColumn() != col::kRxFreq)
+                setCurrentCell(row, col::kRxFreq);
+        } else if (isEmptyCell(row, col::kTxFreq) && currentColumn() == col::kEncTone) {
+            setCurrentCell(row, col::kTxFreq);
+        }
+        ChannelGrid_EnterCell();
+        ShowCellEditor();
+        return false;
+    }
+    if (event->button() == Qt::RightButton) {
+        const auto held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                Qt::AltModifier | Qt::MetaModifier);
+        if (held == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+            emit memoryMapRequested();
+        return true;
+    }
+    return false;
+}
+
+bool ChannelGridEditor::TxtChannel_KeyPress(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste))
+        return true;
+    const std::optional<char> key = typedChar(*event);
+    if (!key)
+        return false;
+    switch (*key) {
+    case kBackspace:
+        return false;
+    case kEnter: {
+        const int column = currentColumn();
+        TxtChannel_Validate();
+        grid_.setFocus(Qt::OtherFocusReason);
+        setCurrentCell(currentRow(), column + 1);
+        ChannelGrid_EnterCell();
+        return true;
+    }
+    case kEscape:
+        state_.Channels.setCell(state_.EditRow, state_.EditColumn, restoreText_.toStdString());
+        closeEditor(txtChannel_);
+        grid_.setFocus(Qt::OtherFocusReason);
+        model_.refreshRow(state_.EditRow);
+        return true;
+    default:
+        // Accepted characters go in as typed; the length limit still applies.
+        return !acceptFrequencyKey(*key);
+    }
+}
+
+bool ChannelGridEditor::CboChannel_KeyPress(int index, QKeyEvent* event) {
+    QComboBox& editor = *cboChannel_[static_cast<std::size_t>(index)];
+    if (index == 0 && event->matches(QKeySequence::Paste))
+        return true;
+    const std::optional<char> key = typedChar(*event);
+    if (!key)
+        return false;
+    if (*key == kEnter) {
+        CboChannel_Validate(index);
+        grid_.setFocus(Qt::OtherFocusReason);
+        moveAfterComboEnter();
+        return true;
+    }
+    if (index == 1)
+        return *key == kEscape; // a choice list: its own keys pick entries
+    switch (*key) {
+    case kBackspace:
+        return false;
+    case kEscape:
+        editor.setEditText(restoreText_); // the combo stays open
+        editor.lineEdit()->selectAll();
+        return true;
+    default: {
+        QLineEdit& line = *editor.lineEdit();
+        const bool allSelected = line.selectedText().size() == line.text().size();
+        const std::optional<char> accepted =
+            acceptToneKey(*key, line.text().toStdString(), allSelected);
+        if (accepted)
+            line.insert(QString(QChar(*accepted)));
+        return true;
+    }
+    }
+}
+
+bool ChannelGridEditor::isToneEditorObject(QObject* object) const {
+    return object == cboChannel_[0] || object == cboChannel_[0]->lineEdit();
+}
+
+bool ChannelGridEditor::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == &grid_) {
+            const std::optional<char> c = typedChar(*key);
+            return c ? ChannelGrid_KeyPress(*c) : false;
+        }
+        if (watched == &txtChannel_)
+            return TxtChannel_KeyPress(key);
+        if (isToneEditorObject(watched))
+            return CboChannel_KeyPress(0, key);
+        if (watched == cboChannel_[1])
+            return CboChannel_KeyPress(1, key);
+        break;
+    }
+    case QEvent::FocusOut: {
+        if (ignoresFocusLoss(static_cast<QFocusEvent*>(event)->reason()))
+            break;
+        if (watched == &txtChannel_)
+            TxtChannel_Validate();
+        else if (isToneEditorObject(watched))
+            CboChannel_Validate(0);
+        else if (watched == cboChannel_[1])
+            CboChannel_Validate(1);
+        break;
+    }
+    case QEvent::FocusIn:
+        // The tone editor selects its whole text on receiving the focus, so
+        // the first typed character replaces it.
+        if (isToneEditorObject(watched) && !closing_ &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            cboChannel_[0]->lineEdit()->selectAll();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The right button does not move the current cell.
+        if (watched == grid_.viewport() &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            return true;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == grid_.viewport())
+            return ChannelGrid_MouseUp(static_cast<QMouseEvent*>(event));
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace rv47

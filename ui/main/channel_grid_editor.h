@@ -1,0 +1,95 @@
+#pragma once
+
+// The channel grid's in-place editing: which cell takes which editor, where
+// the editor sits, the keys each editor lets through, how a typed text is
+// committed into the table, and where Enter goes next.
+//
+//   columns 1, 2   TxtChannel      frequency text, 9 characters at most
+//   columns 3, 4   CboChannel[0]   tone: free text (filtered) or one of 261 entries
+//   columns 5..10  CboChannel[1]   choice list of the column's option texts
+//
+// At most one editor is open. It commits on Enter, when it loses the focus,
+// when the grid scrolls and on TransferFocus; commits are idempotent, so the
+// focus-loss commit that follows an explicit one changes nothing. Nothing
+// reaches the image here: the editors write the core ChannelTable, and
+// CommitEdits encodes it later.
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+class QComboBox;
+class QKeyEvent;
+class QLineEdit;
+class QMouseEvent;
+class QRect;
+class QTableView;
+class QWidget;
+
+namespace rv47 {
+
+struct AppState;
+class ChannelGridModel;
+
+class ChannelGridEditor final : public QObject {
+    Q_OBJECT
+public:
+    /// The editors are children of the grid's frame, hidden while not in use.
+    ChannelGridEditor(AppState& state, QTableView& grid, ChannelGridModel& model,
+                      QLineEdit& txtChannel, QComboBox& toneEditor, QComboBox& optionEditor,
+                      QObject* parent = nullptr);
+
+    /// Fills the tone editor's list with the ToneCodeList, once at start.
+    void fillToneList();
+
+    /// EditRow, EditColumn := the grid's current cell.
+    void ChannelGrid_EnterCell();
+    /// Opens the editor of the current cell (none for column 0 or an empty tone cell).
+    void ShowCellEditor();
+    /// Commits whichever editor is open and gives the focus back to the grid.
+    void TransferFocus();
+    /// Commits the frequency editor through setChannelRx / setChannelTx.
+    void TxtChannel_Validate();
+    /// Commits combo editor index (0 tone, 1 option) into the edited cell.
+    void CboChannel_Validate(int index);
+    /// Commits every open editor without moving the focus (first step of StoreChData).
+    void commitOpenEditors();
+
+    /// Moves the grid's current cell (grid row 1.., column 0..10).
+    void setCurrentCell(int gridRow, int column);
+    int currentRow() const;
+    int currentColumn() const;
+    /// True while any of the three editors is shown.
+    bool editorOpen() const;
+
+signals:
+    /// Right button released over the grid with exactly Shift+Ctrl+Alt held.
+    void memoryMapRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool ChannelGrid_KeyPress(char key);
+    bool ChannelGrid_MouseUp(QMouseEvent* event);
+    bool TxtChannel_KeyPress(QKeyEvent* event);
+    bool CboChannel_KeyPress(int index, QKeyEvent* event);
+    void ChannelGrid_Scroll();
+    void moveAfterComboEnter();
+    bool isEmptyCell(int gridRow, int column) const;
+    QRect cellRectInFrame(int gridRow, int column) const;
+    void closeEditor(QWidget& editor);
+    bool isShown(const QWidget& editor) const;
+    bool isToneEditorObject(QObject* object) const;
+
+    AppState& state_;
+    QTableView& grid_;
+    ChannelGridModel& model_;
+    QLineEdit& txtChannel_;
+    std::array<QComboBox*, 2> cboChannel_;
+    QString restoreText_;  // the cell's text when the frequency or tone editor opened
+    bool closing_ = false; // an editor is being committed or hidden
+};
+
+} // namespace rv47

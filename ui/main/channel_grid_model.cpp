@@ -1,0 +1,106 @@
+#include "ui/main/channel_grid_model.h"
+
+#include "model/channel_table.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace rv47 {
+
+namespace {
+
+const QColor kHeaderText(19, 58, 149);
+const QColor kNumberText(0, 0, 255);
+constexpr int kHeaderPoints = 10;
+constexpr int kNumberPoints = 12;
+
+} // namespace
+
+ChannelGridModel::ChannelGridModel(const ChannelTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), shownRows_(std::max(table.rows() - 1, 0)) {
+    setBaseFont(QApplication::font());
+}
+
+void ChannelGridModel::setBaseFont(const QFont& font) {
+    headerFont_ = font;
+    headerFont_.setPointSize(kHeaderPoints);
+    numberFont_ = font;
+    numberFont_.setPointSize(kNumberPoints);
+}
+
+int ChannelGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+int ChannelGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kGridCols;
+}
+
+QVariant ChannelGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const bool number = index.column() == col::kNumber;
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(table_.cell(gridRow(index), index.column()));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::ForegroundRole:
+        return number ? QVariant(QBrush(kNumberText)) : QVariant();
+    case Qt::BackgroundRole:
+        return number ? QVariant(QApplication::palette().button()) : QVariant();
+    case Qt::FontRole:
+        return number ? QVariant(numberFont_) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant ChannelGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(table_.cell(0, section));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter) | Qt::TextWordWrap);
+    case Qt::ForegroundRole:
+        return QBrush(kHeaderText);
+    case Qt::FontRole:
+        return headerFont_;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ChannelGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void ChannelGridModel::refresh() {
+    const int rows = std::max(table_.rows() - 1, 0);
+    if (rows != shownRows_) {
+        beginResetModel();
+        shownRows_ = rows;
+        endResetModel();
+        return;
+    }
+    if (rows > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, kGridCols - 1));
+    emit headerDataChanged(Qt::Horizontal, 0, kGridCols - 1);
+}
+
+void ChannelGridModel::refreshRow(int gridRow) {
+    if (gridRow < 1 || gridRow > shownRows_)
+        return;
+    emit dataChanged(cellIndex(gridRow, 0), cellIndex(gridRow, kGridCols - 1));
+}
+
+} // namespace rv47

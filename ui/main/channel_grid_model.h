@@ -1,0 +1,46 @@
+#pragma once
+
+// The channel grid's texts as a Qt table model over the core ChannelTable.
+// Row 0 of the table (the header texts) is the view's horizontal header, so
+// view row i shows grid row i + 1; columns are the grid's own columns, with
+// column 0, the channel number, drawn like a fixed column.
+
+#include <QAbstractTableModel>
+#include <QFont>
+
+namespace rv47 {
+
+class ChannelTable;
+
+class ChannelGridModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ChannelGridModel(const ChannelTable& table, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    /// Shows the table as it now stands: a reset when its row count changed,
+    /// otherwise a repaint of every cell and of the header.
+    void refresh();
+    /// Repaints one grid row (1..rows-1).
+    void refreshRow(int gridRow);
+
+    /// The grid's font; the header row and the channel numbers are larger.
+    void setBaseFont(const QFont& font);
+
+    /// Grid row of a view index, and back.
+    static int gridRow(const QModelIndex& index) { return index.row() + 1; }
+    QModelIndex cellIndex(int gridRow, int column) const { return index(gridRow - 1, column); }
+
+private:
+    const ChannelTable& table_;
+    int shownRows_ = 0; // view rows as last announced
+    QFont headerFont_;
+    QFont numberFont_;
+};
+
+} // namespace rv47

@@ -1,0 +1,741 @@
+#include "ui/main/frm_main.h"
+
+#include "model/app_state.h"
+#include "model/channel_table.h"
+#include "model/frequency.h"
+#include "model/settings.h"
+#include "model/strings.h"
+#include "persistence/document.h"
+#include "persistence/preferences.h"
+#include "resources/icons.h"
+#include "ui/main/channel_grid_editor.h"
+#include "ui/main/channel_grid_model.h"
+#include "ui/main/fonts.h"
+#include "ui/main/frm_about.h"
+#include "ui/main/language_form.h"
+#include "ui/main/twips.h"
+#include "ui/prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+
+#include <vector>
+
+namespace rv47 {
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// ---- Layout, in twips ------------------------------------------------------
+
+constexpr int kToolbarWidth = 14565;
+constexpr int kToolbarHeight = 330;
+constexpr int kClientHeight = 7620; // below the menu bar, above the status bar
+constexpr int kStatusHeight = 495;
+
+// Window, Frame1 and ChannelGrid widths: wider once the grid needs its scroll bar.
+constexpr int kManyRows = 23;
+constexpr int kWindowWidthNarrow = 13100;
+constexpr int kWindowWidthWide = 13300;
+constexpr int kFrame1WidthNarrow = 9275;
+constexpr int kFrame1WidthWide = 9535;
+constexpr int kGridWidthNarrow = 9250;
+constexpr int kGridWidthWide = 9460;
+
+constexpr int kHeaderRowHeight = 500;
+constexpr int kChannelRowHeight = 285;
+
+// Function Setup: combo index and its top, top to bottom.
+struct SettingRow {
+    int index;
+    int top;
+};
+constexpr std::array<SettingRow, 6> kSettingRows = {
+    {{0, 360}, {1, 801}, {2, 1242}, {4, 1683}, {5, 2124}, {6, 2565}}};
+
+struct CheckPlace {
+    int index;
+    int left;
+    int top;
+};
+constexpr std::array<CheckPlace, 3> kCheckPlaces = {
+    {{0, 480, 3120}, {2, 1920, 3120}, {3, 480, 3600}}};
+constexpr int kCheckHeight = 300;
+// Each box reaches to the next control or to the frame's edge.
+constexpr int checkWidth(int left) {
+    return left < 1920 ? 1920 - 60 - left : 3255 - 60 - left;
+}
+
+constexpr double kWindowPoints = 9.0;
+constexpr double kFramePoints = 10.5;
+
+// Status bar panels: key and width.
+struct PanelInfo {
+    const char* key;
+    int width;
+};
+constexpr std::array<PanelInfo, 4> kPanels = {
+    {{"Freq", 1790}, {"Com", 1440}, {"Data", 1440}, {"Time", 1440}}};
+
+// Toolbar buttons in order, with their tool tips and a stand-in picture.
+struct ButtonInfo {
+    const char* key;
+    FixedText tip;
+    QStyle::StandardPixmap fallback;
+};
+constexpr std::array<ButtonInfo, 8> kButtons = {{
+    {"New", FixedText::TipNew, QStyle::SP_FileIcon},
+    {"Open", FixedText::TipOpen, QStyle::SP_DialogOpenButton},
+    {"Save", FixedText::TipSave, QStyle::SP_DialogSaveButton},
+    {"Print", FixedText::TipPrint, QStyle::SP_FileDialogDetailedView},
+    {"Read", FixedText::TipRead, QStyle::SP_ArrowDown},
+    {"Com", FixedText::TipCom, QStyle::SP_DriveNetIcon},
+    {"Write", FixedText::TipWrite, QStyle::SP_ArrowUp},
+    {"About", FixedText::TipAbout, QStyle::SP_MessageBoxInformation},
+}};
+
+// Entries by position: an existing entry's text is replaced, a missing one
+// appended; the selection stays.
+void writeEntries(QComboBox& combo, const std::vector<std::string>& entries) {
+    for (int p = 0; p < static_cast<int>(entries.size()); ++p) {
+        const QString entry = qs(entries[static_cast<std::size_t>(p)]);
+        if (p < combo.count())
+            combo.setItemText(p, entry);
+        else
+            combo.addItem(entry);
+    }
+}
+
+} // namespace
+
+frmMain::frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences, QWidget* parent)
+    : QMainWindow(parent), state_(state), prompts_(prompts), preferences_(preferences) {
+    buildWindow();
+    installHooks();
+    Form_Load();
+}
+
+frmMain::~frmMain() {
+    state_.Hooks = AppHooks{};
+}
+
+// ---- Building ---------------------------------------------------------------
+
+void frmMain::buildWindow() {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(programIcon());
+    setFont(programFont(kWindowPoints));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(palette);
+
+    buildMenus();
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    buildToolbar(client);
+    buildModelFrame(client);
+    buildFunctionFrame(client);
+    buildChannelFrame(client);
+    buildStatusBar();
+
+    clock_ = new QTimer(this);
+    clock_->setSingleShot(true);
+    clock_->setTimerType(Qt::PreciseTimer);
+    connect(clock_, &QTimer::timeout, this, [this] { Time_Timer(); });
+}
+
+void frmMain::buildMenus() {
+    QMenuBar* bar = menuBar();
+    auto addMenu = [&](std::size_t i, const char* name) {
+        menus_[i] = bar->addMenu(QString());
+        menus_[i]->setObjectName(QLatin1String(name));
+        return menus_[i]->menuAction();
+    };
+    auto addItem = [&](std::size_t menu, const char* name, auto handler) {
+        QAction* a = menus_[menu]->addAction(QString());
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+
+    mnuFile = addMenu(0, "mnuFile");
+    mnuFile_New = addItem(0, "mnuFile_New", [this] { cmdNew(); });
+    mnuFile_Open = addItem(0, "mnuFile_Open", [this] { cmdOpen(); });
+    mnuFile_Save = addItem(0, "mnuFile_Save", [this] { cmdSave(); });
+    mnuFile_SaveAs = addItem(0, "mnuFile_SaveAs", [this] { cmdSaveAs(); });
+    menus_[0]->addSeparator();
+    mnuFile_Exit = addItem(0, "mnuFile_Exit", [this] {
+        TransferFocus();
+        close();
+    });
+
+    mnuProgram = addMenu(1, "mnuProgram");
+    mnuRead = addItem(1, "mnuRead", [this] { ReadFromRadio(); });
+    mnuRead->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuWrite = addItem(1, "mnuWrite", [this] { WriteToRadio(); });
+    mnuWrite->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+
+    mnuSet = addMenu(2, "mnuSet");
+    mnuPort = addItem(2, "mnuPort", [this] { showPortDialog(); });
+    menus_[2]->addSeparator();
+    mnuLanguage = addItem(2, "mnuLanguage", [this] { showLanguage(); });
+    menus_[2]->addSeparator();
+    mnuAdvanded = addItem(2, "mnuAdvanded", [this] { showAdvanced(); });
+
+    mnuHelp = addMenu(3, "mnuHelp");
+    mnuHelp_About = addItem(3, "mnuHelp_About", [this] { showAbout(); });
+}
+
+void frmMain::buildToolbar(QWidget* parent) {
+    tlbActions = new QToolBar(parent);
+    tlbActions->setObjectName(QStringLiteral("tlbActions"));
+    tlbActions->setMovable(false);
+    tlbActions->setFloatable(false);
+    tlbActions->setIconSize(QSize(16, 16));
+    tlbActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (std::size_t i = 0; i < kButtons.size(); ++i) {
+        const QString key = QLatin1String(kButtons[i].key);
+        QIcon icon = toolbarIcon(key);
+        if (icon.isNull())
+            icon = style()->standardIcon(kButtons[i].fallback);
+        QAction* button = tlbActions->addAction(icon, QString());
+        button->setObjectName(QStringLiteral("tlb") + key);
+        button->setData(key);
+        connect(button, &QAction::triggered, this, [this, key] { tlbActions_ButtonClick(key); });
+        toolbarButtons_[i] = button;
+        // Files | transfer | help.
+        if (key == QLatin1String("Print") || key == QLatin1String("Write"))
+            tlbActions->addSeparator();
+    }
+    const int height = std::max(twips(kToolbarHeight), tlbActions->sizeHint().height());
+    tlbActions->setGeometry(0, 0, twips(kToolbarWidth), height);
+}
+
+void frmMain::buildModelFrame(QWidget* parent) {
+    const QFont windowFont = font();
+    Frame3 = new QGroupBox(parent);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    Frame3->setFont(programFont(kFramePoints));
+    Frame3->setGeometry(twipsRect(120, 600, 3255, 1575));
+
+    CobFreq = new QComboBox(Frame3);
+    CobFreq->setObjectName(QStringLiteral("CobFreq"));
+    CobFreq->setFont(windowFont);
+    const int comboHeight = CobFreq->sizeHint().height();
+    CobFreq->setGeometry(twips(1560), twips(360), twips(1575), comboHeight);
+    connect(CobFreq, &QComboBox::activated, this, [this](int p) { CobFreq_Click(p); });
+
+    Label2 = new QLabel(Frame3);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(windowFont);
+    Label2->setGeometry(twips(360), twips(360), twips(1140), comboHeight);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    Combo1[3] = new QComboBox(Frame3);
+    Combo1[3]->setGeometry(twips(1560), twips(840), twips(1575), comboHeight);
+    Label1[3] = new QLabel(Frame3);
+    Label1[3]->setGeometry(twips(480), twips(840), twips(1020), comboHeight);
+    Label1[3]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void frmMain::buildFunctionFrame(QWidget* parent) {
+    const QFont windowFont = font();
+    Frame4 = new QGroupBox(parent);
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    Frame4->setFont(programFont(kFramePoints));
+    Frame4->setGeometry(twipsRect(120, 2340, 3255, 5175));
+
+    for (const SettingRow& row : kSettingRows) {
+        const auto i = static_cast<std::size_t>(row.index);
+        Combo1[i] = new QComboBox(Frame4);
+        const int comboHeight = Combo1[i]->sizeHint().height();
+        Combo1[i]->setGeometry(twips(1920), twips(row.top), twips(1215), comboHeight);
+        Label1[i] = new QLabel(Frame4);
+        Label1[i]->setGeometry(twips(120), twips(row.top), twips(1695), comboHeight);
+        Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (std::size_t i = 0; i < Combo1.size(); ++i) {
+        Combo1[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
+        Combo1[i]->setFont(windowFont);
+        Combo1[i]->setMaxVisibleItems(16);
+        Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        Label1[i]->setFont(windowFont);
+        const int index = static_cast<int>(i);
+        connect(Combo1[i], &QComboBox::activated, this,
+                [this, index](int p) { Combo1_Click(index, p); });
+    }
+
+    for (const CheckPlace& place : kCheckPlaces) {
+        const auto i = static_cast<std::size_t>(place.index);
+        Check1[i] = new QCheckBox(Frame4);
+        Check1[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+        Check1[i]->setFont(windowFont);
+        Check1[i]->setGeometry(
+            twipsRect(place.left, place.top, checkWidth(place.left), kCheckHeight));
+        const int index = place.index;
+        connect(Check1[i], &QCheckBox::clicked, this,
+                [this, index](bool ticked) { Check1_Click(index, ticked); });
+    }
+}
+
+void frmMain::buildChannelFrame(QWidget* parent) {
+    Frame1 = new QGroupBox(parent);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twipsRect(3600, 600, kFrame1WidthNarrow, 6915));
+
+    ChannelGrid = new QTableView(Frame1);
+    ChannelGrid->setObjectName(QStringLiteral("ChannelGrid"));
+    ChannelGrid->setGeometry(twipsRect(15, 105, kGridWidthNarrow, 6855));
+    model_ = new ChannelGridModel(state_.Channels, this);
+    model_->setBaseFont(font());
+    ChannelGrid->setModel(model_);
+    ChannelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ChannelGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    ChannelGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    ChannelGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ChannelGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ChannelGrid->setWordWrap(false);
+    ChannelGrid->setCornerButtonEnabled(false);
+
+    QHeaderView* header = ChannelGrid->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(1);
+    header->setTextElideMode(Qt::ElideNone);
+    header->setFixedHeight(twips(kHeaderRowHeight));
+    for (int c = 0; c < kGridCols; ++c) {
+        const int width = kGridColumnWidths[static_cast<std::size_t>(c)];
+        if (width == 0)
+            ChannelGrid->setColumnHidden(c, true);
+        else
+            ChannelGrid->setColumnWidth(c, twips(width));
+    }
+    QHeaderView* rows = ChannelGrid->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(twips(kChannelRowHeight));
+
+    // The in-place editors sit in the frame, over the grid.
+    TxtChannel = new QLineEdit(Frame1);
+    TxtChannel->setObjectName(QStringLiteral("TxtChannel"));
+    CboChannel[0] = new QComboBox(Frame1);
+    CboChannel[0]->setObjectName(QStringLiteral("CboChannel_0"));
+    CboChannel[1] = new QComboBox(Frame1);
+    CboChannel[1]->setObjectName(QStringLiteral("CboChannel_1"));
+    editor_ = new ChannelGridEditor(state_, *ChannelGrid, *model_, *TxtChannel, *CboChannel[0],
+                                    *CboChannel[1], this);
+    connect(editor_, &ChannelGridEditor::memoryMapRequested, this,
+            [this] { showMemoryMapCommand(); });
+}
+
+void frmMain::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("MSBar"));
+    bar->setSizeGripEnabled(false);
+    bar->setFixedHeight(twips(kStatusHeight));
+    for (std::size_t i = 0; i < kPanels.size(); ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("MSBar_") + QLatin1String(kPanels[i].key));
+        panel->setFixedWidth(twips(kPanels[i].width));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        bar->addWidget(panel);
+        MSBarPanels[i] = panel;
+    }
+}
+
+void frmMain::installHooks() {
+    state_.Hooks.frequencyOutOfRange = [this] { showOutOfRangeWarning(); };
+    state_.Hooks.confirmBandChange = [this] { return askBandChange(); };
+    state_.Hooks.openCustomRange = [this] { showCustomRange(); };
+    state_.Hooks.commitOpenEditors = [this] { editor_->commitOpenEditors(); };
+}
+
+// ---- Start and end ----------------------------------------------------------
+
+void frmMain::Form_Load() {
+    // Preferences, tone list, grid shape, "Untitled", the channel count and
+    // the new-image values.
+    startupState(state_, readAppSettings(preferences_));
+    QString folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    state_.AppFolder = folder.toStdString();
+
+    editor_->fillToneList();
+    model_->refresh();
+    editor_->setCurrentCell(1, col::kRxFreq);
+    state_.EditRow = 1;
+    state_.EditColumn = col::kRxFreq;
+    RefreshChannelOP();
+    RefreshAll();
+
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    Time_Timer();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    clock_->stop();
+    // No question about unsaved edits, and nothing is committed.
+    writeAppSettings(preferences_, settingsFromState(state_));
+}
+
+void frmMain::Time_Timer() {
+    const QDateTime now = QDateTime::currentDateTime();
+    MSBarPanels[3]->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
+    MSBarPanels[2]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+    // Next tick just after the next whole second.
+    const int toNextSecond = 1000 - QTime::currentTime().msec();
+    clock_->start(toNextSecond + 1);
+}
+
+// ---- Showing the state ------------------------------------------------------
+
+void frmMain::applyWidthRule() {
+    const bool wide = state_.Channels.rows() > kManyRows;
+    const int client = twips(kClientHeight);
+    const int height = menuBar()->sizeHint().height() + client + twips(kStatusHeight);
+    setFixedSize(twips(wide ? kWindowWidthWide : kWindowWidthNarrow), height);
+    Frame1->resize(twips(wide ? kFrame1WidthWide : kFrame1WidthNarrow), Frame1->height());
+    ChannelGrid->resize(twips(wide ? kGridWidthWide : kGridWidthNarrow), ChannelGrid->height());
+}
+
+void frmMain::showGrid() {
+    const bool reshaped = model_->rowCount() != state_.Channels.rows() - 1;
+    model_->refresh();
+    if (reshaped) {
+        if (!isMinimized())
+            applyWidthRule();
+        editor_->setCurrentCell(state_.EditRow, state_.EditColumn);
+    }
+    if (!ChannelGrid->currentIndex().isValid())
+        editor_->setCurrentCell(1, col::kRxFreq);
+}
+
+void frmMain::showPanel() {
+    const SettingsPanel& panel = state_.Panel;
+    CobFreq->setCurrentIndex(panel.CobFreq);
+
+    // The working-channel list follows the channel count.
+    QComboBox& working = *Combo1[4];
+    bool same = working.count() == static_cast<int>(panel.WorkingChannels.size());
+    for (int p = 0; same && p < working.count(); ++p)
+        same = working.itemText(p) == qs(panel.WorkingChannels[static_cast<std::size_t>(p)]);
+    if (!same) {
+        working.clear();
+        for (const std::string& entry : panel.WorkingChannels)
+            working.addItem(qs(entry));
+    }
+    for (std::size_t i = 0; i < Combo1.size(); ++i)
+        Combo1[i]->setCurrentIndex(panel.Combo1[i]);
+    for (const CheckPlace& place : kCheckPlaces) {
+        const auto i = static_cast<std::size_t>(place.index);
+        Check1[i]->setChecked(panel.Check1[i]);
+    }
+}
+
+void frmMain::showState() {
+    showGrid();
+    showPanel();
+    if (!state_.Caption.empty())
+        setWindowTitle(qs(state_.Caption));
+    MSBarPanels[0]->setText(qs(state_.StatusFreqText));
+}
+
+// ---- Shared operations ------------------------------------------------------
+
+void frmMain::RefreshAll() {
+    ApplyLanguage();
+    RefreshGridHeader();
+    RefreshChData();
+    RefreshData();
+    RefreshCaption();
+    RefreshPortPanel();
+}
+
+void frmMain::ApplyLanguage() {
+    const int lang = state_.LanguageIndex;
+    auto fixed = [lang](FixedText t) { return qs(text(t, lang)); };
+
+    menus_[0]->setTitle(fixed(FixedText::MenuFile));
+    mnuFile_New->setText(fixed(FixedText::MenuFileNew));
+    mnuFile_Open->setText(fixed(FixedText::MenuFileOpen));
+    mnuFile_Save->setText(fixed(FixedText::MenuFileSave));
+    mnuFile_SaveAs->setText(fixed(FixedText::MenuFileSaveAs));
+    mnuFile_Exit->setText(fixed(FixedText::MenuFileExit));
+    menus_[1]->setTitle(fixed(FixedText::MenuProgram));
+    mnuRead->setText(fixed(FixedText::MenuRead));
+    mnuWrite->setText(fixed(FixedText::MenuWrite));
+    menus_[2]->setTitle(fixed(FixedText::MenuSetting));
+    mnuPort->setText(fixed(FixedText::MenuPort));
+    mnuLanguage->setText(fixed(FixedText::MenuLanguage));
+    mnuAdvanded->setText(fixed(FixedText::MenuAdvanced));
+    menus_[3]->setTitle(fixed(FixedText::MenuHelp));
+    mnuHelp_About->setText(fixed(FixedText::MenuHelpAbout));
+    for (std::size_t i = 0; i < kButtons.size(); ++i)
+        toolbarButtons_[i]->setToolTip(fixed(kButtons[i].tip)); // "Print" reads the same in both
+
+    const QString colon = fixed(FixedText::FullWidthColon);
+    Frame3->setTitle(fixed(FixedText::FrameModelInfo));
+    Label2->setText(qs(resString(str::kFrequency, lang)) + colon);
+    state_.PrevBandChoice = state_.BandChoice;
+    writeEntries(*CobFreq, CobFreqEntries(lang));
+
+    Frame4->setTitle(fixed(FixedText::FrameFunctionSetup));
+    for (std::size_t i = 0; i < Label1.size(); ++i)
+        Label1[i]->setText(qs(Combo1Label(static_cast<int>(i), lang)));
+    Label1[3]->setText(Label1[3]->text() + colon);
+    for (const CheckPlace& place : kCheckPlaces)
+        Check1[static_cast<std::size_t>(place.index)]->setText(qs(Check1Label(place.index, lang)));
+
+    // Combo1(4), the working channel, follows the channel count instead.
+    for (int i : {0, 1, 2, 3, 5, 6})
+        writeEntries(*Combo1[static_cast<std::size_t>(i)], Combo1Entries(i, lang));
+}
+
+void frmMain::RefreshGridHeader() {
+    for (int c = 0; c < kGridCols; ++c)
+        state_.Channels.setCell(0, c, gridHeaderText(c, state_.LanguageIndex));
+    model_->refresh();
+    editor_->setCurrentCell(editor_->currentRow(), col::kNumber);
+}
+
+void frmMain::RefreshChannelOP() {
+    if (!isMinimized())
+        applyWidthRule();
+    rv47::RefreshChannelOP(state_);
+    model_->refresh();
+    editor_->setCurrentCell(state_.EditRow, state_.EditColumn);
+}
+
+void frmMain::RefreshChData() {
+    rv47::RefreshChData(state_);
+    showGrid();
+}
+
+void frmMain::RefreshData() {
+    rv47::RefreshData(state_);
+    showGrid(); // a channel count that differs from the grid's reshapes it
+    showPanel();
+}
+
+void frmMain::RefreshCaption() {
+    setWindowTitle(qs(BuildCaption(state_)));
+    MSBarPanels[0]->setText(qs(state_.StatusFreqText));
+}
+
+void frmMain::RefreshPortPanel() {
+    MSBarPanels[1]->setText(qs(text(FixedText::StatusPortPrefix, state_.LanguageIndex)) +
+                            QString::number(state_.PortNumber));
+}
+
+void frmMain::TransferFocus() {
+    editor_->TransferFocus();
+}
+
+void frmMain::TxtChannel_Validate() {
+    editor_->TxtChannel_Validate();
+}
+
+void frmMain::CommitEdits() {
+    rv47::CommitEdits(state_);
+    showState();
+}
+
+void frmMain::setChannelRx(int row, const std::string& text) {
+    rv47::setChannelRx(state_, row, text);
+    model_->refreshRow(row);
+}
+
+void frmMain::setChannelTx(int row, const std::string& text) {
+    rv47::setChannelTx(state_, row, text);
+    model_->refreshRow(row);
+}
+
+// ---- Panel handlers -----------------------------------------------------------
+
+void frmMain::CobFreq_Click(int position) {
+    state_.Panel.CobFreq = position;
+    rv47::CobFreq_Click(state_);
+    showState();
+}
+
+void frmMain::Combo1_Click(int index, int position) {
+    state_.Panel.Combo1[static_cast<std::size_t>(index)] = position;
+    rv47::Combo1_Click(state_, index);
+    showState();
+}
+
+void frmMain::Check1_Click(int index, bool ticked) {
+    state_.Panel.Check1[static_cast<std::size_t>(index)] = ticked;
+}
+
+void frmMain::showOutOfRangeWarning() {
+    PromptMessage message;
+    message.text = qs(resString(str::kFreqOutOfRange, state_.LanguageIndex));
+    message.title = qs(resString(str::kCaution, state_.LanguageIndex));
+    message.icon = PromptIcon::Warning;
+    message.buttons = PromptButtons::Ok;
+    message.defaultButton = PromptAnswer::Ok;
+    prompts_.ask(this, message);
+}
+
+bool frmMain::askBandChange() {
+    PromptMessage message;
+    message.text = qs(text(FixedText::BandChangeQuestion, state_.LanguageIndex));
+    message.icon = PromptIcon::Information;
+    message.buttons = PromptButtons::OkCancel;
+    message.defaultButton = PromptAnswer::Cancel;
+    return prompts_.ask(this, message) == PromptAnswer::Ok;
+}
+
+// ---- Commands -------------------------------------------------------------------
+
+QAction* frmMain::toolbarButton(const QString& key) const {
+    for (QAction* button : toolbarButtons_) {
+        if (button && button->data().toString() == key)
+            return button;
+    }
+    return nullptr;
+}
+
+void frmMain::tlbActions_ButtonClick(const QString& key) {
+    TransferFocus();
+    if (key == QLatin1String("New"))
+        cmdNew();
+    else if (key == QLatin1String("Open"))
+        cmdOpen();
+    else if (key == QLatin1String("Save"))
+        cmdSave();
+    else if (key == QLatin1String("Print"))
+        printCommit();
+    else if (key == QLatin1String("Read"))
+        ReadFromRadio();
+    else if (key == QLatin1String("Com"))
+        showPortDialog();
+    else if (key == QLatin1String("Write"))
+        WriteToRadio();
+    else if (key == QLatin1String("About"))
+        showAbout();
+}
+
+void frmMain::cmdNew() {
+    TransferFocus();
+    CommitEdits();
+    // NewDocument: the question, then the new-image values.
+}
+
+void frmMain::cmdOpen() {
+    TransferFocus();
+    // OpenDataFile: the unsaved-changes question, the dialog and the load.
+}
+
+void frmMain::cmdSave() {
+    TransferFocus();
+    CommitEdits();
+    // SaveDataFile.
+}
+
+void frmMain::cmdSaveAs() {
+    TransferFocus();
+    CommitEdits();
+    // SaveDataFileAs.
+}
+
+void frmMain::ReadFromRadio() {
+    TransferFocus();
+    // The read question, then the transfer window (TransferDirection 0).
+}
+
+void frmMain::WriteToRadio() {
+    TransferFocus();
+    CommitEdits();
+    // The two marked bytes, the write question, then the transfer window
+    // (TransferDirection 1).
+}
+
+void frmMain::showPortDialog() {
+    TransferFocus();
+    // The port dialog; status panel 2 follows the chosen port.
+    RefreshPortPanel();
+}
+
+void frmMain::showAdvanced() {
+    TransferFocus();
+    CommitEdits();
+    // frmAdv, modal.
+}
+
+void frmMain::showLanguage() {
+    TransferFocus();
+    CommitEdits();
+    {
+        LanguageForm dialog(state_, this);
+        dialog.exec();
+    }
+    // Confirmed or cancelled, the window is rebuilt from the image.
+    RefreshAll();
+}
+
+void frmMain::showAbout() {
+    TransferFocus();
+    frmAbout dialog(state_.LanguageIndex, this);
+    dialog.exec();
+}
+
+void frmMain::printCommit() {
+    TransferFocus();
+    CommitEdits(); // nothing is printed
+}
+
+void frmMain::showMemoryMapCommand() {
+    TransferFocus();
+    CommitEdits();
+    showMemoryMap();
+}
+
+void frmMain::showMemoryMap() {
+    // frmMemoryMap, modal.
+}
+
+void frmMain::showCustomRange() {
+    // frmSetFreqRange, modal.
+}
+
+} // namespace rv47

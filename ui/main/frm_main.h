@@ -1,0 +1,174 @@
+#pragma once
+
+// The program's one top-level window. It owns nothing of the document: the
+// state (image, grid texts, settings panel, band, language, port) is the
+// core AppState it is given, and every rule is a core call; the window holds
+// the controls, shows the state and turns the user's actions into those
+// calls.
+//
+// Commands that open another window or move a file are single methods
+// (cmdNew, cmdOpen, ..., ReadFromRadio, WriteToRadio, showPortDialog, ...).
+// The menu, the toolbar and the shortcuts all end up in them.
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTableView;
+class QTimer;
+class QToolBar;
+
+namespace rv47 {
+
+struct AppState;
+class ChannelGridEditor;
+class ChannelGridModel;
+class KeyValueStore;
+class Prompts;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Builds the window and runs the start-up: the preferences are read from
+    /// preferences, questions go through prompts; state must outlive the window.
+    frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences,
+            QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    AppState& state() { return state_; }
+    Prompts& prompts() { return prompts_; }
+
+    // ---- Shared operations, callable by the other windows ----------------
+    /// Every text and value of the window from LanguageIndex and the image.
+    void RefreshAll();
+    /// Menu, toolbar, frame, label and list texts of the current language.
+    void ApplyLanguage();
+    /// Header row texts; then column 0 becomes the current column.
+    void RefreshGridHeader();
+    /// GridRows applied to the grid (row count, numbers, window width).
+    void RefreshChannelOP();
+    /// Channels image -> grid.
+    void RefreshChData();
+    /// Settings image -> panel.
+    void RefreshData();
+    /// Window title and status panel 1 from BuildCaption.
+    void RefreshCaption();
+    /// Status panel 2: the port number in the current language.
+    void RefreshPortPanel();
+    /// Grid, panel and title as the state now stands (after a core call that
+    /// changed them behind the window's back).
+    void showState();
+    /// Commits an open in-place editor and gives the focus to the grid.
+    void TransferFocus();
+    /// Commits the frequency editor.
+    void TxtChannel_Validate();
+    /// Grid and panel -> image, working-channel repair, snapshot.
+    void CommitEdits();
+    /// A typed frequency into a grid row, as the frequency editor stores it.
+    void setChannelRx(int row, const std::string& text);
+    void setChannelTx(int row, const std::string& text);
+
+    // ---- Commands ---------------------------------------------------------
+    // Each runs what its command runs before the flow it names; the flows of
+    // the file, transfer and port commands are filled in where marked.
+    void cmdNew();               ///< TransferFocus, CommitEdits, NewDocument
+    void cmdOpen();              ///< TransferFocus, OpenDataFile
+    void cmdSave();              ///< TransferFocus, CommitEdits, SaveDataFile
+    void cmdSaveAs();            ///< TransferFocus, CommitEdits, SaveDataFileAs
+    void ReadFromRadio();        ///< TransferFocus, the read question and transfer
+    void WriteToRadio();         ///< TransferFocus, CommitEdits, the write question and transfer
+    void showPortDialog();       ///< TransferFocus, the port dialog
+    void showAdvanced();         ///< TransferFocus, CommitEdits, frmAdv
+    void showLanguage();         ///< TransferFocus, CommitEdits, LanguageForm, RefreshAll
+    void showAbout();            ///< TransferFocus, frmAbout
+    void printCommit();          ///< the Print button: TransferFocus, CommitEdits
+    void showMemoryMapCommand(); ///< the hidden command: TransferFocus, CommitEdits, frmMemoryMap
+    void showMemoryMap();        ///< frmMemoryMap, modal
+    void showCustomRange();      ///< frmSetFreqRange, modal (from the band selector's Custom)
+
+    /// Toolbar dispatch on the button's key ("New", "Open", ..., exact match).
+    void tlbActions_ButtonClick(const QString& key);
+
+    // ---- Controls (named as the description names them) --------------------
+    QToolBar* tlbActions = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* CobFreq = nullptr;
+    std::array<QLabel*, 7> Label1{};
+    std::array<QComboBox*, 7> Combo1{};
+    std::array<QCheckBox*, 4> Check1{}; ///< 0, 2 and 3; 1 does not exist
+    QTableView* ChannelGrid = nullptr;
+    QLineEdit* TxtChannel = nullptr;
+    std::array<QComboBox*, 2> CboChannel{};
+    std::array<QLabel*, 4> MSBarPanels{}; ///< "Freq", "Com", "Data", "Time"
+
+    QAction* mnuFile = nullptr;
+    QAction* mnuFile_New = nullptr;
+    QAction* mnuFile_Open = nullptr;
+    QAction* mnuFile_Save = nullptr;
+    QAction* mnuFile_SaveAs = nullptr;
+    QAction* mnuFile_Exit = nullptr;
+    QAction* mnuProgram = nullptr;
+    QAction* mnuRead = nullptr;
+    QAction* mnuWrite = nullptr;
+    QAction* mnuSet = nullptr;
+    QAction* mnuPort = nullptr;
+    QAction* mnuLanguage = nullptr;
+    QAction* mnuAdvanded = nullptr;
+    QAction* mnuHelp = nullptr;
+    QAction* mnuHelp_About = nullptr;
+
+    /// The toolbar button with this key, or nullptr.
+    QAction* toolbarButton(const QString& key) const;
+    /// The grid editor (tests drive it through the widgets; the memory map and
+    /// the file commands use it through TransferFocus).
+    ChannelGridEditor& gridEditor() { return *editor_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void buildToolbar(QWidget* parent);
+    void buildModelFrame(QWidget* parent);
+    void buildFunctionFrame(QWidget* parent);
+    void buildChannelFrame(QWidget* parent);
+    void buildStatusBar();
+    void installHooks();
+    void Form_Load();
+    void Form_Unload();
+    void Time_Timer();
+    void applyWidthRule();
+    void showPanel();
+    void showGrid();
+    void CobFreq_Click(int position);
+    void Combo1_Click(int index, int position);
+    void Check1_Click(int index, bool ticked);
+    void showOutOfRangeWarning();
+    bool askBandChange();
+
+    AppState& state_;
+    Prompts& prompts_;
+    KeyValueStore& preferences_;
+    ChannelGridModel* model_ = nullptr;
+    ChannelGridEditor* editor_ = nullptr;
+    QTimer* clock_ = nullptr;
+    std::array<QMenu*, 4> menus_{};
+    std::array<QAction*, 8> toolbarButtons_{};
+    bool unloaded_ = false;
+    bool showingState_ = false;
+};
+
+} // namespace rv47
