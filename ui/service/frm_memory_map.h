@@ -1,0 +1,50 @@
+#pragma once
+
+// The memory map: every byte of the image as two hex digits in a 113 x 17
+// grid (headers included), edited in place and written back whole by OK.
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace rv47 {
+
+struct AppState;
+class Prompts;
+class ServiceGrid;
+class FilteredEdit;
+
+class frmMemoryMap : public QDialog {
+    Q_OBJECT
+public:
+    frmMemoryMap(AppState& state, Prompts& prompts, QWidget* parent = nullptr);
+
+    /// Makes (row, column) the current cell and opens the editor on it.
+    void ShowMemoryEditor(int row, int column);
+
+    ServiceGrid* msgMemory;
+    FilteredEdit* txtMemory;
+    QLabel* lblAddr;
+    QLabel* Label1;
+    QLabel* LblValue;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+private:
+    bool msgMemory_KeyDown(QKeyEvent* event);
+    void msgMemory_RowColChange();
+    void txtMemory_Enter();
+    void cancelEdit();
+    void commitEdit();
+    void cmdOK_Click();
+
+    AppState& state_;
+    bool editorOpen_ = false;
+    int editRow_ = 1;
+    int editColumn_ = 1;
+    QString SavedCellText;
+};
+
+} // namespace rv47

@@ -1,0 +1,41 @@
+#pragma once
+
+// Small helpers the three service windows share.
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+
+namespace rv47 {
+
+/// Text colour of the grids' fixed labels.
+inline const QColor kLabelColour(19, 58, 149);
+/// Background of a tuning value typed as 0.
+inline const QColor kMarkedZeroColour(255, 0, 0);
+
+inline QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+inline std::string ss(const QString& text) {
+    return text.toStdString();
+}
+
+/// A length of the window layouts, drawn in twips (1440 to the inch, 15 to a
+/// pixel at 96 dpi), in whole pixels at the screen's logical DPI; a half pixel
+/// goes to the even neighbour.
+int twipsToPixels(int twips);
+/// A rectangle (left, top, width, height) in twips as pixels.
+QRect twipsToPixels(int left, int top, int width, int height);
+
+/// Moves a top-level window with the given client size to the middle of its screen.
+void centreOnScreen(QWidget* window);
+
+/// Title-bar buttons of the service windows: close only, no minimize or maximize.
+inline constexpr Qt::WindowFlags kServiceWindowFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint;
+
+} // namespace rv47
