@@ -3,8 +3,35 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace rv47 {
+
+namespace {
+
+// The current cell always carries a dotted frame, whatever the style makes of
+// focus frames, so that the keyboard's place in the grid is never lost.
+class CurrentCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
+        const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+        if (!view || view->currentIndex() != index)
+            return;
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DotLine));
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
+};
+
+} // namespace
 
 ServiceGrid::ServiceGrid(int rows, int columns, QWidget* parent)
     : QTableWidget(rows - 1, columns - 1, parent) {
@@ -15,6 +42,7 @@ ServiceGrid::ServiceGrid(int rows, int columns, QWidget* parent)
     setTabKeyNavigation(false);
     setCornerButtonEnabled(false);
     setWordWrap(false);
+    setItemDelegate(new CurrentCellDelegate(this));
     for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
         header->setSectionsClickable(false);
         header->setHighlightSections(false);

@@ -202,7 +202,9 @@ TEST_F(FrmAdvTest, EscapeRestoresTheCell) {
     QTest::keyClick(window->TxtTun, Qt::Key_Escape);
     EXPECT_FALSE(window->TxtTun->isVisible());
     EXPECT_EQ(tun(1, 5), original);
-    EXPECT_TRUE(window->isVisible()); // Escape does not close the window
+    // Escape closes nothing, neither in the editor nor on the grid.
+    QTest::keyClick(window->TunGrid, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(FrmAdvTest, EnterRunsAlongRowOneAndOnToRowTwo) {
