@@ -1,0 +1,47 @@
+#pragma once
+
+// The port dialog: the serial ports present in a drop-down list under an
+// editable box that reads "COM" + the current port. OK takes the number
+// after the box's first three characters; a text without a port number
+// (0..255) there keeps the port as it was.
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace rv47 {
+
+struct AppState;
+class PortList;
+
+class frmComPort final : public QDialog {
+    Q_OBJECT
+public:
+    /// setPortPanel rewrites status panel 2 of the main window.
+    frmComPort(AppState& state, PortList& ports,
+               std::function<void(const std::string&)> setPortPanel, QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    void Form_Load();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+private:
+    AppState& state_;
+    PortList& ports_;
+    std::function<void(const std::string&)> setPortPanel_;
+};
+
+/// Status panel 2's text: "COM" + number, or "通信端口" + number in Chinese.
+std::string portPanelText(int portNumber, int languageIndex);
+
+} // namespace rv47

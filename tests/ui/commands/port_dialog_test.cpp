@@ -1,0 +1,149 @@
+// The port dialog: the list as the system gives it, the box with the current
+// port, and what OK and Cancel make of the box's text.
+
+#include "commands_test_support.h"
+
+#include "link/frm_com_port.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace rv47 {
+namespace {
+
+using test::FixedPortList;
+
+struct PortDialogRun {
+    AppState state = test::startedState(0);
+    FixedPortList ports;
+    std::vector<std::string> panels;
+};
+
+std::unique_ptr<frmComPort> openDialog(PortDialogRun& run) {
+    return std::make_unique<frmComPort>(run.state, run.ports,
+                                        [&run](const std::string& t) { run.panels.push_back(t); });
+}
+
+QStringList entries(const QComboBox& box) {
+    QStringList list;
+    for (int i = 0; i < box.count(); ++i)
+        list << box.itemText(i);
+    return list;
+}
+
+TEST(PortDialog, ListKeepsSystemOrderAndBoxShowsCurrentPort) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> listed;
+        int port;
+        QStringList expectedEntries;
+    };
+    const Case cases[] = {
+        {"TwoPorts", {"COM3", "COM1"}, 1, {"COM3", "COM1"}},
+        {"NotPresent", {"COM3", "COM1"}, 5, {"COM3", "COM1"}},
+        {"Duplicates", {"COM3", "COM3"}, 3, {"COM3", "COM3"}},
+        {"WithDevice", {"COM33  /dev/ttyUSB0 (CH340)"}, 1, {"COM33  /dev/ttyUSB0 (CH340)"}},
+        {"NoPorts", {""}, 7, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PortDialogRun run;
+        run.ports.names = c.listed;
+        run.state.PortNumber = static_cast<std::uint8_t>(c.port);
+        auto dialog = openDialog(run);
+        EXPECT_EQ(entries(*dialog->Combo1), c.expectedEntries);
+        EXPECT_EQ(dialog->Combo1->currentText(), QString("COM%1").arg(c.port));
+        EXPECT_TRUE(dialog->Combo1->isEditable());
+        EXPECT_EQ(run.ports.calls, 1);
+    }
+}
+
+TEST(PortDialog, TextsFollowTheLanguage) {
+    for (int lang : {0, 1}) {
+        PortDialogRun run;
+        run.state.LanguageIndex = lang;
+        auto dialog = openDialog(run);
+        EXPECT_EQ(dialog->windowTitle(), lang ? "串口设置" : "Set COM");
+        EXPECT_EQ(dialog->Label1->text(), lang ? "串口" : "Comm Port");
+        EXPECT_EQ(dialog->cmdOK->text(), lang ? "确定" : "OK");
+        EXPECT_EQ(dialog->cmdCancel->text(), lang ? "取消" : "Cancel");
+    }
+}
+
+TEST(PortDialog, OkReadsTheNumberAfterTheFirstThreeCharacters) {
+    struct Case {
+        const char* typed; // replaces the box's text; nullptr: choose list entry 1
+        int language;
+        int expectedPort; // the old port is 4
+        const char* expectedPanel;
+    };
+    const Case cases[] = {
+        {"com12", 0, 12, "COM12"},
+        {"com12", 1, 12, "通信端口12"},
+        {"XYZ7", 0, 7, "COM7"},
+        {"COM0", 0, 0, "COM0"},
+        {"COM255", 0, 255, "COM255"},
+        {nullptr, 0, 33, "COM33"}, // "COM33  /dev/ttyUSB0 (CH340)" from the list
+        // No port number there: the old port stays.
+        {"", 0, 4, "COM4"},
+        {"COM", 0, 4, "COM4"},
+        {"COMX", 1, 4, "通信端口4"},
+        {"COM256", 0, 4, "COM4"},
+        {"12", 0, 4, "COM4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "(list entry)");
+        PortDialogRun run;
+        run.state.PortNumber = 4;
+        run.state.LanguageIndex = c.language;
+        run.ports.names = {"COM3", "COM33  /dev/ttyUSB0 (CH340)"};
+        auto dialog = openDialog(run);
+        if (c.typed) {
+            dialog->Combo1->lineEdit()->clear();
+            QTest::keyClicks(dialog->Combo1->lineEdit(), QString::fromUtf8(c.typed));
+        } else {
+            dialog->Combo1->setCurrentIndex(1);
+        }
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(run.state.PortNumber, c.expectedPort);
+        ASSERT_EQ(run.panels.size(), 1u);
+        EXPECT_EQ(run.panels[0], c.expectedPanel);
+    }
+}
+
+TEST(PortDialog, CancelAfterChangingTheTextKeepsThePort) {
+    PortDialogRun run;
+    run.state.PortNumber = 2;
+    run.ports.names = {"COM3", "COM1"};
+    auto dialog = openDialog(run);
+    dialog->Combo1->lineEdit()->clear();
+    QTest::keyClicks(dialog->Combo1->lineEdit(), "COM9");
+    QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(run.state.PortNumber, 2);
+    EXPECT_TRUE(run.panels.empty());
+}
+
+TEST(PortDialog, EnterInTheBoxMeansOk) {
+    PortDialogRun run;
+    run.ports.names = {"COM3"};
+    auto dialog = openDialog(run);
+    dialog->show();
+    dialog->Combo1->lineEdit()->clear();
+    QTest::keyClicks(dialog->Combo1->lineEdit(), "COM8");
+    QTest::keyClick(dialog->Combo1->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(run.state.PortNumber, 8);
+    EXPECT_EQ(dialog->Combo1->count(), 1); // not added to the list
+}
+
+} // namespace
+} // namespace rv47
