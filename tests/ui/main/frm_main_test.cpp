@@ -1,0 +1,317 @@
+// The main window as a whole: start-up, the width rule, the texts of both
+// languages, the language and about dialogs, the commands that commit, and
+// the preferences written at exit.
+
+#include "main_window_fixture.h"
+
+#include "model/settings.h"
+#include "persistence/document.h"
+#include "persistence/qsettings_store.h"
+#include "test_data.h"
+#include "ui/main/frm_about.h"
+#include "ui/main/language_form.h"
+#include "ui/main/twips.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolBar>
+
+namespace rv47::test {
+namespace {
+
+QString panel(frmMain& w, int i) {
+    return w.MSBarPanels[static_cast<std::size_t>(i)]->text();
+}
+
+// ---- Start-up -------------------------------------------------------------------
+
+TEST_F(MainWindowTest, FirstStartShowsSixteenChannelsOfTheDefaultBandInChinese) {
+    start();
+    EXPECT_EQ(state.LanguageIndex, 1);
+    ASSERT_EQ(shownChannels(), 16);
+    for (int row = 1; row <= 16; ++row)
+        EXPECT_EQ(shown(row, col::kNumber), std::to_string(row));
+    EXPECT_EQ(shown(1, col::kRxFreq), "");
+    EXPECT_EQ(panel(*window, 0), " [400 - 480 MHz]");
+    EXPECT_EQ(panel(*window, 1), QString::fromUtf8("通信端口1"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+                    .match(panel(*window, 3))
+                    .hasMatch())
+        << panel(*window, 3).toStdString();
+    EXPECT_EQ(window->windowTitle(),
+              QString::fromUtf8("RV47 编程软件 [400 - 480 MHz]  [文件名: Untitled]"));
+    EXPECT_EQ(window->CobFreq->currentText(), "400 - 480 MHz");
+    EXPECT_EQ(window->Combo1[3]->currentText(), "16");
+    EXPECT_EQ(window->width(), twips(13100));
+    EXPECT_FALSE(IsModified(state));
+    EXPECT_TRUE(txt().isHidden());
+    EXPECT_EQ(tone().count(), 261);
+    EXPECT_EQ(prompts.asked.size(), 0u);
+}
+
+struct RowsCase {
+    const char* stored;
+    int channels;
+    int widthTwips;
+};
+
+class StoredRowsTest : public MainWindowTest, public ::testing::WithParamInterface<RowsCase> {};
+
+TEST_P(StoredRowsTest, StoredRowCountSetsTheGridAndTheWindowWidth) {
+    prefer("gbRows", GetParam().stored);
+    start();
+    EXPECT_EQ(shownChannels(), GetParam().channels);
+    EXPECT_EQ(window->Combo1[3]->currentText().toInt(), GetParam().channels);
+    EXPECT_EQ(window->width(), twips(GetParam().widthTwips));
+    EXPECT_EQ(window->Combo1[4]->count(), GetParam().channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoredRowsTest,
+                         ::testing::Values(RowsCase{"23", 22, 13100}, RowsCase{"24", 23, 13300},
+                                           RowsCase{"100", 99, 13300}, RowsCase{"150", 16, 13100}));
+
+TEST_F(MainWindowTest, EnglishTextsOfThePanelAndItsLists) {
+    startEnglish();
+    EXPECT_EQ(window->Label1[3]->text(), QString::fromUtf8("CHT："));
+    EXPECT_EQ(window->Label2->text(), QString::fromUtf8("Frequency："));
+    ASSERT_EQ(window->Combo1[0]->count(), 41);
+    EXPECT_EQ(window->Combo1[0]->itemText(0), "Off");
+    EXPECT_EQ(window->Combo1[0]->itemText(40), "600");
+    ASSERT_EQ(window->Combo1[6]->count(), 12);
+    EXPECT_EQ(window->Combo1[6]->itemText(11), "Auto");
+    EXPECT_EQ(window->CobFreq->itemText(4), "Custom");
+    EXPECT_EQ(shown(0 + 1, col::kNumber), "1");
+    EXPECT_EQ(grid().model()->headerData(col::kDecTone, Qt::Horizontal).toString(),
+              "CTCSS/DCS Dec");
+    EXPECT_EQ(window->menuBar()->actions().front()->text(), "&File");
+    EXPECT_EQ(window->toolbarButton("Read")->toolTip(), "Read");
+    EXPECT_EQ(window->toolbarButton("Print")->toolTip(), "Print");
+    EXPECT_EQ(window->mnuRead->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(window->mnuWrite->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(panel(*window, 1), "COM1");
+    EXPECT_EQ(window->windowTitle(),
+              "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
+}
+
+// ---- Language ---------------------------------------------------------------------
+
+TEST_F(MainWindowTest, SwitchingToEnglishRewritesTheGridAndThePanels) {
+    start();
+    typeChannel(1, "433");
+    ASSERT_EQ(shown(1, col::kDecTone), "无");
+    ASSERT_EQ(shown(1, col::kBandwidth), "宽带");
+    withDialog<LanguageForm>([&] { window->mnuLanguage->trigger(); },
+                             [](LanguageForm& form) {
+                                 EXPECT_EQ(form.windowTitle(), QString::fromUtf8("语言设置"));
+                                 EXPECT_EQ(form.cboLang->currentIndex(), 1);
+                                 form.cboLang->setCurrentIndex(0);
+                                 form.cmdOK->click();
+                             });
+    EXPECT_EQ(state.LanguageIndex, 0);
+    EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
+    EXPECT_EQ(shown(1, col::kDecTone), "None");
+    EXPECT_EQ(shown(1, col::kEncTone), "None");
+    EXPECT_EQ(shown(1, col::kBandwidth), "Wide");
+    EXPECT_EQ(shown(1, col::kScanAdd), "No");
+    EXPECT_EQ(panel(*window, 1), "COM1");
+    EXPECT_EQ(window->Frame4->title(), "Function Setup");
+    EXPECT_EQ(window->Combo1[2]->currentText(), "Chinese");
+    EXPECT_TRUE(window->windowTitle().startsWith("RV47 Programming Software"));
+}
+
+TEST_F(MainWindowTest, CancelledLanguageDialogKeepsTheLanguageAndTheTypedValue) {
+    start();
+    typeChannel(2, "433");
+    click(2, col::kRxFreq);
+    QTest::keyClicks(&txt(), "410");
+    withDialog<LanguageForm>([&] { window->mnuLanguage->trigger(); },
+                             [](LanguageForm& form) {
+                                 form.cboLang->setCurrentIndex(0);
+                                 form.cmdCancel->click();
+                             });
+    EXPECT_EQ(state.LanguageIndex, 1);
+    EXPECT_TRUE(txt().isHidden());
+    EXPECT_EQ(shown(2, col::kRxFreq), "410.00000");
+    EXPECT_EQ(window->menuBar()->actions().front()->text(), QString::fromUtf8("文件(&F)"));
+}
+
+TEST_F(MainWindowTest, LanguageDialogClosesOnlyByItsButtons) {
+    start();
+    withDialog<LanguageForm>([&] { window->mnuLanguage->trigger(); },
+                             [](LanguageForm& form) {
+                                 QTest::keyClick(&form, Qt::Key_Escape);
+                                 EXPECT_FALSE(form.close());
+                                 EXPECT_TRUE(form.isVisible());
+                                 form.cmdOK->click();
+                             });
+    EXPECT_EQ(state.LanguageIndex, 1);
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsProductAndVersion) {
+    startEnglish();
+    withDialog<frmAbout>([&] { window->toolbarButton("About")->trigger(); },
+                         [](frmAbout& about) {
+                             EXPECT_EQ(about.windowTitle(), "About  RV47");
+                             EXPECT_EQ(about.Label1->text(),
+                                       "RV47 Programming Software\n\n\nVersion  1.01\n\n"
+                                       "RV47 Programming Software used for RV47");
+                             EXPECT_EQ(about.Command1->text(), "OK");
+                             about.Command1->click();
+                         });
+    EXPECT_EQ(frmAbout::productText(1),
+              QString::fromUtf8("RV47 编程软件\n\n\n版本  1.01\n\nRV47编程软件用于  RV47机型"));
+}
+
+// ---- Commands that commit -----------------------------------------------------------
+
+TEST_F(MainWindowTest, PrintButtonCommitsTheOpenEditorAndThePanel) {
+    startEnglish();
+    click(1, col::kRxFreq);
+    QTest::keyClicks(&txt(), "433.125");
+    choose(*window->Combo1[1], 9); // squelch 9
+    window->Check1[2]->click();    // scrambler on
+    ASSERT_EQ(state.Image.at(0, 0), 0xFF);
+
+    window->toolbarButton("Print")->trigger();
+
+    EXPECT_TRUE(txt().isHidden());
+    EXPECT_EQ(shown(1, col::kRxFreq), "433.12500");
+    EXPECT_EQ(state.Image.at(0, 0), 0x00);
+    EXPECT_EQ(state.Image.at(0, 1), 0x25);
+    EXPECT_EQ(state.Image.at(0, 2), 0x31);
+    EXPECT_EQ(state.Image.at(0, 3), 0x43);
+    EXPECT_EQ(state.Image.at(layout::kSquelch), 9);
+    EXPECT_EQ(state.Image.at(layout::kScramblerSwitch), 1);
+    EXPECT_EQ(state.Image.at(layout::kEmptyMap) & 0x01, 0);
+    EXPECT_FALSE(IsModified(state));
+    EXPECT_EQ(prompts.asked.size(), 0u);
+}
+
+TEST_F(MainWindowTest, ChannelCountChangeKeepsTheChannelsItHides) {
+    prefer("gbRows", "21");
+    startEnglish();
+    typeChannel(20, "450");
+    choose(*window->Combo1[3], 9); // 10 channels
+    EXPECT_EQ(shownChannels(), 10);
+    EXPECT_EQ(window->width(), twips(13100));
+    choose(*window->Combo1[3], 19); // 20 again
+    ASSERT_EQ(shownChannels(), 20);
+    EXPECT_EQ(shown(20, col::kRxFreq), "450.00000");
+    EXPECT_EQ(shown(20, col::kBandwidth), "Wide");
+
+    // Choosing the same count again still resets the working-channel list.
+    choose(*window->Combo1[4], 7);
+    choose(*window->Combo1[3], 19);
+    EXPECT_EQ(window->Combo1[4]->count(), 20);
+    EXPECT_EQ(window->Combo1[4]->currentText(), "1");
+}
+
+TEST_F(MainWindowTest, BandChangeAsksAndCancelKeepsTheChannels) {
+    startEnglish();
+    typeChannel(1, "433");
+    window->CommitEdits();
+    prompts.answers = {PromptAnswer::Cancel, PromptAnswer::Ok};
+
+    choose(*window->CobFreq, 0);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, "Change frequency channel list will remove,sure?");
+    EXPECT_EQ(prompts.asked[0].defaultButton, PromptAnswer::Cancel);
+    EXPECT_EQ(window->CobFreq->currentIndex(), 3);
+    EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
+
+    choose(*window->CobFreq, 0);
+    EXPECT_EQ(window->CobFreq->currentIndex(), 0);
+    EXPECT_EQ(shown(1, col::kRxFreq), "");
+    EXPECT_EQ(panel(*window, 0), " [136 - 174 MHz]");
+    EXPECT_TRUE(window->windowTitle().contains("[136 - 174 MHz]"));
+}
+
+// ---- The hidden command --------------------------------------------------------------
+
+class HiddenCommandTest : public MainWindowTest,
+                          public ::testing::WithParamInterface<Qt::KeyboardModifiers> {};
+
+TEST_P(HiddenCommandTest, RightReleaseWithoutAllThreeModifiersDoesNothing) {
+    startEnglish();
+    click(1, col::kRxFreq);
+    QTest::keyClicks(&txt(), "433");
+    click(1, col::kBandwidth, Qt::RightButton, GetParam());
+    // The grid took the focus, which commits the editor into the grid; the
+    // image stays as it was and the current cell stays.
+    EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
+    EXPECT_EQ(state.Image.at(0, 0), 0xFF);
+    EXPECT_EQ(currentColumn(), col::kRxFreq);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modifiers, HiddenCommandTest,
+                         ::testing::Values(Qt::KeyboardModifiers(),
+                                           Qt::ShiftModifier | Qt::ControlModifier,
+                                           Qt::ShiftModifier | Qt::AltModifier,
+                                           Qt::ControlModifier | Qt::AltModifier,
+                                           Qt::ShiftModifier | Qt::ControlModifier |
+                                               Qt::AltModifier | Qt::MetaModifier));
+
+TEST_F(MainWindowTest, RightReleaseWithShiftCtrlAltCommitsFirst) {
+    startEnglish();
+    click(1, col::kRxFreq);
+    QTest::keyClicks(&txt(), "433");
+    // The memory map opens modally; whatever it is, close it unchanged.
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    click(1, col::kBandwidth, Qt::RightButton,
+          Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(txt().isHidden());
+    EXPECT_EQ(state.Image.at(0, 3), 0x43);
+    EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
+}
+
+// ---- Preferences ------------------------------------------------------------------------
+
+TEST(MainWindowPreferences, WrittenAtExitAndReadAtTheNextStart) {
+    TempDir folder;
+    const QString ini = QString::fromStdString((folder / "rv47.ini").string());
+    {
+        AppState state;
+        ScriptedPrompts prompts;
+        QSettingsStore store(ini);
+        frmMain window(state, prompts, store);
+        window.show();
+        state.PortNumber = 3; // as the port dialog leaves it
+        QTimer::singleShot(0, [] {
+            auto* form = qobject_cast<LanguageForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            form->cboLang->setCurrentIndex(0);
+            form->cmdOK->click();
+        });
+        window.mnuLanguage->trigger();
+        choose(*window.Combo1[3], 31); // 32 channels
+        window.close();
+    }
+    {
+        QSettingsStore store(ini);
+        EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "language"), "0");
+        EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "gbPort"), "3");
+        EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "gbRows"), "33");
+        EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "Model-FreqL"), "400");
+        EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "Model-FreqH"), "480");
+
+        AppState state;
+        ScriptedPrompts prompts;
+        frmMain window(state, prompts, store);
+        EXPECT_EQ(state.LanguageIndex, 0);
+        EXPECT_EQ(window.ChannelGrid->model()->rowCount(), 32);
+        EXPECT_EQ(window.MSBarPanels[1]->text(), "COM3");
+        EXPECT_EQ(window.width(), twips(13300));
+    }
+}
+
+} // namespace
+} // namespace rv47::test
