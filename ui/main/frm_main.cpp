@@ -15,6 +15,9 @@
 #include "ui/main/language_form.h"
 #include "ui/main/twips.h"
 #include "ui/prompts.h"
+#include "ui/service/frm_adv.h"
+#include "ui/service/frm_memory_map.h"
+#include "ui/service/frm_set_freq_range.h"
 
 #include <QAction>
 #include <QApplication>
@@ -699,7 +702,8 @@ void frmMain::showPortDialog() {
 void frmMain::showAdvanced() {
     TransferFocus();
     CommitEdits();
-    // frmAdv, modal.
+    frmAdv dialog(state_, prompts_, this);
+    dialog.exec();
 }
 
 void frmMain::showLanguage() {
@@ -731,11 +735,21 @@ void frmMain::showMemoryMapCommand() {
 }
 
 void frmMain::showMemoryMap() {
-    // frmMemoryMap, modal.
+    frmMemoryMap dialog(state_, prompts_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // OK wrote every byte back: show what the image now holds, so that the
+    // next commit does not encode the grid's old texts over the new bytes.
+    RefreshFromImage(state_);
+    showState();
 }
 
 void frmMain::showCustomRange() {
-    // frmSetFreqRange, modal.
+    frmSetFreqRange dialog(state_, prompts_, this, [this] {
+        RefreshChData();
+        RefreshCaption();
+    });
+    dialog.exec();
 }
 
 } // namespace rv47

@@ -11,6 +11,9 @@
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
 #include "ui/main/twips.h"
+#include "ui/service/filtered_edit.h"
+#include "ui/service/frm_memory_map.h"
+#include "ui/service/frm_set_freq_range.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -271,6 +274,45 @@ TEST_F(MainWindowTest, RightReleaseWithShiftCtrlAltCommitsFirst) {
     EXPECT_TRUE(txt().isHidden());
     EXPECT_EQ(state.Image.at(0, 3), 0x43);
     EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
+}
+
+TEST_F(MainWindowTest, MemoryMapOkShowsTheBytesItWrote) {
+    startEnglish();
+    withDialog<frmMemoryMap>(
+        [&] {
+            click(1, col::kBandwidth, Qt::RightButton,
+                  Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        },
+        [this](frmMemoryMap& map) {
+            // As OK leaves it: channel 1 at 433.125 MHz, in use.
+            const std::uint8_t rx[4] = {0x00, 0x25, 0x31, 0x43};
+            for (int i = 0; i < 4; ++i) {
+                state.Image.at(0, i) = rx[i];
+                state.Image.at(0, 4 + i) = rx[i];
+            }
+            state.Image.at(layout::kEmptyMap) &= 0xFE;
+            map.accept();
+        });
+    EXPECT_EQ(shown(1, col::kRxFreq), "433.12500");
+    window->CommitEdits(); // the grid no longer holds the old, empty channel
+    EXPECT_EQ(state.Image.at(0, 2), 0x31);
+}
+
+TEST_F(MainWindowTest, CustomBandEmptiesTheGridAndRetitlesTheWindow) {
+    startEnglish();
+    typeChannel(1, "433");
+    prompts.answers = {PromptAnswer::Ok}; // "Datas will be Cleared,continue?"
+    withDialog<frmSetFreqRange>([&] { choose(*window->CobFreq, 4); },
+                                [](frmSetFreqRange& range) {
+                                    range.TxtFreq[0]->setText("136");
+                                    range.TxtFreq[1]->setText("174");
+                                    range.cmdOK->click();
+                                });
+    EXPECT_EQ(state.BandLow, 136.0);
+    EXPECT_EQ(shown(1, col::kRxFreq), "");
+    EXPECT_EQ(panel(*window, 0), " [136 - 174 MHz]");
+    EXPECT_TRUE(window->windowTitle().contains("[136 - 174 MHz]"));
+    EXPECT_EQ(window->CobFreq->currentText(), "Custom");
 }
 
 // ---- Preferences ------------------------------------------------------------------------
