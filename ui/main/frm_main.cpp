@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -162,6 +163,7 @@ void frmMain::buildWindow() {
     buildFunctionFrame(client);
     buildChannelFrame(client);
     buildStatusBar();
+    layout()->setSizeConstraint(QLayout::SetFixedSize); // fixed single border
 
     clock_ = new QTimer(this);
     clock_->setSingleShot(true);
@@ -432,9 +434,11 @@ void frmMain::Time_Timer() {
 
 void frmMain::applyWidthRule() {
     const bool wide = state_.Channels.rows() > kManyRows;
-    const int client = twips(kClientHeight);
-    const int height = menuBar()->sizeHint().height() + client + twips(kStatusHeight);
-    setFixedSize(twips(wide ? kWindowWidthWide : kWindowWidthNarrow), height);
+    // The window is fixed at its client area plus the menu and status bars,
+    // whatever height the menu bar takes in the current language.
+    centralWidget()->setFixedSize(twips(wide ? kWindowWidthWide : kWindowWidthNarrow),
+                                  twips(kClientHeight));
+    layout()->activate();
     Frame1->resize(twips(wide ? kFrame1WidthWide : kFrame1WidthNarrow), Frame1->height());
     ChannelGrid->resize(twips(wide ? kGridWidthWide : kGridWidthNarrow), ChannelGrid->height());
 }
