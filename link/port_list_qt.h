@@ -1,0 +1,56 @@
+#pragma once
+
+// Port numbers on a computer without COM ports.
+//
+// Every serial device gets a stable number, remembered in the preference
+// file (group "Ports", COM<n>=/dev/serial/by-id/... where such a path
+// exists): /dev/ttyS<k> is COM<k+1> by convention (COM1..COM32), any other
+// device takes the next free number from COM33 on. Any number can be mapped
+// to any path, a pseudo-terminal included, either in the preference file or
+// for the running process only.
+
+#include "link/port_list.h"
+
+#include <QList>
+#include <QString>
+
+namespace rv47 {
+
+struct SerialPortEntry {
+    int number = 0;
+    QString path;        ///< the device as the system names it, or the mapped path
+    QString description; ///< the device's own description, may be empty
+
+    /// "COM33  /dev/ttyUSB0 (CH340)"
+    QString listText() const;
+};
+
+/// The numbers reserved for /dev/ttyS0.. /dev/ttyS31.
+inline constexpr int kFirstFreePortNumber = 33;
+
+/// The ports present: the system's serial devices with their numbers (a new
+/// device gets its number here, and it is remembered) and every mapped path
+/// that exists. Sorted by number.
+QList<SerialPortEntry> presentSerialPorts();
+
+/// The device path of COM<number>; empty when no device has that number.
+QString devicePathForPort(int number);
+
+/// Maps COM<number> to a path: remembered in the preference file, or for the
+/// running process only (which then wins over the file).
+void mapPort(int number, const QString& path, bool remember);
+
+/// Forgets a mapping of COM<number> (file and process).
+void unmapPort(int number);
+
+/// The number of a device path: its mapping if it has one, else the next
+/// free number, mapped for the running process only.
+int portNumberForDevice(const QString& path);
+
+/// ListComPorts over presentSerialPorts().
+class QtPortList : public PortList {
+public:
+    std::vector<std::string> ListComPorts() override;
+};
+
+} // namespace rv47

@@ -1,0 +1,229 @@
+#include "link/serial_line.h"
+
+#include "link/port_list_qt.h"
+#include "model/strings.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace rv47 {
+
+namespace {
+// However chatty the far end, emptying the line before a retry gives up
+// waiting for silence after this long.
+constexpr int kQuietWaitLimitMs = 1000;
+constexpr int kDrainLimitMs = 2000;
+} // namespace
+
+bool parseLineSettings(std::string_view text, LineSettings& s) {
+    const QStringList parts =
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return false;
+    bool ok = false;
+    const int baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || baud <= 0)
+        return false;
+    s.baudRate = baud;
+
+    const QString parity = parts[1].trimmed().toUpper();
+    if (parity == QLatin1String("N"))
+        s.parity = QSerialPort::NoParity;
+    else if (parity == QLatin1String("E"))
+        s.parity = QSerialPort::EvenParity;
+    else if (parity == QLatin1String("O"))
+        s.parity = QSerialPort::OddParity;
+    else if (parity == QLatin1String("M"))
+        s.parity = QSerialPort::MarkParity;
+    else if (parity == QLatin1String("S"))
+        s.parity = QSerialPort::SpaceParity;
+    else
+        return false;
+
+    const int bits = parts[2].trimmed().toInt(&ok);
+    if (!ok || bits < 5 || bits > 8)
+        return false;
+    s.dataBits = static_cast<QSerialPort::DataBits>(bits);
+
+    const QString stop = parts[3].trimmed();
+    if (stop == QLatin1String("1"))
+        s.stopBits = QSerialPort::OneStop;
+    else if (stop == QLatin1String("1.5"))
+        s.stopBits = QSerialPort::OneAndHalfStop;
+    else if (stop == QLatin1String("2"))
+        s.stopBits = QSerialPort::TwoStop;
+    else
+        return false;
+    return true;
+}
+
+QtSerialLine::QtSerialLine(QObject* parent) : QObject(parent) {
+    connect(&port_, &QSerialPort::readyRead, this, [this] { deliver(); });
+    connect(&port_, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError e) { onError(e); });
+}
+
+QtSerialLine::~QtSerialLine() {
+    onReceive_ = {};
+    onFailure_ = {};
+    close();
+}
+
+void QtSerialLine::setHandlers(ReceiveHandler onReceive, FailureHandler onFailure) {
+    onReceive_ = std::move(onReceive);
+    onFailure_ = std::move(onFailure);
+}
+
+QString QtSerialLine::withHint(const QString& path) const {
+    QString text = port_.errorString();
+    if (port_.error() == QSerialPort::PermissionError) {
+        const QByteArray local = QFileInfo(path).canonicalFilePath().toLocal8Bit();
+        const bool mayUse = !local.isEmpty() && ::access(local.constData(), R_OK | W_OK) == 0;
+        const FixedText hint = mayUse ? FixedText::PortHintBusy : FixedText::PortHintPermission;
+        text += QLatin1Char('\n') + QString::fromStdString(rv47::text(hint, languageIndex_));
+    }
+    return text;
+}
+
+bool QtSerialLine::open(int portNumber, std::string_view settings, std::string& error) {
+    const QString path = devicePathForPort(portNumber);
+    if (path.isEmpty()) {
+        error = QStringLiteral("COM%1: no such serial port").arg(portNumber).toStdString();
+        return false;
+    }
+    return openPath(path, settings, error);
+}
+
+bool QtSerialLine::openPath(const QString& path, std::string_view settings, std::string& error) {
+    close();
+    LineSettings s;
+    if (!parseLineSettings(settings, s)) {
+        error = "invalid line settings " + std::string(settings);
+        return false;
+    }
+    port_.setPortName(path);
+    port_.setReadBufferSize(kReadBufferSize);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        error = withHint(path).toStdString();
+        return false;
+    }
+    // Flow control and the modem lines stay as the port has them.
+    if (!port_.setBaudRate(s.baudRate) || !port_.setDataBits(s.dataBits) ||
+        !port_.setParity(s.parity) || !port_.setStopBits(s.stopBits)) {
+        error = port_.errorString().toStdString();
+        close();
+        return false;
+    }
+    port_.clearError();
+    port_.clear(QSerialPort::AllDirections);
+    port_.readAll();
+    return true;
+}
+
+bool QtSerialLine::isOpen() const {
+    return port_.isOpen();
+}
+
+void QtSerialLine::close() {
+    armed_ = 0;
+    if (port_.isOpen())
+        port_.close();
+    ++generation_;
+}
+
+void QtSerialLine::flush(std::chrono::milliseconds quiet) {
+    armed_ = 0;
+    if (!port_.isOpen())
+        return;
+    port_.clear(QSerialPort::AllDirections);
+    port_.readAll();
+    if (quiet.count() > 0) {
+        // A reply that comes just after its time-out must not be taken for
+        // the answer to the next request: wait for silence, drop what came.
+        QElapsedTimer waited;
+        waited.start();
+        while (port_.isOpen() && waited.elapsed() < kQuietWaitLimitMs &&
+               port_.waitForReadyRead(static_cast<int>(quiet.count())))
+            port_.readAll();
+        if (!port_.isOpen())
+            return;
+        port_.clear(QSerialPort::Input);
+        port_.readAll();
+    }
+}
+
+void QtSerialLine::send(std::span<const std::uint8_t> bytes) {
+    if (!port_.isOpen() || bytes.empty())
+        return;
+    port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    // Out now, not on the next turn of the event loop.
+    port_.flush();
+    sent_ += bytes.size();
+}
+
+void QtSerialLine::arm(int count) {
+    armed_ = count;
+    if (count > 0 && port_.isOpen() && port_.bytesAvailable() >= count)
+        QMetaObject::invokeMethod(
+            this, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void QtSerialLine::deliver() {
+    if (delivering_)
+        return; // the loop below looks again when the handler returns
+    delivering_ = true;
+    while (port_.isOpen() && armed_ > 0 && port_.bytesAvailable() >= armed_) {
+        const QByteArray reply = port_.read(armed_);
+        received_ += static_cast<std::uint64_t>(reply.size());
+        if (onReceive_)
+            onReceive_(std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(reply.constData()),
+                static_cast<std::size_t>(reply.size())));
+    }
+    delivering_ = false;
+}
+
+void QtSerialLine::drain(std::chrono::milliseconds grace) {
+    if (port_.isOpen()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (port_.isOpen() && port_.bytesToWrite() > 0 && waited.elapsed() < kDrainLimitMs)
+            port_.waitForBytesWritten(100);
+    }
+    if (grace.count() > 0)
+        QThread::msleep(static_cast<unsigned long>(grace.count()));
+}
+
+void QtSerialLine::onError(QSerialPort::SerialPortError error) {
+    // Modem-line requests a pseudo-terminal refuses and the like do no harm;
+    // a line that can no longer be read or written is gone.
+    if (error != QSerialPort::ReadError && error != QSerialPort::WriteError &&
+        error != QSerialPort::ResourceError)
+        return;
+    if (!port_.isOpen())
+        return;
+    const std::string text = port_.errorString().toStdString();
+    close();
+    const std::uint64_t closedAt = generation_;
+    // Told from the event loop, never from inside a call of the machine.
+    QMetaObject::invokeMethod(
+        this,
+        [this, closedAt, text] {
+            if (generation_ == closedAt && onFailure_)
+                onFailure_(text);
+        },
+        Qt::QueuedConnection);
+}
+
+QtTransferTimer::QtTransferTimer(QObject* parent) : QObject(parent) {
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (onTick_)
+            onTick_();
+    });
+}
+
+} // namespace rv47

@@ -1,0 +1,586 @@
+// The transfer machine against a radio, in virtual time: the order of the
+// requests, the write forms, retries, the port scan, the question, the
+// progress bar and what a transfer leaves in the document.
+
+#include "link/clone_transfer.h"
+#include "virtual_link.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace rv47 {
+namespace {
+
+using test::kMs;
+using test::Micros;
+using test::SentMessage;
+using test::VirtualLink;
+
+// A radio memory in which every row can be told from every other.
+sim::Memory patternMemory(int channelCountByte) {
+    sim::Memory m;
+    for (std::size_t a = 0; a < m.size(); ++a)
+        m[a] = static_cast<std::uint8_t>((a * 7 + a / 16 + 3) & 0x7F);
+    m[layout::kChannelCount] = static_cast<std::uint8_t>(channelCountByte);
+    return m;
+}
+
+sim::RadioOptions radioWith(int identChannels, std::vector<sim::Fault> faults = {}) {
+    sim::RadioOptions o;
+    o.identChannels = identChannels;
+    o.faults = std::move(faults);
+    return o;
+}
+
+bool rowEquals(const RadioImage::Bytes& m, const RadioImage& image, int row) {
+    return std::equal(image.row(row).begin(), image.row(row).end(), m.begin() + row * kRowSize);
+}
+
+std::vector<int> range(int from, int to) { // from..to
+    std::vector<int> v(static_cast<std::size_t>(to - from + 1));
+    std::iota(v.begin(), v.end(), from);
+    return v;
+}
+
+std::vector<int> concat(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+int rowOfMessage(const clone::Bytes& m) {
+    return m[1] * 16 + m[2] / 16;
+}
+
+class TransferTest : public ::testing::Test {
+protected:
+    VirtualLink link;
+    AppState state;
+
+    void SetUp() override {
+        state.LanguageIndex = 0;
+        state.PortNumber = 1;
+        state.Image.fill(0xAA);
+    }
+
+    std::shared_ptr<sim::RadioModel> addRadio(int port, const sim::Memory& memory,
+                                              sim::RadioOptions options = {}) {
+        auto radio = std::make_shared<sim::RadioModel>(memory, std::move(options));
+        link.line.ports[port].radio = radio;
+        return radio;
+    }
+    void addSilentPort(int port) { link.line.ports[port] = {}; }
+
+    CloneTransfer::Outcome run(int direction) {
+        state.TransferDirection = direction;
+        CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
+                               link.user);
+        link.run(transfer);
+        EXPECT_FALSE(link.stuck);
+        last = transfer.steps();
+        return transfer.outcome();
+    }
+
+    std::vector<int> rowsRequested(std::uint8_t command) const {
+        std::vector<int> rows;
+        for (const auto& m : link.sentStartingWith(command))
+            rows.push_back(rowOfMessage(m.bytes));
+        return rows;
+    }
+
+    std::vector<int> handshakePorts() const {
+        std::vector<int> ports;
+        for (const auto& m : link.line.sent)
+            if (m.bytes == clone::handshakeMessage())
+                ports.push_back(m.port);
+        return ports;
+    }
+
+    CloneTransfer::Steps last;
+};
+
+// ---- Reading --------------------------------------------------------------
+
+struct ReadOrderCase {
+    int identChannels;
+    std::vector<int> rows;
+};
+
+void PrintTo(const ReadOrderCase& c, std::ostream* os) {
+    *os << "ident channels " << c.identChannels;
+}
+
+class ReadOrderTest : public TransferTest, public ::testing::WithParamInterface<ReadOrderCase> {};
+
+TEST_P(ReadOrderTest, RequestsTheChannelRowsThenTheFixedBlock) {
+    const auto& c = GetParam();
+    const sim::Memory memory = patternMemory(12);
+    addRadio(1, memory, radioWith(c.identChannels));
+    const RadioImage before = state.Image;
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+
+    EXPECT_EQ(rowsRequested(clone::kReadCommand), c.rows);
+    for (int r = 0; r < kRowCount; ++r) {
+        const bool moved = std::find(c.rows.begin(), c.rows.end(), r) != c.rows.end();
+        if (moved)
+            EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+        else
+            EXPECT_TRUE(std::equal(state.Image.row(r).begin(), state.Image.row(r).end(),
+                                   before.row(r).begin()))
+                << "row " << r << " should be untouched";
+    }
+    // Exactly one end mark, last, and the port closed after it.
+    ASSERT_FALSE(link.line.sent.empty());
+    EXPECT_EQ(link.line.sent.back().bytes, clone::Bytes{0x45});
+    EXPECT_EQ(link.sentStartingWith(0x45).size(), 1u);
+    EXPECT_FALSE(link.line.isOpen());
+    EXPECT_EQ(link.line.lastSettings(), "9600,N,8,2");
+    EXPECT_EQ(link.user.title, "Read data from radio");
+    ASSERT_EQ(link.user.completions.size(), 1u);
+    EXPECT_EQ(link.user.completions[0].text, "Reading completed!");
+    EXPECT_EQ(link.user.completions[0].title, "RV47");
+    EXPECT_EQ(link.user.readsApplied, 1);
+    EXPECT_TRUE(link.user.closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IdentChannelCounts, ReadOrderTest,
+    ::testing::Values(ReadOrderCase{5, concat(range(0, 4), range(99, 107))},
+                      ReadOrderCase{0, range(0, 107)}, ReadOrderCase{99, range(0, 107)},
+                      ReadOrderCase{150, concat(range(0, 15), range(99, 107))}));
+
+TEST_F(TransferTest, ReadSendsTheHandshakeIdentAndAcksInOrder) {
+    addRadio(1, patternMemory(1), radioWith(1));
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+    ASSERT_GE(link.line.sent.size(), 6u);
+    const clone::Bytes hs(clone::kHandshake.begin(), clone::kHandshake.end());
+    EXPECT_EQ(link.line.sent[0].bytes, hs);
+    EXPECT_EQ(link.line.sent[1].bytes, clone::Bytes{0x02});
+    EXPECT_EQ(link.line.sent[2].bytes, clone::Bytes{0x06});
+    EXPECT_EQ(link.line.sent[3].bytes, (clone::Bytes{0x52, 0x00, 0x00, 0x10}));
+    EXPECT_EQ(link.line.sent[4].bytes, clone::Bytes{0x06});
+    EXPECT_EQ(link.line.sent[5].bytes, (clone::Bytes{0x52, 0x06, 0x30, 0x10})); // row 99
+    // One request and one Ack per row.
+    EXPECT_EQ(link.line.sent.size(), 3u + 2u * 10u + 1u);
+}
+
+struct GridRowsCase {
+    int countByte;
+    int gridRows;
+};
+
+void PrintTo(const GridRowsCase& c, std::ostream* os) {
+    *os << "count byte " << c.countByte;
+}
+
+class ReadGridRowsTest : public TransferTest, public ::testing::WithParamInterface<GridRowsCase> {};
+
+TEST_P(ReadGridRowsTest, FollowsTheChannelCountByteWhenItIsACount) {
+    state.GridRows = 17;
+    addRadio(1, patternMemory(GetParam().countByte), radioWith(3));
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+    EXPECT_EQ(state.Image.at(layout::kChannelCount), GetParam().countByte);
+    EXPECT_EQ(state.GridRows, GetParam().gridRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(CountBytes, ReadGridRowsTest,
+                         ::testing::Values(GridRowsCase{0, 17}, GridRowsCase{100, 17},
+                                           GridRowsCase{255, 17}, GridRowsCase{12, 13},
+                                           GridRowsCase{1, 2}, GridRowsCase{99, 100}));
+
+TEST_F(TransferTest, CancelledReadLeavesTheDocumentAsItWas) {
+    // The radio goes away after the 40th message (row 17 of a 99-channel read).
+    addRadio(1, patternMemory(99), radioWith(99, {{sim::FaultKind::Hangup, 40}}));
+    const RadioImage before = state.Image;
+    const int rows = state.GridRows;
+
+    EXPECT_EQ(run(0), CloneTransfer::Outcome::Cancelled);
+
+    ASSERT_EQ(link.user.questions.size(), 1u);
+    EXPECT_FALSE(link.user.linesLost.empty());
+    EXPECT_GT(rowsRequested(clone::kReadCommand).size(), 10u);
+    EXPECT_EQ(state.Image, before);
+    EXPECT_EQ(state.GridRows, rows);
+    EXPECT_EQ(link.user.readsApplied, 0);
+    EXPECT_TRUE(link.user.completions.empty());
+    EXPECT_FALSE(link.line.isOpen());
+    EXPECT_TRUE(link.user.closed);
+}
+
+TEST_F(TransferTest, HangUpThenRetryReadsEverythingFromTheStart) {
+    const sim::Memory memory = patternMemory(20);
+    addRadio(1, memory, radioWith(20, {{sim::FaultKind::Hangup, 30}}));
+    link.user.answers = {RetryAnswer::Retry};
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+
+    EXPECT_EQ(handshakePorts().size(), 2u);
+    for (int r : concat(range(0, 19), range(99, 107)))
+        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+    EXPECT_EQ(link.user.value, link.user.maximum);
+    EXPECT_EQ(link.user.maximum, 29);
+    EXPECT_EQ(link.user.overruns, 0);
+}
+
+// ---- Writing --------------------------------------------------------------
+
+TEST_F(TransferTest, WriteSendsEmptyChannelRowsInTheShortFormOnly) {
+    const sim::Memory radioBefore = patternMemory(5);
+    auto radio = addRadio(1, radioBefore);
+    for (int r = 0; r < kRowCount; ++r)
+        for (int c = 0; c < kRowSize; ++c)
+            state.Image.at(r, c) = static_cast<std::uint8_t>(0x80 + (r + c) % 64);
+    std::fill(state.Image.row(2).begin(), state.Image.row(2).end(), 0xFF); // channel 3 empty
+    std::fill(state.Image.row(9).begin(), state.Image.row(9).end(), 0xFF);
+    state.Image.at(99, 0) = 0xFF; // the settings row travels whole all the same
+    state.Image.at(layout::kChannelCount) = 16;
+    state.GridRows = 17;
+    clone::prepareImageForWrite(state.Image);
+    const RadioImage written = state.Image;
+
+    ASSERT_EQ(run(1), CloneTransfer::Outcome::Completed);
+
+    const auto writes = link.sentStartingWith(clone::kWriteCommand);
+    std::vector<int> rows;
+    for (const auto& m : writes) {
+        const int r = rowOfMessage(m.bytes);
+        rows.push_back(r);
+        if (r == 2 || r == 9)
+            EXPECT_EQ(m.bytes, clone::shortWriteRequest(r)) << "row " << r;
+        else
+            EXPECT_EQ(m.bytes, clone::writeRequest(r, written)) << "row " << r;
+    }
+    EXPECT_EQ(rows, concat(range(0, 15), range(99, 107)));
+    EXPECT_EQ(writes[2].bytes, (clone::Bytes{0x57, 0x00, 0x20, 0x01, 0xFF}));
+    EXPECT_EQ(writes[16].bytes.size(), 20u); // row 99
+
+    EXPECT_EQ(state.Image, written); // a write changes nothing in the document
+    RadioImage after;
+    after.bytes() = radio->memory();
+    for (int r = 0; r < kRowCount; ++r) {
+        const bool moved = std::find(rows.begin(), rows.end(), r) != rows.end();
+        EXPECT_TRUE(rowEquals(moved ? written.bytes() : radioBefore, after, r)) << "row " << r;
+    }
+    EXPECT_EQ(link.user.title, "Write data to radio");
+    ASSERT_EQ(link.user.completions.size(), 1u);
+    EXPECT_EQ(link.user.completions[0].text, "Writing completed!");
+    EXPECT_EQ(link.user.readsApplied, 0);
+}
+
+TEST_F(TransferTest, WriteOfNoChannelsMovesOnlyTheFixedBlock) {
+    auto radio = addRadio(1, patternMemory(5));
+    state.GridRows = 1; // channel count 0
+    ASSERT_EQ(run(1), CloneTransfer::Outcome::Completed);
+    EXPECT_EQ(rowsRequested(clone::kWriteCommand), range(99, 107));
+    EXPECT_EQ(link.user.overruns, 0);
+}
+
+TEST_F(TransferTest, WritePreparationMarksTheTuningBlockAndCopiesTheCount) {
+    state.Image.at(layout::kChannelCount) = 42;
+    clone::prepareImageForWrite(state.Image);
+    EXPECT_EQ(state.Image.at(103, 0), 0x55);
+    EXPECT_EQ(state.Image.at(102, 15), 42);
+    EXPECT_EQ(state.Image.at(102, 14), 0xAA);
+}
+
+// ---- Progress -------------------------------------------------------------
+
+struct ProgressCase {
+    int direction;
+    int channels; // reported (read) or written
+    int maximum;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << (c.direction ? "write " : "read ") << c.channels << " channels";
+}
+
+class ProgressTest : public TransferTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(ProgressTest, EndsAtItsMaximumWithoutPassingIt) {
+    const auto& c = GetParam();
+    addRadio(1, patternMemory(c.channels), radioWith(c.channels));
+    state.GridRows = c.channels + 1;
+    ASSERT_EQ(run(c.direction), CloneTransfer::Outcome::Completed);
+    EXPECT_EQ(link.user.maxima.front(), c.direction == 0 ? 108 : 106);
+    EXPECT_EQ(link.user.maximum, c.maximum);
+    EXPECT_EQ(link.user.value, c.maximum);
+    EXPECT_EQ(link.user.overruns, 0);
+    EXPECT_EQ(link.user.percent, "Completion percentage: 100%");
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, ProgressTest,
+                         ::testing::Values(ProgressCase{0, 12, 21}, ProgressCase{0, 0, 108},
+                                           ProgressCase{0, 99, 108}, ProgressCase{0, 1, 10},
+                                           ProgressCase{1, 16, 22}, ProgressCase{1, 3, 9},
+                                           ProgressCase{1, 2, 8}, ProgressCase{1, 1, 7},
+                                           ProgressCase{1, 99, 105}));
+
+TEST_F(TransferTest, TextsFollowTheLanguage) {
+    state.LanguageIndex = 1;
+    addSilentPort(1);
+    state.TransferDirection = 0;
+    CloneTransfer read(state, link.line, link.tmrSend, link.tmrOvertime, link.portList, link.user);
+    read.start();
+    EXPECT_EQ(link.user.title, "从对讲机读取数据");
+    EXPECT_EQ(link.user.percent, "完成进度:  0%");
+    read.shutdown();
+
+    state.TransferDirection = 1;
+    CloneTransfer write(state, link.line, link.tmrSend, link.tmrOvertime, link.portList, link.user);
+    write.start();
+    EXPECT_EQ(link.user.title, "向对讲机写入数据");
+}
+
+TEST_F(TransferTest, ChineseQuestionAndPortPanel) {
+    state.LanguageIndex = 1;
+    addSilentPort(1);
+    addSilentPort(3);
+    link.portList.names = {"COM1", "COM3"};
+    EXPECT_EQ(run(0), CloneTransfer::Outcome::Cancelled);
+    ASSERT_EQ(link.user.questions.size(), 1u);
+    EXPECT_EQ(link.user.questions[0].text, "检测连接。重试或取消？");
+    EXPECT_EQ(link.user.questions[0].title, "错误");
+    EXPECT_EQ(link.user.panels, std::vector<std::string>({"通信端口1", "通信端口3", "通信端口1"}));
+}
+
+// ---- Retries, the scan and the question -----------------------------------
+
+struct ScanCase {
+    std::string name;
+    std::deque<RetryAnswer> answers;
+    std::vector<int> handshakes; // port of every handshake, in order
+    int questions;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScanTest : public TransferTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(ScanTest, SilentRadioGetsRetriesThenTheScanThenTheQuestion) {
+    const auto& c = GetParam();
+    addSilentPort(1);
+    addSilentPort(3);
+    link.portList.names = {"COM1", "COM3"};
+    link.user.answers = c.answers;
+
+    EXPECT_EQ(run(0), CloneTransfer::Outcome::Cancelled);
+
+    EXPECT_EQ(handshakePorts(), c.handshakes);
+    ASSERT_EQ(static_cast<int>(link.user.questions.size()), c.questions);
+    EXPECT_EQ(link.user.questions[0].text, "Check Connection. Retry or Cancel?");
+    EXPECT_EQ(link.user.questions[0].title, "Error");
+    // Cancel while still at the handshake puts the port back.
+    EXPECT_EQ(state.PortNumber, 1);
+    ASSERT_FALSE(link.user.panels.empty());
+    EXPECT_EQ(link.user.panels.back(), "COM1");
+    EXPECT_FALSE(link.line.isOpen());
+    EXPECT_TRUE(link.user.closed);
+    // Every handshake but the ones right after the scan or a Retry waited 300 ms.
+    const auto hs = link.sentStartingWith('Q');
+    for (std::size_t i = 1; i < 8; ++i)
+        EXPECT_GE(hs[i].at - hs[i - 1].at, 300 * kMs) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ScanTest,
+    ::testing::Values(
+        ScanCase{"Cancel", {RetryAnswer::Cancel}, concat(std::vector<int>(9, 1), {3}), 1},
+        ScanCase{"RetryThenCancel",
+                 {RetryAnswer::Retry, RetryAnswer::Cancel},
+                 concat(concat(std::vector<int>(9, 1), {3}), std::vector<int>(8, 3)),
+                 2}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(TransferTest, ScanFindsTheRadioAndKeepsItsPort) {
+    addSilentPort(1);
+    const sim::Memory memory = patternMemory(4);
+    addRadio(3, memory, radioWith(4));
+    link.portList.names = {"COM1", "COM3  /dev/ttyUSB0 (CH340)"};
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+
+    EXPECT_EQ(state.PortNumber, 3);
+    EXPECT_EQ(link.user.panels, std::vector<std::string>({"COM1", "COM3"}));
+    EXPECT_TRUE(link.user.questions.empty());
+    for (int r : concat(range(0, 3), range(99, 107)))
+        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << r;
+}
+
+TEST_F(TransferTest, PortThatCannotBeOpenedCountsAsATimeOutAndTheScanGoesOn) {
+    link.line.ports[1].openFails = true;
+    addRadio(3, patternMemory(4), radioWith(4));
+    link.portList.names = {"COM1", "COM3"};
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+
+    // Once at the start and once more when the scan tries COM1.
+    ASSERT_EQ(link.user.portErrors.size(), 2u);
+    EXPECT_EQ(link.user.portErrors[0].text, "Permission denied");
+    EXPECT_EQ(link.user.portErrors[0].title, "Error");
+    EXPECT_EQ(state.PortNumber, 3);
+}
+
+TEST_F(TransferTest, PortThatCannotBeOpenedWithNothingListedLeadsToTheQuestion) {
+    link.line.ports[1].openFails = true;
+    link.user.answers = {RetryAnswer::Retry, RetryAnswer::Cancel};
+
+    EXPECT_EQ(run(0), CloneTransfer::Outcome::Cancelled);
+
+    EXPECT_EQ(link.user.portErrors.size(), 2u); // at the start and after Retry
+    EXPECT_EQ(link.user.questions.size(), 2u);
+    EXPECT_TRUE(link.line.sent.empty());
+    EXPECT_TRUE(link.user.closed);
+}
+
+struct StrayCase {
+    int strays;
+    int retries;
+    int badAcks;
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os) {
+    *os << c.strays << " stray bytes";
+}
+
+class StrayTest : public TransferTest, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(StrayTest, UpToTwentyStrayBytesBeforeTheHandshakeAckAreIgnored) {
+    const auto& c = GetParam();
+    addRadio(1, patternMemory(2), radioWith(2, {{sim::FaultKind::Stray, 1, c.strays}}));
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+
+    EXPECT_EQ(last.RetryCount, c.retries);
+    EXPECT_EQ(last.BadAckCount, c.badAcks);
+    const auto hs = link.sentStartingWith('Q');
+    ASSERT_EQ(static_cast<int>(hs.size()), 1 + c.retries);
+    if (c.retries > 0) {
+        // The 21st byte fails at once: no 300 ms time-out.
+        EXPECT_LT(hs[1].at - hs[0].at, 100 * kMs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, StrayTest,
+                         ::testing::Values(StrayCase{3, 0, 3}, StrayCase{20, 0, 20},
+                                           StrayCase{21, 1, 20}));
+
+TEST_F(TransferTest, NineteenByteReadReplyTimesOutAndTheRowIsAskedForAgain) {
+    const sim::Memory memory = patternMemory(3);
+    // Message 4 is the read request of row 0.
+    addRadio(1, memory, radioWith(3, {{sim::FaultKind::Short, 4, 19}}));
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+
+    const auto reads = link.sentStartingWith(clone::kReadCommand);
+    ASSERT_GE(reads.size(), 2u);
+    EXPECT_EQ(rowOfMessage(reads[0].bytes), 0);
+    EXPECT_EQ(rowOfMessage(reads[1].bytes), 0);
+    EXPECT_GE(reads[1].at - reads[0].at, 300 * kMs);
+    EXPECT_EQ(last.RetryCount, 1);
+    for (int r : concat(range(0, 2), range(99, 107)))
+        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << r;
+}
+
+struct LostReplyCase {
+    std::string name;
+    int direction;
+    sim::Fault fault;
+    std::uint8_t repeated; // first byte of the message sent once more than without the fault
+    int row;               // its row, -1 for any
+    int count;             // how often it goes out
+};
+
+void PrintTo(const LostReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LostReplyTest : public TransferTest, public ::testing::WithParamInterface<LostReplyCase> {};
+
+TEST_P(LostReplyTest, RetryRepeatsTheRequestAndTheBytesComeOutRight) {
+    const auto& c = GetParam();
+    const sim::Memory memory = patternMemory(6);
+    auto radio = addRadio(1, memory, radioWith(6, {c.fault}));
+    if (c.direction == 1) {
+        for (std::size_t a = 0; a < kImageSize; ++a)
+            state.Image.at(a) = static_cast<std::uint8_t>(a % 251);
+        state.GridRows = 7;
+    }
+    const RadioImage image = state.Image;
+
+    ASSERT_EQ(run(c.direction), CloneTransfer::Outcome::Completed);
+
+    EXPECT_EQ(last.RetryCount, 1);
+    int count = 0;
+    for (const auto& m : link.sentStartingWith(c.repeated))
+        if (c.row < 0 || rowOfMessage(m.bytes) == c.row)
+            ++count;
+    EXPECT_EQ(count, c.count);
+    const auto rows = concat(range(0, 5), range(99, 107));
+    for (int r : rows) {
+        if (c.direction == 0) {
+            EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+        } else {
+            EXPECT_TRUE(rowEquals(radio->memory(), image, r)) << "row " << r;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LostReplyTest,
+    ::testing::Values(
+        // messages: 1 handshake, 2 ident, 3 ack, then per read row a request and an ack
+        LostReplyCase{"IdentReply", 0, {sim::FaultKind::Drop, 2}, clone::kIdentRequest, -1, 2},
+        LostReplyCase{"ReadReplyRow0", 0, {sim::FaultKind::Drop, 4}, clone::kReadCommand, 0, 2},
+        LostReplyCase{"ReadReplyRow2", 0, {sim::FaultKind::Drop, 8}, clone::kReadCommand, 2, 2},
+        LostReplyCase{
+            "LateReadReply", 0, {sim::FaultKind::Delay, 6, 310}, clone::kReadCommand, 1, 2},
+        // A late Ack must not be taken for the answer to the Ack sent again.
+        // A read of 6 channels sends 16 Acks.
+        LostReplyCase{"LateAck", 0, {sim::FaultKind::Delay, 5, 310}, clone::kAck, -1, 17},
+        LostReplyCase{"LostAck", 0, {sim::FaultKind::Drop, 9}, clone::kAck, -1, 17},
+        // writes: 1 handshake, 2 ident, 3 ack, then one message per row
+        LostReplyCase{"WriteAck", 1, {sim::FaultKind::Drop, 5}, clone::kWriteCommand, 1, 2},
+        LostReplyCase{
+            "WrongWriteAck", 1, {sim::FaultKind::Wrong, 4, 0x15}, clone::kWriteCommand, 0, 2},
+        LostReplyCase{
+            "LateWriteAck", 1, {sim::FaultKind::Delay, 6, 320}, clone::kWriteCommand, 2, 2}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(TransferTest, WrongReplyToAWriteFailsAtOnce) {
+    addRadio(1, patternMemory(2), radioWith(-1, {{sim::FaultKind::Wrong, 4, 0x15}}));
+    state.GridRows = 3;
+    ASSERT_EQ(run(1), CloneTransfer::Outcome::Completed);
+    const auto writes = link.sentStartingWith(clone::kWriteCommand);
+    ASSERT_GE(writes.size(), 2u);
+    EXPECT_EQ(rowOfMessage(writes[1].bytes), 0);
+    EXPECT_LT(writes[1].at - writes[0].at, 100 * kMs);
+}
+
+TEST_F(TransferTest, WrongReplyToTheHandshakeIsIgnoredAndTheHostKeepsWaiting) {
+    addRadio(1, patternMemory(2), radioWith(-1, {{sim::FaultKind::Wrong, 1, 0x15}}));
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+    EXPECT_EQ(last.BadAckCount, 1);
+    EXPECT_EQ(last.RetryCount, 1); // the Ack never came: one time-out
+    const auto hs = link.sentStartingWith('Q');
+    ASSERT_EQ(hs.size(), 2u);
+    EXPECT_GE(hs[1].at - hs[0].at, 300 * kMs);
+}
+
+TEST_F(TransferTest, RetriesCountOverTheWholeTransfer) {
+    // Seven lost replies spread over the rows use up the budget; the eighth
+    // leads to the question although every row on its own failed only once.
+    std::vector<sim::Fault> faults;
+    for (int m : {4, 8, 12, 16, 20, 24, 28, 32})
+        faults.push_back({sim::FaultKind::Drop, m});
+    addRadio(1, patternMemory(20), radioWith(20, faults));
+    EXPECT_EQ(run(0), CloneTransfer::Outcome::Cancelled);
+    EXPECT_EQ(link.user.questions.size(), 1u);
+    EXPECT_EQ(last.RetryCount, 7);
+}
+
+} // namespace
+} // namespace rv47
