@@ -1,0 +1,216 @@
+#include "link/frm_clone.h"
+
+#include "link/clone_protocol.h"
+#include "link/port_list_qt.h"
+#include "link/serial_line.h"
+#include "model/strings.h"
+#include "persistence/document.h"
+#include "ui/main/twips.h"
+#include "ui/prompts.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace rv47 {
+
+namespace {
+
+// Client area and controls, in twips.
+constexpr int kClientWidth = 4455;
+constexpr int kClientHeight = 1455;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A fixed dialog border with a title and nothing else: no close, minimise or
+// maximise box, no system menu.
+constexpr Qt::WindowFlags kCloneWindowFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+} // namespace
+
+frmclone::frmclone(AppState& state, Prompts& prompts, CloneWindowHooks hooks, QWidget* parent)
+    : QDialog(parent, kCloneWindowFlags), state_(state), prompts_(prompts),
+      hooks_(std::move(hooks)) {
+    ownLine_ = std::make_unique<QtSerialLine>();
+    ownLine_->setLanguageIndex(state.LanguageIndex);
+    ownPorts_ = std::make_unique<QtPortList>();
+    line_ = ownLine_.get();
+    ports_ = ownPorts_.get();
+    build();
+}
+
+frmclone::frmclone(AppState& state, Prompts& prompts, SerialLine& line, PortList& ports,
+                   CloneWindowHooks hooks, QWidget* parent)
+    : QDialog(parent, kCloneWindowFlags), state_(state), prompts_(prompts),
+      hooks_(std::move(hooks)), line_(&line), ports_(&ports) {
+    build();
+}
+
+frmclone::~frmclone() {
+    // Form_Unload: the machine stops its timers and closes the port.
+    transfer_.reset();
+}
+
+void frmclone::build() {
+    setObjectName(QStringLiteral("frmclone"));
+    setModal(true);
+    setFixedSize(twips(kClientWidth), twips(kClientHeight));
+
+    prgPercent = new QProgressBar(this);
+    prgPercent->setObjectName(QStringLiteral("prgPercent"));
+    prgPercent->setGeometry(twipsRect(225, 360, 4005, 375));
+    prgPercent->setMinimum(0);
+    prgPercent->setTextVisible(false);
+
+    lblPercent = new QLabel(this);
+    lblPercent->setObjectName(QStringLiteral("lblPercent"));
+    lblPercent->setGeometry(twipsRect(915, 960, 2625, 315));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(9);
+    lblPercent->setFont(font);
+
+    tmrSend_ = std::make_unique<QtTransferTimer>();
+    tmrOvertime_ = std::make_unique<QtTransferTimer>();
+    transfer_ =
+        std::make_unique<CloneTransfer>(state_, *line_, *tmrSend_, *tmrOvertime_, *ports_, *this);
+}
+
+CloneTransfer::Outcome frmclone::outcome() const {
+    return transfer_->outcome();
+}
+
+void frmclone::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        // Once the window is on the screen, so a port error box has its owner.
+        QTimer::singleShot(0, this, [this] { Form_Load(); });
+    }
+}
+
+void frmclone::Form_Load() {
+    started_ = true;
+    if (loaded_)
+        return;
+    loaded_ = true;
+    lblPercent->hide();
+    transfer_->start();
+}
+
+void frmclone::setTitle(const std::string& title) {
+    setWindowTitle(qs(title));
+}
+
+void frmclone::setProgressMaximum(int maximum) {
+    prgPercent->setMaximum(maximum);
+}
+
+void frmclone::setProgressValue(int value) {
+    prgPercent->setValue(value);
+}
+
+void frmclone::setPercentText(const std::string& text) {
+    lblPercent->setText(qs(text));
+    lblPercent->show();
+}
+
+void frmclone::setPortPanel(const std::string& text) {
+    if (hooks_.setPortPanel)
+        hooks_.setPortPanel(text);
+}
+
+void frmclone::showPortError(const TransferMessage& message) {
+    PromptMessage box;
+    box.text = qs(message.text);
+    box.title = qs(message.title);
+    box.icon = PromptIcon::Warning;
+    box.buttons = PromptButtons::Ok;
+    prompts_.ask(this, box);
+}
+
+RetryAnswer frmclone::askRetry(const TransferMessage& message) {
+    PromptMessage box;
+    box.text = qs(message.text);
+    box.title = qs(message.title);
+    box.icon = PromptIcon::Error;
+    box.buttons = PromptButtons::RetryCancel;
+    box.defaultButton = PromptAnswer::Retry;
+    return prompts_.ask(this, box) == PromptAnswer::Retry ? RetryAnswer::Retry
+                                                          : RetryAnswer::Cancel;
+}
+
+void frmclone::showCompleted(const TransferMessage& message) {
+    PromptMessage box;
+    box.text = qs(message.text);
+    box.title = qs(message.title);
+    box.icon = PromptIcon::Information;
+    box.buttons = PromptButtons::Ok;
+    prompts_.ask(this, box);
+}
+
+void frmclone::readApplied() {
+    RefreshFromImage(state_);
+    if (hooks_.readApplied)
+        hooks_.readApplied();
+}
+
+void frmclone::closeWindow() {
+    closing_ = true;
+    done(transfer_->outcome() == CloneTransfer::Outcome::Completed ? QDialog::Accepted
+                                                                   : QDialog::Rejected);
+}
+
+void frmclone::reject() {
+    if (closing_)
+        QDialog::reject();
+}
+
+void frmclone::closeEvent(QCloseEvent* event) {
+    if (closing_)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+std::string transferQuestion(int direction, int languageIndex) {
+    const int first = direction == 1 ? str::kWriteQuestion : str::kReadQuestion;
+    return resString(first, languageIndex) + "\r\n" +
+           resString(str::kContinueQuestion, languageIndex);
+}
+
+namespace {
+
+CloneTransfer::Outcome runTransfer(AppState& state, Prompts& prompts, CloneWindowHooks hooks,
+                                   QWidget* owner, int direction) {
+    PromptMessage question;
+    question.text = qs(transferQuestion(direction, state.LanguageIndex));
+    question.icon = PromptIcon::Question;
+    question.buttons = PromptButtons::OkCancel;
+    question.defaultButton = PromptAnswer::Ok;
+    if (prompts.ask(owner, question) != PromptAnswer::Ok)
+        return CloneTransfer::Outcome::Running;
+    state.TransferDirection = direction;
+    frmclone window(state, prompts, std::move(hooks), owner);
+    window.exec();
+    return window.outcome();
+}
+
+} // namespace
+
+CloneTransfer::Outcome ReadFromRadio(AppState& state, Prompts& prompts, CloneWindowHooks hooks,
+                                     QWidget* owner) {
+    return runTransfer(state, prompts, std::move(hooks), owner, 0);
+}
+
+CloneTransfer::Outcome WriteToRadio(AppState& state, Prompts& prompts, CloneWindowHooks hooks,
+                                    QWidget* owner) {
+    clone::prepareImageForWrite(state.Image);
+    return runTransfer(state, prompts, std::move(hooks), owner, 1);
+}
+
+} // namespace rv47

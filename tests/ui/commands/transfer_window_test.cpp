@@ -1,0 +1,320 @@
+// Reading and writing the radio through the transfer window, end to end: the
+// real serial line and timers against the radio simulator on a
+// pseudo-terminal, mapped to a port number in the test's settings folder.
+
+#include "commands_test_support.h"
+#include "radio_sim_process.h"
+
+#include "link/clone_protocol.h"
+#include "link/frm_clone.h"
+#include "link/serial_line.h"
+#include "model/channel_table.h"
+#include "model/settings.h"
+#include "persistence/document.h"
+#include "persistence/file_commands.h"
+#include "scripted_prompts.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace rv47 {
+namespace {
+
+using test::RadioSimProcess;
+using test::ScriptedPrompts;
+
+constexpr int kSimPort = 9;
+
+RadioImage imageOf(const std::vector<std::uint8_t>& memory) {
+    RadioImage image;
+    EXPECT_EQ(memory.size(), kImageSize);
+    std::copy_n(memory.begin(), std::min(memory.size(), kImageSize), image.bytes().begin());
+    return image;
+}
+
+std::vector<int> differingRows(const RadioImage& a, const RadioImage& b,
+                               const std::vector<int>& rows) {
+    std::vector<int> differ;
+    for (int r : rows)
+        if (!std::equal(a.row(r).begin(), a.row(r).end(), b.row(r).begin()))
+            differ.push_back(r);
+    return differ;
+}
+
+/// The window's side of a transfer, as frmMain wires it.
+struct MainWindowSide {
+    int readsApplied = 0;
+    std::vector<std::string> panels;
+    CloneWindowHooks hooks() {
+        return {[this] { ++readsApplied; },
+                [this](const std::string& text) { panels.push_back(text); }};
+    }
+};
+
+class TransferWindowTest : public ::testing::Test {
+protected:
+    AppState state = test::startedState(0);
+    ScriptedPrompts prompts;
+    MainWindowSide window;
+
+    void SetUp() override { state.PortNumber = kSimPort; }
+
+    CloneTransfer::Outcome read() { return ReadFromRadio(state, prompts, window.hooks(), nullptr); }
+    CloneTransfer::Outcome write() { return WriteToRadio(state, prompts, window.hooks(), nullptr); }
+};
+
+TEST_F(TransferWindowTest, ReadFillsGridAndPanelAndMarksModified) {
+    RadioSimProcess radio(kSimPort, {"--channels", "12"});
+    ASSERT_TRUE(radio.ready());
+    const RadioImage before = state.Image;
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
+    ASSERT_EQ(read(), CloneTransfer::Outcome::Completed);
+
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[0].text, "Read data from radio.\r\nDo you wish to continue?");
+    EXPECT_EQ(prompts.asked[0].title, "");
+    EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Question);
+    EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::OkCancel);
+    EXPECT_EQ(prompts.asked[1].text, "Reading completed!");
+    EXPECT_EQ(prompts.asked[1].title, "RV47");
+    EXPECT_EQ(prompts.asked[1].icon, PromptIcon::Information);
+    EXPECT_EQ(state.TransferDirection, 0);
+
+    // Rows 0..11 and 99..107 come from the radio; the rest stay as they were.
+    const RadioImage radioImage = imageOf(radio.memory());
+    const std::vector<int> moved = clone::readOrder(12);
+    EXPECT_TRUE(differingRows(state.Image, radioImage, moved).empty());
+    std::vector<int> others;
+    for (int r = 0; r < kRowCount; ++r)
+        if (std::find(moved.begin(), moved.end(), r) == moved.end())
+            others.push_back(r);
+    EXPECT_TRUE(differingRows(state.Image, before, others).empty());
+
+    // The main window shows what was read.
+    AppState expected = test::startedState(0);
+    expected.Image = state.Image;
+    RefreshFromImage(expected);
+    EXPECT_EQ(state.GridRows, 13);
+    EXPECT_EQ(state.Channels.rows(), 13);
+    EXPECT_EQ(state.Channels.cell(1, col::kRxFreq), "400.12500");
+    EXPECT_EQ(state.Channels.cell(12, col::kRxFreq), "405.62500");
+    EXPECT_EQ(state.Channels, expected.Channels);
+    EXPECT_EQ(state.Panel, expected.Panel);
+    EXPECT_EQ(state.Caption, "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
+    EXPECT_TRUE(IsModified(state));
+    EXPECT_EQ(window.readsApplied, 1);
+    EXPECT_TRUE(window.panels.empty());
+    EXPECT_EQ(prompts.unexpected, 0);
+}
+
+TEST_F(TransferWindowTest, ReadThenEditSaveNewOpenGivesBackTheEdit) {
+    RadioSimProcess radio(kSimPort, {"--channels", "5"});
+    ASSERT_TRUE(radio.ready());
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
+    ASSERT_EQ(read(), CloneTransfer::Outcome::Completed);
+
+    test::TempDir dir;
+    FileCommandHost host{state, prompts, nullptr, {}, {}};
+    state.Channels.setCell(3, col::kRxFreq, "433.50000");
+    state.Channels.setCell(3, col::kTxFreq, "434.00000");
+    CommitEdits(state);
+    const RadioImage edited = state.Image;
+    prompts.files = {QString::fromStdString((dir / "read.tw").string())};
+    ASSERT_TRUE(SaveDataFile(host));
+
+    prompts.answers = {PromptAnswer::Ok};
+    ASSERT_TRUE(NewDocument(host));
+    EXPECT_NE(state.Channels.cell(3, col::kRxFreq), "433.50000");
+
+    prompts.files = {QString::fromStdString((dir / "read.tw").string())};
+    ASSERT_TRUE(OpenDataFile(host));
+    EXPECT_EQ(state.Image, edited);
+    EXPECT_EQ(state.Channels.cell(3, col::kRxFreq), "433.50000");
+    EXPECT_EQ(state.Channels.cell(3, col::kTxFreq), "434.00000");
+    EXPECT_EQ(prompts.unexpected, 0);
+}
+
+TEST_F(TransferWindowTest, WriteLeavesTheRadioHoldingTheCommittedImage) {
+    RadioSimProcess radio(kSimPort, {"--channels", "3"});
+    ASSERT_TRUE(radio.ready());
+    // 20 channels, two of them edited, one left empty.
+    state.Panel.Combo1[3] = 19;
+    Combo1_Click(state, 3);
+    state.Channels.setCell(1, col::kRxFreq, "410.00000");
+    state.Channels.setCell(1, col::kTxFreq, "415.00000");
+    state.Channels.setCell(20, col::kRxFreq, "479.99375");
+    state.Channels.setCell(20, col::kTxFreq, "479.99375");
+    CommitEdits(state);
+    ASSERT_EQ(state.Image.at(layout::kChannelCount), 20);
+
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
+    ASSERT_EQ(write(), CloneTransfer::Outcome::Completed);
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[0].text, "Write data to radio.\r\nDo you wish to continue?");
+    EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Question);
+    EXPECT_EQ(prompts.asked[1].text, "Writing completed!");
+    EXPECT_EQ(prompts.asked[1].title, "RV47");
+    EXPECT_EQ(state.TransferDirection, 1);
+    EXPECT_EQ(window.readsApplied, 0);
+
+    // The two bytes a write carries are in the image and went to the radio.
+    EXPECT_EQ(state.Image.at(layout::kTuningMarker), layout::kTuningMarkerValue);
+    EXPECT_EQ(state.Image.at(layout::kChannelCountCopy), 20);
+    const RadioImage radioImage = imageOf(radio.memory());
+    const std::vector<int> moved = clone::writeOrder(20);
+    // An empty channel travels as one byte; the radio keeps the rest of the row.
+    std::vector<int> fullRows;
+    for (int r : moved) {
+        if (r < layout::kChannelRows && state.Image.at(r, 0) == 0xFF)
+            EXPECT_EQ(radioImage.at(r, 0), 0xFF) << "row " << r;
+        else
+            fullRows.push_back(r);
+    }
+    EXPECT_GE(fullRows.size(), 11u);
+    EXPECT_TRUE(differingRows(state.Image, radioImage, fullRows).empty());
+}
+
+TEST_F(TransferWindowTest, WriteCancelledKeepsThePreparedBytesAndSendsNothing) {
+    RadioSimProcess radio(kSimPort, {"--channels", "3"});
+    ASSERT_TRUE(radio.ready());
+    state.Image.at(layout::kTuningMarker) = 0x00;
+    prompts.answers = {PromptAnswer::Cancel};
+    EXPECT_EQ(write(), CloneTransfer::Outcome::Running);
+    EXPECT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(state.Image.at(layout::kTuningMarker), layout::kTuningMarkerValue);
+    EXPECT_EQ(state.Image.at(layout::kChannelCountCopy), 16);
+    EXPECT_TRUE(IsModified(state));
+    EXPECT_TRUE(radio.transcript().empty());
+}
+
+TEST_F(TransferWindowTest, ReadCancelledAtTheQuestionChangesNothing) {
+    RadioSimProcess radio(kSimPort, {"--channels", "3"});
+    ASSERT_TRUE(radio.ready());
+    state.LanguageIndex = 1;
+    const AppState before = state;
+    prompts.answers = {PromptAnswer::Cancel};
+    EXPECT_EQ(read(), CloneTransfer::Outcome::Running);
+    EXPECT_EQ(prompts.asked[0].text, "从对讲机读取数据。\r\n是否继续？");
+    EXPECT_EQ(state.Image, before.Image);
+    EXPECT_TRUE(radio.transcript().empty());
+}
+
+// A radio that never answers: eight handshakes on the chosen port, one on each
+// listed port, then the question. Cancel puts the port back and leaves the
+// document as it was.
+TEST_F(TransferWindowTest, SilentRadioEndsInTheQuestionAndCancelKeepsTheDocument) {
+    RadioSimProcess radio(kSimPort, {"--silent"});
+    ASSERT_TRUE(radio.ready());
+    state.Channels.setCell(2, col::kRxFreq, "440.00000");
+    state.Channels.setCell(2, col::kTxFreq, "440.00000");
+    CommitEdits(state);
+    state.Image.at(layout::kVolume) = 5; // modified since the snapshot
+    const AppState before = state;
+
+    QtSerialLine line;
+    test::FixedPortList ports({"COM" + std::to_string(kSimPort)});
+    prompts.answers = {PromptAnswer::Cancel};
+    state.TransferDirection = 0;
+    frmclone clone(state, prompts, line, ports, window.hooks());
+    clone.exec();
+
+    EXPECT_EQ(clone.outcome(), CloneTransfer::Outcome::Cancelled);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, "Check Connection. Retry or Cancel?");
+    EXPECT_EQ(prompts.asked[0].title, "Error");
+    EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Error);
+    EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::RetryCancel);
+    EXPECT_EQ(clone.transfer().steps().RetryCount, CloneTransfer::kRetryBudget);
+    EXPECT_EQ(ports.calls, 2); // the scan tries COM9, then finds the list spent
+    EXPECT_EQ(window.panels, (std::vector<std::string>{"COM9", "COM9"}));
+    EXPECT_FALSE(line.isOpen());
+
+    EXPECT_EQ(state.Image, before.Image);
+    EXPECT_EQ(state.SavedImage, before.SavedImage);
+    EXPECT_EQ(state.Channels, before.Channels);
+    EXPECT_EQ(state.Panel, before.Panel);
+    EXPECT_EQ(state.Caption, before.Caption);
+    EXPECT_EQ(state.PortNumber, kSimPort);
+    EXPECT_EQ(window.readsApplied, 0);
+
+    const std::vector<std::string> heard = radio.transcript();
+    EXPECT_EQ(heard.size(), 9u);
+    for (const std::string& line : heard)
+        EXPECT_NE(line.find("handshake"), std::string::npos) << line;
+}
+
+// A port that cannot be opened shows the system's text, the scan moves on to
+// the radio, and the read completes there: the found port stays.
+TEST_F(TransferWindowTest, PortThatCannotBeOpenedIsReportedAndTheScanFindsTheRadio) {
+    RadioSimProcess radio(kSimPort, {"--channels", "4"});
+    ASSERT_TRUE(radio.ready());
+    state.PortNumber = 77; // nothing behind it
+    state.TransferDirection = 0;
+    QtSerialLine line;
+    test::FixedPortList ports({"COM77", "COM9  " + radio.link().string()});
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok, PromptAnswer::Ok};
+    frmclone clone(state, prompts, line, ports, window.hooks());
+    clone.exec();
+
+    EXPECT_EQ(clone.outcome(), CloneTransfer::Outcome::Completed);
+    ASSERT_EQ(prompts.asked.size(), 3u); // COM77 at the start, COM77 in the scan, completion
+    for (int i : {0, 1}) {
+        EXPECT_EQ(prompts.asked[i].icon, PromptIcon::Warning);
+        EXPECT_EQ(prompts.asked[i].title, "Error");
+        EXPECT_TRUE(prompts.asked[i].text.contains("COM77")) << prompts.asked[i].text.toStdString();
+    }
+    EXPECT_EQ(prompts.asked[2].text, "Reading completed!");
+    EXPECT_EQ(state.PortNumber, kSimPort);
+    EXPECT_EQ(window.panels, (std::vector<std::string>{"COM77", "COM9"}));
+    EXPECT_EQ(state.GridRows, 5);
+    EXPECT_EQ(window.readsApplied, 1);
+}
+
+TEST_F(TransferWindowTest, WindowLayoutTitleAndProgressAtTheEnd) {
+    RadioSimProcess radio(kSimPort, {"--channels", "12"});
+    ASSERT_TRUE(radio.ready());
+    QtSerialLine line;
+    test::FixedPortList ports;
+    for (int direction : {0, 1}) {
+        SCOPED_TRACE(direction);
+        state.TransferDirection = direction;
+        state.LanguageIndex = direction; // the write in Chinese
+        prompts.answers = {PromptAnswer::Ok};
+        frmclone clone(state, prompts, line, ports, window.hooks());
+        EXPECT_FALSE(clone.windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(clone.windowFlags() & Qt::WindowMinMaxButtonsHint);
+        clone.exec();
+        ASSERT_EQ(clone.outcome(), CloneTransfer::Outcome::Completed);
+        EXPECT_EQ(clone.windowTitle(), direction ? "向对讲机写入数据" : "Read data from radio");
+        EXPECT_EQ(clone.prgPercent->value(), clone.prgPercent->maximum());
+        // Reading 12 channels moves 21 rows; writing 12 counts 18 acknowledgements.
+        EXPECT_EQ(clone.prgPercent->maximum(), direction ? 18 : 21);
+        EXPECT_EQ(clone.lblPercent->text(),
+                  direction ? "完成进度: 100%" : "Completion percentage: 100%");
+        EXPECT_TRUE(clone.lblPercent->isVisibleTo(&clone));
+    }
+}
+
+TEST_F(TransferWindowTest, EscapeAndCloseRequestsDoNotEndATransfer) {
+    RadioSimProcess radio(kSimPort, {"--silent"});
+    ASSERT_TRUE(radio.ready());
+    QtSerialLine line;
+    test::FixedPortList ports;
+    state.TransferDirection = 0;
+    frmclone clone(state, prompts, line, ports, window.hooks());
+    clone.show();
+    clone.Form_Load();
+    clone.reject();
+    EXPECT_FALSE(clone.close());
+    EXPECT_TRUE(clone.isVisible());
+    EXPECT_EQ(clone.outcome(), CloneTransfer::Outcome::Running);
+}
+
+} // namespace
+} // namespace rv47
