@@ -142,12 +142,19 @@ frmMain::frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences, 
 
 frmMain::~frmMain() {
     state_.Hooks = AppHooks{};
+    // The editor goes first, so that no commit runs while the controls die.
+    delete editor_;
+    editor_ = nullptr;
 }
 
 // ---- Building ---------------------------------------------------------------
 
 void frmMain::buildWindow() {
     setObjectName(QStringLiteral("frmMain"));
+    // A minimise box but no maximise box; the size is fixed below.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setWindowIcon(programIcon());
     setFont(programFont(kWindowPoints));
     QPalette palette = this->palette();

@@ -324,6 +324,25 @@ TEST_F(GridEditorTest, FocusLeavingTheEditorCommitsItOnce) {
     EXPECT_TRUE(window->Combo1[0]->hasFocus());
 }
 
+TEST_F(GridEditorTest, ClickOnAnotherCellCommitsAndOpensThatCell) {
+    click(1, col::kRxFreq);
+    QTest::keyClicks(&txt(), "433");
+    click(2, col::kRxFreq);
+    EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
+    EXPECT_FALSE(txt().isHidden());
+    EXPECT_EQ(txt().text(), "");
+    EXPECT_EQ(state.EditRow, 2);
+}
+
+TEST_F(GridEditorTest, WriteShortcutCommitsTheOpenEditorIntoTheImage) {
+    click(1, col::kRxFreq);
+    QTest::keyClicks(&txt(), "433");
+    prompts.answers = {PromptAnswer::Cancel, PromptAnswer::Cancel}; // whatever Write asks
+    QTest::keyClick(&txt(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(txt().isHidden());
+    EXPECT_EQ(state.Image.at(0, 3), 0x43);
+}
+
 TEST_F(GridEditorTest, TransferFocusCommitsTheToneEditor) {
     openToneEditor();
     QTest::keyClicks(&tone(), "67");
