@@ -37,8 +37,9 @@ LanguageForm::LanguageForm(AppState& state, QWidget* parent)
         cboLang->setCurrentIndex(lang);
     const int comboHeight = cboLang->sizeHint().height();
     cboLang->setGeometry(twips(1800), twips(360), twips(1600), comboHeight);
-    // The label's 225 twips are one line of text; centre it on the combo.
-    lblLang->setGeometry(twips(360), twips(360), twips(1200), comboHeight);
+    // One line of text, centred on the combo; it may reach to the combo, as
+    // "Language Mode" needs more than its 1200 twips in some fonts.
+    lblLang->setGeometry(twips(360), twips(360), twips(1380), comboHeight);
     lblLang->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     cmdOK = new QPushButton(fixed(FixedText::ButtonOK, lang), this);
