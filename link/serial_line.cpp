@@ -91,7 +91,7 @@ QString QtSerialLine::withHint(const QString& path) const {
 bool QtSerialLine::open(int portNumber, std::string_view settings, std::string& error) {
     const QString path = devicePathForPort(portNumber);
     if (path.isEmpty()) {
-        error = QStringLiteral("COM%1: no such serial port").arg(portNumber).toStdString();
+        error = QStringLiteral("There is no serial device COM%1.").arg(portNumber).toStdString();
         return false;
     }
     return openPath(path, settings, error);

@@ -77,4 +77,10 @@ int runPack(const Invocation& call);
 extern const std::string_view kUnpackHelp;
 int runUnpack(const Invocation& call);
 
+extern const std::string_view kReadHelp;
+int runRead(const Invocation& call);
+
+extern const std::string_view kWriteHelp;
+int runWrite(const Invocation& call);
+
 } // namespace rv47::ctl

@@ -7,6 +7,8 @@ std::span<const Command> commandTable() {
         {"show", "print the settings and the channel table of a data file", kShowHelp, runShow},
         {"unpack", "write the 1792-byte memory image held by a data file", kUnpackHelp, runUnpack},
         {"pack", "write a data file holding a raw 1792-byte memory image", kPackHelp, runPack},
+        {"read", "read a radio's memory over a serial port into a data file", kReadHelp, runRead},
+        {"write", "write a data file to a radio over a serial port", kWriteHelp, runWrite},
     };
     return table;
 }

@@ -1,0 +1,333 @@
+// read and write: the clone transfer with a radio, from the command line.
+// The same transfer machine as the transfer window, over the same serial
+// line; this file is its user: a progress line, and answers to the retry
+// question given by --retries (and, on a terminal, by the user).
+
+#include "command.h"
+#include "input_files.h"
+
+#include "link/clone_protocol.h"
+#include "link/clone_transfer.h"
+#include "link/port_list_qt.h"
+#include "link/serial_line.h"
+#include "model/app_state.h"
+#include "model/settings.h"
+#include "model/strings.h"
+#include "persistence/data_file.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace rv47::ctl {
+
+const std::string_view kReadHelp =
+    "Usage: rv47ctl read --port PORT -o FILE.tw [--retries N] [--scan] [--lang en|zh]\n"
+    "\n"
+    "Reads the memory of a radio on the serial port PORT and saves it as the\n"
+    "data file FILE.tw. The radio's channel rows and its settings, channel maps,\n"
+    "band and tuning rows are read; every other row holds the values of a new\n"
+    "document. FILE.tw is written only when the read completes.\n"
+    "\n"
+    "Options:\n"
+    "  --port PORT    COM<n> as the programming software numbers the ports, or a\n"
+    "                 device path such as /dev/ttyUSB0\n"
+    "  -o FILE.tw     the data file to write\n"
+    "  --retries N    when the radio stops answering, start over N more times\n"
+    "                 before giving up (default 0); on a terminal you are asked\n"
+    "                 after that\n"
+    "  --scan         when the radio does not answer, try every serial port\n"
+    "  --lang en|zh   language of the messages (default en)\n";
+
+const std::string_view kWriteHelp =
+    "Usage: rv47ctl write FILE.tw --port PORT [--retries N] [--scan] [--lang en|zh]\n"
+    "\n"
+    "Writes the data file FILE.tw to a radio on the serial port PORT: the\n"
+    "file's channel rows (as many as its channel count; 16 when the count is not\n"
+    "1..99) and its settings, channel maps, band and tuning rows. As the\n"
+    "programming software does, the tuning block is marked and the channel\n"
+    "count copied into row 102 before the write; the file itself is not\n"
+    "changed.\n"
+    "\n"
+    "Options:\n"
+    "  --port PORT    COM<n> or a device path such as /dev/ttyUSB0\n"
+    "  --retries N    when the radio stops answering, start over N more times\n"
+    "                 before giving up (default 0); on a terminal you are asked\n"
+    "                 after that\n"
+    "  --scan         when the radio does not answer, try every serial port\n"
+    "  --lang en|zh   language of the messages (default en)\n";
+
+namespace {
+
+int languageOf(const std::string& lang) {
+    if (lang == "en")
+        return 0;
+    if (lang == "zh")
+        return 1;
+    throw UsageError("--lang takes en or zh, not '" + lang + "'");
+}
+
+int retriesOf(const std::string& text) {
+    if (text.empty() || text.size() > 4 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        throw UsageError("--retries takes a number, not '" + text + "'");
+    return std::stoi(text);
+}
+
+// COM<n> (any case) or a device path, as a port number of the port map.
+int portOf(const std::string& text) {
+    if (text.size() > 3 && (text.compare(0, 3, "COM") == 0 || text.compare(0, 3, "com") == 0) &&
+        std::all_of(text.begin() + 3, text.end(),
+                    [](unsigned char c) { return std::isdigit(c); })) {
+        const auto n = portNumberFromText(text);
+        if (!n || *n == 0)
+            throw UsageError("no such port " + text);
+        return *n;
+    }
+    if (text.find('/') == std::string::npos)
+        throw UsageError("--port takes COM<n> or a device path, not '" + text + "'");
+    const int n = portNumberForDevice(QString::fromStdString(text));
+    if (n == 0)
+        throw UsageError("no free port number for " + text);
+    return n;
+}
+
+// The flags that take no value, taken out before the options are parsed.
+bool takeFlag(std::vector<std::string>& args, std::string_view flag) {
+    const auto end = std::find(args.begin(), args.end(), "--");
+    const auto it = std::find(args.begin(), end, flag);
+    if (it == end)
+        return false;
+    args.erase(it);
+    return true;
+}
+
+/// The scan only with --scan: otherwise the machine is told of no ports.
+class NoPorts : public PortList {
+public:
+    std::vector<std::string> ListComPorts() override { return {std::string()}; }
+};
+
+class CommandLineUser : public TransferUser {
+public:
+    CommandLineUser(const Invocation& call, const AppState& state, int retries, QEventLoop& loop)
+        : call_(call), state_(state), retriesLeft_(retries), loop_(loop),
+          tty_(isatty(STDERR_FILENO) == 1), askUser_(isatty(STDIN_FILENO) == 1 && tty_) {}
+
+    int retriesUsed() const { return retriesUsed_; }
+    bool gaveUp() const { return gaveUp_; }
+    const std::string& portError() const { return portError_; }
+
+    void setTitle(const std::string& title) override { title_ = title; }
+    void setProgressMaximum(int maximum) override {
+        maximum_ = maximum;
+        draw();
+    }
+    void setProgressValue(int value) override {
+        value_ = value;
+        draw();
+    }
+    void setPercentText(const std::string& text) override {
+        percentText_ = text;
+        if (tty_)
+            return;
+        // Plain lines for a log: every tenth of the bar, and the end.
+        const int tenth = maximum_ > 0 ? value_ * 10 / maximum_ : 0;
+        if (value_ > 0 && tenth != lastTenth_)
+            call_.err << text << '\n';
+        lastTenth_ = tenth;
+    }
+    void setPortPanel(const std::string& text) override {
+        if (gaveUp_)
+            return; // the port goes back to the one given
+        endLine();
+        call_.err << "rv47ctl: trying " << text << '\n';
+    }
+    void showPortError(const TransferMessage& message) override {
+        endLine();
+        portError_ = message.text;
+        const std::string port = portName(state_.PortNumber);
+        call_.err << "rv47ctl: ";
+        if (message.text.find(port) == std::string::npos)
+            call_.err << port << ": ";
+        call_.err << message.text << '\n';
+    }
+    RetryAnswer askRetry(const TransferMessage& message) override {
+        endLine();
+        if (retriesLeft_ > 0) {
+            --retriesLeft_;
+            ++retriesUsed_;
+            call_.err << "rv47ctl: " << message.text << " Retrying (" << retriesUsed_ << ")\n";
+            return RetryAnswer::Retry;
+        }
+        if (askUser_) {
+            call_.err << message.text << " [r/C] " << std::flush;
+            std::string answer;
+            if (std::getline(std::cin, answer) && !answer.empty() &&
+                (answer[0] == 'r' || answer[0] == 'R')) {
+                ++retriesUsed_;
+                return RetryAnswer::Retry;
+            }
+        }
+        gaveUp_ = true;
+        return RetryAnswer::Cancel;
+    }
+    void showCompleted(const TransferMessage& message) override {
+        endLine();
+        call_.out << message.text << '\n';
+    }
+    void readApplied() override {}
+    void closeWindow() override { loop_.quit(); }
+    void lineLost(const std::string& error) override {
+        endLine();
+        call_.err << "rv47ctl: " << portName(state_.PortNumber) << ": " << error << '\n';
+    }
+
+private:
+    void draw() {
+        if (!tty_ || maximum_ <= 0)
+            return;
+        constexpr int kWidth = 30;
+        const int filled = std::clamp(value_ * kWidth / maximum_, 0, kWidth);
+        call_.err << '\r' << title_ << " " << portName(state_.PortNumber) << " ["
+                  << std::string(static_cast<std::size_t>(filled), '#')
+                  << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] "
+                  << percentText_ << "   " << std::flush;
+        lineOpen_ = true;
+    }
+    void endLine() {
+        if (lineOpen_)
+            call_.err << '\n';
+        lineOpen_ = false;
+    }
+
+    const Invocation& call_;
+    const AppState& state_;
+    int retriesLeft_;
+    int retriesUsed_ = 0;
+    QEventLoop& loop_;
+    bool tty_;
+    bool askUser_;
+    bool lineOpen_ = false;
+    bool gaveUp_ = false;
+    std::string title_;
+    std::string percentText_;
+    std::string portError_;
+    int maximum_ = 0;
+    int value_ = 0;
+    int lastTenth_ = 0;
+};
+
+struct TransferOptions {
+    int port = 0;
+    int retries = 0;
+    bool scan = false;
+    int language = 0;
+};
+
+// Runs one transfer of state.Image on the options' port; nullopt when it
+// completed, else why not.
+std::optional<std::string> runTransfer(const Invocation& call, AppState& state,
+                                       const TransferOptions& o) {
+    static int argc = 1;
+    static char name[] = "rv47ctl";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    state.PortNumber = static_cast<std::uint8_t>(o.port);
+    state.LanguageIndex = o.language;
+
+    QEventLoop loop;
+    QtSerialLine line;
+    line.setLanguageIndex(o.language);
+    QtTransferTimer tmrSend;
+    QtTransferTimer tmrOvertime;
+    QtPortList allPorts;
+    NoPorts noPorts;
+    CommandLineUser user(call, state, o.retries, loop);
+    CloneTransfer transfer(state, line, tmrSend, tmrOvertime,
+                           o.scan ? static_cast<PortList&>(allPorts) : noPorts, user);
+    transfer.start();
+    if (transfer.outcome() == CloneTransfer::Outcome::Running)
+        loop.exec();
+    transfer.shutdown();
+    if (transfer.outcome() == CloneTransfer::Outcome::Completed)
+        return std::nullopt;
+    if (!user.portError().empty())
+        return "the port could not be opened";
+    return "the radio did not answer";
+}
+
+TransferOptions transferOptions(const ParsedArgs& args, bool scan) {
+    TransferOptions o;
+    const std::string port = args.option("--port", "");
+    if (port.empty())
+        throw UsageError("--port is missing");
+    o.port = portOf(port);
+    o.retries = retriesOf(args.option("--retries", "0"));
+    o.scan = scan;
+    o.language = languageOf(args.option("--lang", "en"));
+    return o;
+}
+
+int givenUp(const Invocation& call, const AppState& state, std::string_view what,
+            const std::string& why) {
+    return fail(call, std::string(what) + " on " + portName(state.PortNumber) +
+                          " did not complete: " + why);
+}
+
+} // namespace
+
+int runRead(const Invocation& call) {
+    std::vector<std::string> raw = call.args;
+    const bool scan = takeFlag(raw, "--scan");
+    const ParsedArgs args = parseArgs(raw, {"--port", "-o", "--output", "--retries", "--lang"}, 0);
+    const std::string output = args.option("-o", args.option("--output", ""));
+    if (output.empty())
+        throw UsageError("-o FILE.tw is missing");
+    const TransferOptions options = transferOptions(args, scan);
+
+    // Rows the radio does not send keep the values of a new document.
+    AppState state;
+    state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
+    SetImageDefaults(state);
+    state.TransferDirection = 0;
+
+    if (const auto why = runTransfer(call, state, options))
+        return givenUp(call, state, "the read", *why + "; nothing written");
+    const WriteResult written = WriteDataFile(output, state.Image);
+    if (!written.ok)
+        return fail(call, output + ": cannot write: " + written.error);
+    return kExitOk;
+}
+
+int runWrite(const Invocation& call) {
+    std::vector<std::string> raw = call.args;
+    const bool scan = takeFlag(raw, "--scan");
+    const ParsedArgs args = parseArgs(raw, {"--port", "--retries", "--lang"}, 1);
+    const std::string& source = args.positionals[0];
+    const TransferOptions options = transferOptions(args, scan);
+
+    AppState state;
+    if (const std::optional<std::string> error = loadDataFileImage(source, state.Image))
+        return fail(call, *error);
+    // The channel count as opening the file sets it.
+    const int count = state.Image.at(layout::kChannelCount);
+    if (count > 0 && count <= clone::kMaxChannels)
+        state.GridRows = count + 1;
+    clone::prepareImageForWrite(state.Image);
+    state.TransferDirection = 1;
+
+    if (const auto why = runTransfer(call, state, options))
+        return givenUp(call, state, "the write", *why);
+    return kExitOk;
+}
+
+} // namespace rv47::ctl
