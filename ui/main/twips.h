@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QScreen>
 
-#include <cmath>
+#include "model/numbers.h"
 
 namespace rv47 {
 
@@ -18,9 +18,9 @@ inline double pixelsPerTwip() {
     return (dpi > 0 ? dpi : 96.0) / 1440.0;
 }
 
-/// A length in twips as whole pixels.
+/// A length in twips as whole pixels; a half pixel goes to the even neighbour.
 inline int twips(int length) {
-    return static_cast<int>(std::lround(length * pixelsPerTwip()));
+    return static_cast<int>(roundHalfEven(length * pixelsPerTwip()));
 }
 
 /// A rectangle given in twips (left, top, width, height) as pixels.

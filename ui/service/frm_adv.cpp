@@ -5,6 +5,7 @@
 #include "model/settings.h"
 #include "model/strings.h"
 #include "resources/icons.h"
+#include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/service/filtered_edit.h"
 #include "ui/service/service_grid.h"
@@ -50,26 +51,26 @@ QString limitText(double mhz) {
 frmAdv::frmAdv(AppState& state, Prompts& prompts, QWidget* parent)
     : QDialog(parent, kServiceWindowFlags), state_(state), prompts_(prompts) {
     setWindowIcon(programIcon());
-    resize(twipsToPixels(kClientWidth), twipsToPixels(kClientHeight));
+    resize(twips(kClientWidth), twips(kClientHeight));
 
     TunGrid = new ServiceGrid(kTunRows, kTunColumns, this);
     TunGrid->setGeometry(
-        twipsToPixels(kTunGridLeft, kTunGridTop, tuning::kGridWidthTwips, kTunGridHeight));
+        twipsRect(kTunGridLeft, kTunGridTop, tuning::kGridWidthTwips, kTunGridHeight));
     TunGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TunGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     cmdOK = new QPushButton(this);
-    cmdOK->setGeometry(twipsToPixels(4838, 1560, 1095, 375));
+    cmdOK->setGeometry(twipsRect(4838, 1560, 1095, 375));
     Command2 = new QPushButton(this);
-    Command2->setGeometry(twipsToPixels(6278, 1560, 1095, 375));
+    Command2->setGeometry(twipsRect(6278, 1560, 1095, 375));
 
     // Below the initial client area: seen only when the window is enlarged.
     GridFreqSet = new ServiceGrid(kFreqSetRows, kFreqSetColumns, this);
-    GridFreqSet->setGeometry(twipsToPixels(3690, 5760, 4830, 795));
+    GridFreqSet->setGeometry(twipsRect(3690, 5760, 4830, 795));
     GridFreqSet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GridFreqSet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Command1 = new QPushButton(this);
-    Command1->setGeometry(twipsToPixels(8610, 6000, 1100, 350));
+    Command1->setGeometry(twipsRect(8610, 6000, 1100, 350));
 
     TxtTun = new FilteredEdit(
         [](QChar typed, const QLineEdit& box) -> std::optional<QString> {
@@ -132,17 +133,17 @@ frmAdv::frmAdv(AppState& state, Prompts& prompts, QWidget* parent)
 void frmAdv::RefreshTun() {
     layout_ = rv47::tuningLayout(state_.BandLow, state_.BandHigh);
     TunGrid->setGeometry(
-        twipsToPixels(kTunGridLeft, kTunGridTop, tuning::kGridWidthTwips, kTunGridHeight));
-    TunGrid->setGridColumnWidth(0, twipsToPixels(tuning::kLabelWidthTwips));
+        twipsRect(kTunGridLeft, kTunGridTop, tuning::kGridWidthTwips, kTunGridHeight));
+    TunGrid->setGridColumnWidth(0, twips(tuning::kLabelWidthTwips));
     for (int r = 0; r < kTunRows; ++r)
-        TunGrid->setGridRowHeight(r, twipsToPixels(kRowHeight));
+        TunGrid->setGridRowHeight(r, twips(kRowHeight));
     for (int r = 1; r < kTunRows; ++r)
         TunGrid->setCellForeground(r, 0, kLabelColour);
     for (int c = 1; c <= tuning::kMaxColumns; ++c) {
         TunGrid->setCellForeground(0, c, kLabelColour);
         if (layout_.shown(c)) {
             TunGrid->setCellText(0, c, qs(layout_.header[c]));
-            TunGrid->setGridColumnWidth(c, twipsToPixels(layout_.columnWidthTwips));
+            TunGrid->setGridColumnWidth(c, twips(layout_.columnWidthTwips));
         } else {
             TunGrid->setGridColumnWidth(c, 0);
         }
@@ -160,9 +161,9 @@ void frmAdv::RefreshFace() {
     GridFreqSet->setCellText(0, 2, qs(text(FixedText::LimitMax, language)));
     GridFreqSet->setCellText(1, 0, qs(text(FixedText::FreqBandLabel, language)));
     for (int c = 0; c < kFreqSetColumns; ++c)
-        GridFreqSet->setGridColumnWidth(c, twipsToPixels(kFreqSetColumnWidth));
+        GridFreqSet->setGridColumnWidth(c, twips(kFreqSetColumnWidth));
     for (int r = 0; r < kFreqSetRows; ++r)
-        GridFreqSet->setGridRowHeight(r, twipsToPixels(kRowHeight));
+        GridFreqSet->setGridRowHeight(r, twips(kRowHeight));
     GridFreqSet->setCellForeground(1, 0, kLabelColour);
     GridFreqSet->setCellForeground(0, 1, kLabelColour);
     GridFreqSet->setCellForeground(0, 2, kLabelColour);
@@ -206,9 +207,9 @@ void frmAdv::ShowTunEditor() {
     tunCell_ = {row, column};
     tunSavedText_ = TunGrid->cellText(row, column);
     tunEditorOpen_ = true;
-    TxtTun->open(QRect(cell.left(), cell.top() + twipsToPixels(kEditorTopInset),
-                       cell.width() - twipsToPixels(kTunEditorShrink),
-                       cell.height() - twipsToPixels(kTunEditorShrink)),
+    TxtTun->open(QRect(cell.left(), cell.top() + twips(kEditorTopInset),
+                       cell.width() - twips(kTunEditorShrink),
+                       cell.height() - twips(kTunEditorShrink)),
                  tunSavedText_);
 }
 
@@ -220,8 +221,8 @@ void frmAdv::ShowFreqSetEditor() {
     const QRect cell = GridFreqSet->cellRect(freqSetCell_.row, freqSetCell_.column, this);
     freqSetSavedText_ = GridFreqSet->cellText(freqSetCell_.row, freqSetCell_.column);
     freqSetEditorOpen_ = true;
-    TxtFreqSet->open(QRect(cell.left(), cell.top() + twipsToPixels(kEditorTopInset), cell.width(),
-                           cell.height() - twipsToPixels(kFreqSetEditorShrink)),
+    TxtFreqSet->open(QRect(cell.left(), cell.top() + twips(kEditorTopInset), cell.width(),
+                           cell.height() - twips(kFreqSetEditorShrink)),
                      freqSetSavedText_);
 }
 

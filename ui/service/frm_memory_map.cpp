@@ -4,6 +4,7 @@
 #include "model/numbers.h"
 #include "model/strings.h"
 #include "resources/icons.h"
+#include "ui/main/twips.h"
 #include "ui/service/filtered_edit.h"
 #include "ui/service/memory_map_rules.h"
 #include "ui/service/service_grid.h"
@@ -39,7 +40,7 @@ QLabel* framedLabel(QWidget* parent) {
 frmMemoryMap::frmMemoryMap(AppState& state, Prompts&, QWidget* parent)
     : QDialog(parent, kServiceWindowFlags), state_(state) {
     setWindowIcon(programIcon());
-    setFixedSize(twipsToPixels(8370), twipsToPixels(5115));
+    setFixedSize(twips(8370), twips(5115));
     const int language = state_.LanguageIndex;
     setWindowTitle(qs(text(FixedText::MemoryMapTitle, language)));
 
@@ -67,18 +68,18 @@ frmMemoryMap::frmMemoryMap(AppState& state, Prompts&, QWidget* parent)
     txtMemory->makeInPlace();
 
     lblAddr = framedLabel(this);
-    lblAddr->setGeometry(twipsToPixels(105, 4590, 1095, 300));
+    lblAddr->setGeometry(twipsRect(105, 4590, 1095, 300));
     lblAddr->setText(qs(text(FixedText::MemoryMapInitialAddress, language)));
     Label1 = new QLabel(qs(text(FixedText::MemoryMapEquals, language)), this);
-    Label1->move(twipsToPixels(1320), twipsToPixels(4600));
+    Label1->move(twips(1320), twips(4600));
     Label1->adjustSize();
     LblValue = framedLabel(this);
-    LblValue->setGeometry(twipsToPixels(1560, 4560, 1095, 300));
+    LblValue->setGeometry(twipsRect(1560, 4560, 1095, 300));
 
     cmdOK = new QPushButton(qs(text(FixedText::MemoryMapOK, language)), this);
-    cmdOK->setGeometry(twipsToPixels(6000, 4560, 1100, 350));
+    cmdOK->setGeometry(twipsRect(6000, 4560, 1100, 350));
     cmdCancel = new QPushButton(qs(text(FixedText::MemoryMapCancel, language)), this);
-    cmdCancel->setGeometry(twipsToPixels(7173, 4560, 1100, 350));
+    cmdCancel->setGeometry(twipsRect(7173, 4560, 1100, 350));
     connect(cmdOK, &QPushButton::clicked, this, &frmMemoryMap::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmMemoryMap::reject);
     setTabOrder(msgMemory, cmdOK);
@@ -100,16 +101,15 @@ frmMemoryMap::frmMemoryMap(AppState& state, Prompts&, QWidget* parent)
 
     // Opening: geometry, headers, the bytes, then the first byte current.
     const int designWidth = kGridDesignWidth;
-    msgMemory->setGridColumnWidth(
-        0, twipsToPixels(static_cast<int>(roundHalfEven(2.0 * designWidth / 19))));
+    msgMemory->setGridColumnWidth(0,
+                                  twips(static_cast<int>(roundHalfEven(2.0 * designWidth / 19))));
     for (int c = 1; c < memmap::kGridColumns; ++c)
-        msgMemory->setGridColumnWidth(
-            c, twipsToPixels(static_cast<int>(roundHalfEven(designWidth / 19.0))));
+        msgMemory->setGridColumnWidth(c,
+                                      twips(static_cast<int>(roundHalfEven(designWidth / 19.0))));
     for (int r = 0; r < memmap::kGridRows; ++r)
-        msgMemory->setGridRowHeight(r, twipsToPixels(kRowHeight));
+        msgMemory->setGridRowHeight(r, twips(kRowHeight));
     // The header row and 16 byte rows in view, the rest scrolls.
-    msgMemory->setGeometry(twipsToPixels(kGridLeft), twipsToPixels(kGridTop),
-                           twipsToPixels(designWidth) - 2,
+    msgMemory->setGeometry(twips(kGridLeft), twips(kGridTop), twips(designWidth) - 2,
                            17 * msgMemory->gridRowHeight(0) + 2 * msgMemory->frameWidth());
     for (int c = 0; c < kRowSize; ++c)
         msgMemory->setCellText(0, c + 1, qs(hexColumnHeader(c)));

@@ -5,6 +5,7 @@
 #include "model/settings.h"
 #include "model/strings.h"
 #include "resources/icons.h"
+#include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/service/filtered_edit.h"
 #include "ui/service/freq_range_rules.h"
@@ -22,14 +23,14 @@ frmSetFreqRange::frmSetFreqRange(AppState& state, Prompts& prompts, QWidget* par
     : QDialog(parent, kServiceWindowFlags), state_(state), prompts_(prompts),
       refreshMainWindow_(std::move(refreshMainWindow)) {
     setWindowIcon(programIcon());
-    setFixedSize(twipsToPixels(4200), twipsToPixels(2115));
+    setFixedSize(twips(4200), twips(2115));
 
     Frame1 = new QGroupBox(this);
-    Frame1->setGeometry(twipsToPixels(240, 120, 3735, 1215));
+    Frame1->setGeometry(twipsRect(240, 120, 3735, 1215));
     const std::array<int, 2> left = {360, 2280};
     for (int i = 0; i < 2; ++i) {
         LblFreq[i] = new QLabel(Frame1);
-        LblFreq[i]->setGeometry(twipsToPixels(left[i], 240, 1335, 255));
+        LblFreq[i]->setGeometry(twipsRect(left[i], 240, 1335, 255));
         TxtFreq[i] = new FilteredEdit(
             [](QChar typed, const QLineEdit&) -> std::optional<QString> {
                 if (!typed.isDigit() || typed.unicode() > '9')
@@ -37,7 +38,7 @@ frmSetFreqRange::frmSetFreqRange(AppState& state, Prompts& prompts, QWidget* par
                 return QString(typed);
             },
             Frame1);
-        TxtFreq[i]->setGeometry(twipsToPixels(left[i], 600, 975, 270));
+        TxtFreq[i]->setGeometry(twipsRect(left[i], 600, 975, 270));
         TxtFreq[i]->setMaxLength(freqrange::kMaxDigits);
         // Enter goes on to the next control, as Tab does.
         connect(TxtFreq[i], &FilteredEdit::enterPressed, this, [this] { focusNextChild(); });
@@ -47,17 +48,16 @@ frmSetFreqRange::frmSetFreqRange(AppState& state, Prompts& prompts, QWidget* par
     }
     // The dash between the two limits.
     Line1 = new QWidget(Frame1);
-    Line1->setGeometry(twipsToPixels(1560), twipsToPixels(720),
-                       twipsToPixels(2040) - twipsToPixels(1560), 1);
+    Line1->setGeometry(twips(1560), twips(720), twips(2040) - twips(1560), 1);
     Line1->setAutoFillBackground(true);
     QPalette dash = Line1->palette();
     dash.setColor(QPalette::Window, palette().color(QPalette::WindowText));
     Line1->setPalette(dash);
 
     cmdOK = new QPushButton(this);
-    cmdOK->setGeometry(twipsToPixels(833, 1560, 1095, 375));
+    cmdOK->setGeometry(twipsRect(833, 1560, 1095, 375));
     cmdCancel = new QPushButton(this);
-    cmdCancel->setGeometry(twipsToPixels(2273, 1560, 1095, 375));
+    cmdCancel->setGeometry(twipsRect(2273, 1560, 1095, 375));
     connect(cmdOK, &QPushButton::clicked, this, &frmSetFreqRange::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSetFreqRange::reject);
 

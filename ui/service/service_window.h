@@ -23,13 +23,6 @@ inline std::string ss(const QString& text) {
     return text.toStdString();
 }
 
-/// A length of the window layouts, drawn in twips (1440 to the inch, 15 to a
-/// pixel at 96 dpi), in whole pixels at the screen's logical DPI; a half pixel
-/// goes to the even neighbour.
-int twipsToPixels(int twips);
-/// A rectangle (left, top, width, height) in twips as pixels.
-QRect twipsToPixels(int left, int top, int width, int height);
-
 /// Moves a top-level window with the given client size to the middle of its screen.
 void centreOnScreen(QWidget* window);
 
