@@ -94,12 +94,20 @@ QString stablePath(const QString& systemLocation) {
     return systemLocation;
 }
 
+// Two names of one device: the same file once links are followed, or, for a
+// path that is not there now, the same path.
+bool samePath(const QString& a, const QString& b) {
+    const QString ca = canonical(a);
+    const QString cb = canonical(b);
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
 int mappedNumberOf(const QMap<int, QString>& map, const QString& path) {
-    const QString target = canonical(path);
-    if (target.isEmpty())
-        return 0;
     for (auto it = map.begin(); it != map.end(); ++it)
-        if (canonical(it.value()) == target)
+        if (samePath(it.value(), path))
             return it.key();
     return 0;
 }
@@ -193,7 +201,7 @@ int portNumberForDevice(const QString& path) {
     if (int n = mappedNumberOf(map, path))
         return n;
     for (const SerialPortEntry& e : presentSerialPorts())
-        if (canonical(e.path) == canonical(path) && !canonical(path).isEmpty())
+        if (samePath(e.path, path))
             return e.number;
     const int n = nextFreeNumber(allMappings());
     if (n != 0)
