@@ -69,10 +69,14 @@ void frmclone::build() {
 
     lblPercent = new QLabel(this);
     lblPercent->setObjectName(QStringLiteral("lblPercent"));
-    lblPercent->setGeometry(twipsRect(915, 960, 2625, 315));
+    // Drawn 2625 wide at 915; as wide as the bar here, so a wider fallback
+    // font for Arial cannot clip "Completion percentage: 100%".
+    lblPercent->setGeometry(twipsRect(225, 960, 4005, 315));
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(9);
     lblPercent->setFont(font);
+    // The label sits in the middle of the window, and so does its text.
+    lblPercent->setAlignment(Qt::AlignCenter);
 
     tmrSend_ = std::make_unique<QtTransferTimer>();
     tmrOvertime_ = std::make_unique<QtTransferTimer>();
