@@ -49,6 +49,8 @@ constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device 
   --save-tw FILE        save the memory as a .tw data file (SIGUSR1 and at the end)
   --transcript FILE     save one line per message received (SIGUSR1 and at the end)
   --pace                move bytes at the true line rate (11 bits a byte at 9600 bit/s)
+  --busy-wait           never sleep: see each request the moment it arrives, as the
+                        radio does (for benchmarks; keeps one processor busy)
   --silent              never answer
   --stray N             N stray bytes before the Ack of every handshake
   --fault KIND@M[:V]    spoil the answer to message M (1 = first): drop, short[:len],
@@ -67,6 +69,7 @@ struct Options {
     std::string saveTw;
     std::string transcript;
     bool pace = false;
+    bool busyWait = false;
     bool verbose = false;
     rv47::sim::RadioOptions radio;
 };
@@ -111,6 +114,8 @@ Options parseArgs(int argc, char** argv) {
             o.transcript = value();
         else if (a == "--pace")
             o.pace = true;
+        else if (a == "--busy-wait")
+            o.busyWait = true;
         else if (a == "--silent")
             o.radio.silent = true;
         else if (a == "--stray")
@@ -245,6 +250,10 @@ public:
 private:
     static constexpr std::int64_t kByteNs = 11LL * 1000000000 / 9600; // 8N2: 11 bits
     static constexpr std::int64_t kIdleNs = 200LL * 1000000;
+    static constexpr std::int64_t kSpinNs = 200LL * 1000;
+    // With --busy-wait the loop sleeps only when nothing is due for this long
+    // (signals and the idle time-out still get their turn).
+    static constexpr std::int64_t kBusyNs = 50LL * 1000000;
 
     struct Timed {
         std::int64_t at;
@@ -372,6 +381,16 @@ private:
             outbox_.push_front({now, buf[i - 1]}); // the line is full: later
     }
 
+    void handleSignals() {
+        unsigned char s = 0;
+        while (read(gSignalPipe[0], &s, 1) == 1) {
+            if (s == SIGUSR1)
+                save();
+            else
+                stop_ = true;
+        }
+    }
+
     void loop() {
         while (!stop_) {
             const std::int64_t now = nowNs();
@@ -401,11 +420,31 @@ private:
             if (!idleNoted_ && lastByte_ > 0)
                 consider(lastByte_ + kIdleNs);
 
+            if (o_.busyWait) {
+                // Awake all the time, as a radio's own controller is: the
+                // request is seen the moment it is on the line.
+                handleSignals();
+                if (stop_)
+                    return;
+                const std::size_t waiting = inbox_.size();
+                receiveBytes(nowNs());
+                if (inbox_.size() != waiting || next < 0 || next - nowNs() < kBusyNs)
+                    continue;
+            }
+            if (o_.pace && next >= 0 && next - nowNs() < kSpinNs) {
+                // The last stretch to a deadline is waited out awake: a
+                // sleep would overshoot it by tens of microseconds.
+                while (nowNs() < next) {
+                }
+                continue;
+            }
             pollfd fds[2] = {{fd_, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
             timespec timeout{};
             timespec* wait = nullptr;
             if (next >= 0) {
-                const std::int64_t d = std::max<std::int64_t>(next - nowNs(), 0);
+                std::int64_t d = std::max<std::int64_t>(next - nowNs(), 0);
+                if (o_.pace)
+                    d = std::max<std::int64_t>(d - kSpinNs / 2, 0);
                 timeout.tv_sec = static_cast<time_t>(d / 1000000000);
                 timeout.tv_nsec = static_cast<long>(d % 1000000000);
                 wait = &timeout;
@@ -417,15 +456,8 @@ private:
                 receiveBytes(nowNs());
             if (r > 0 && (fds[0].revents & (POLLERR | POLLHUP)) && slave_ < 0)
                 return; // a real device went away
-            if (r > 0 && (fds[1].revents & POLLIN)) {
-                unsigned char s = 0;
-                while (read(gSignalPipe[0], &s, 1) == 1) {
-                    if (s == SIGUSR1)
-                        save();
-                    else
-                        stop_ = true;
-                }
-            }
+            if (r > 0 && (fds[1].revents & POLLIN))
+                handleSignals();
         }
     }
 
