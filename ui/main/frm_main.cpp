@@ -1,11 +1,15 @@
 #include "ui/main/frm_main.h"
 
+#include "link/frm_clone.h"
+#include "link/frm_com_port.h"
+#include "link/port_list_qt.h"
 #include "model/app_state.h"
 #include "model/channel_table.h"
 #include "model/frequency.h"
 #include "model/settings.h"
 #include "model/strings.h"
 #include "persistence/document.h"
+#include "persistence/file_commands.h"
 #include "persistence/preferences.h"
 #include "resources/icons.h"
 #include "ui/main/channel_grid_editor.h"
@@ -669,44 +673,64 @@ void frmMain::tlbActions_ButtonClick(const QString& key) {
         showAbout();
 }
 
+namespace {
+
+// The File commands and the transfer window reach the window through these.
+FileCommandHost fileHost(frmMain& window) {
+    return {window.state(), window.prompts(), &window, [&window] { window.TransferFocus(); },
+            [&window] { window.showState(); }};
+}
+
+CloneWindowHooks cloneHooks(frmMain& window) {
+    return {[&window] { window.showState(); },
+            [&window](const std::string& text) { window.MSBarPanels[1]->setText(qs(text)); }};
+}
+
+} // namespace
+
 void frmMain::cmdNew() {
     TransferFocus();
     CommitEdits();
-    // NewDocument: the question, then the new-image values.
+    FileCommandHost host = fileHost(*this);
+    NewDocument(host);
 }
 
 void frmMain::cmdOpen() {
     TransferFocus();
-    // OpenDataFile: the unsaved-changes question, the dialog and the load.
+    FileCommandHost host = fileHost(*this);
+    OpenDataFile(host);
 }
 
 void frmMain::cmdSave() {
     TransferFocus();
     CommitEdits();
-    // SaveDataFile.
+    FileCommandHost host = fileHost(*this);
+    SaveDataFile(host);
 }
 
 void frmMain::cmdSaveAs() {
     TransferFocus();
     CommitEdits();
-    // SaveDataFileAs.
+    FileCommandHost host = fileHost(*this);
+    SaveDataFileAs(host);
 }
 
 void frmMain::ReadFromRadio() {
     TransferFocus();
-    // The read question, then the transfer window (TransferDirection 0).
+    rv47::ReadFromRadio(state_, prompts_, cloneHooks(*this), this);
 }
 
 void frmMain::WriteToRadio() {
     TransferFocus();
     CommitEdits();
-    // The two marked bytes, the write question, then the transfer window
-    // (TransferDirection 1).
+    rv47::WriteToRadio(state_, prompts_, cloneHooks(*this), this);
 }
 
 void frmMain::showPortDialog() {
     TransferFocus();
-    // The port dialog; status panel 2 follows the chosen port.
+    QtPortList ports;
+    frmComPort dialog(state_, ports, {}, this);
+    dialog.exec();
     RefreshPortPanel();
 }
 
