@@ -251,9 +251,6 @@ private:
     static constexpr std::int64_t kByteNs = 11LL * 1000000000 / 9600; // 8N2: 11 bits
     static constexpr std::int64_t kIdleNs = 200LL * 1000000;
     static constexpr std::int64_t kSpinNs = 200LL * 1000;
-    // With --busy-wait the loop sleeps only when nothing is due for this long
-    // (signals and the idle time-out still get their turn).
-    static constexpr std::int64_t kBusyNs = 50LL * 1000000;
 
     struct Timed {
         std::int64_t at;
@@ -426,10 +423,8 @@ private:
                 handleSignals();
                 if (stop_)
                     return;
-                const std::size_t waiting = inbox_.size();
                 receiveBytes(nowNs());
-                if (inbox_.size() != waiting || next < 0 || next - nowNs() < kBusyNs)
-                    continue;
+                continue;
             }
             if (o_.pace && next >= 0 && next - nowNs() < kSpinNs) {
                 // The last stretch to a deadline is waited out awake: a
