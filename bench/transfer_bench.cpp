@@ -162,7 +162,9 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("median ratio: read %.4f, write %.4f\n", median(readRatios), median(writeRatios));
+    std::printf("ratio, median (best): read %.4f (%.4f), write %.4f (%.4f)\n", median(readRatios),
+                *std::min_element(readRatios.begin(), readRatios.end()), median(writeRatios),
+                *std::min_element(writeRatios.begin(), writeRatios.end()));
 
     sim.terminate();
     sim.waitForFinished(10000);
