@@ -78,8 +78,7 @@ public:
     void setChannelTx(int row, const std::string& text);
 
     // ---- Commands ---------------------------------------------------------
-    // Each runs what its command runs before the flow it names; the flows of
-    // the file, transfer and port commands are filled in where marked.
+    // Each runs what its command runs before the flow it names.
     void cmdNew();               ///< TransferFocus, CommitEdits, NewDocument
     void cmdOpen();              ///< TransferFocus, OpenDataFile
     void cmdSave();              ///< TransferFocus, CommitEdits, SaveDataFile
