@@ -13,10 +13,25 @@ std::filesystem::path dataPath(const std::string& name) {
     return std::filesystem::path(RV47_TEST_DATA_DIR) / name;
 }
 
-std::vector<std::uint8_t> loadFixture(const std::string& name) {
-    std::ifstream in(dataPath(name), std::ios::binary);
-    EXPECT_TRUE(in.good()) << "missing fixture " << name;
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string readText(const std::filesystem::path& path) {
+    const auto bytes = readBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> loadFixture(const std::string& name) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(dataPath(name))) << "missing fixture " << name;
+    return readBytes(dataPath(name));
 }
 
 TempDir::TempDir() {

@@ -13,6 +13,13 @@ std::filesystem::path dataPath(const std::string& name);
 /// Bytes of a fixture under tests/data; the test fails when it cannot be read.
 std::vector<std::uint8_t> loadFixture(const std::string& name);
 
+/// Every byte of a file (empty when it cannot be read).
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
+/// A file's bytes as text.
+std::string readText(const std::filesystem::path& path);
+/// Replaces a file's content with the bytes.
+void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
 /// A fresh private folder under the system's temp folder, removed at destruction.
 class TempDir {
 public:

@@ -28,23 +28,10 @@ namespace rv47 {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readBytes;
+using test::readText;
+using test::writeBytes;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string readText(const fs::path& path) {
-    const Bytes b = readBytes(path);
-    return {b.begin(), b.end()};
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 struct ToolRun {
     int status = -1;

@@ -24,15 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScriptedPrompts;
 using test::TempDir;
+using test::writeBytes;
 
 QString qpath(const fs::path& p) {
     return QString::fromStdString(p.string());
-}
-
-void writeBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 class FileCommandsTest : public ::testing::Test {
