@@ -239,8 +239,11 @@ void CloneTransfer::resume() {
         return;
     }
     // The step is repeated in the phase that went unanswered: a lost data
-    // reply asks for the data again, so no row keeps stale contents.
-    if (st_.StepIndex == kHandshakeStep || direction_ == Direction::Write)
+    // reply asks for the data again (the identification in both directions),
+    // so no row keeps stale contents. The handshake and the write rows have
+    // only their acknowledge phase.
+    if (st_.StepIndex == kHandshakeStep ||
+        (direction_ == Direction::Write && st_.StepIndex >= kFirstRowStep))
         st_.AwaitAck = 1;
     st_.LastSentStep = kDue;
     tmrSend_.start(kSendTickMs);

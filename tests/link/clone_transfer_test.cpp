@@ -543,6 +543,7 @@ INSTANTIATE_TEST_SUITE_P(
         LostReplyCase{"LateAck", 0, {sim::FaultKind::Delay, 5, 310}, clone::kAck, -1, 17},
         LostReplyCase{"LostAck", 0, {sim::FaultKind::Drop, 9}, clone::kAck, -1, 17},
         // writes: 1 handshake, 2 ident, 3 ack, then one message per row
+        LostReplyCase{"WriteIdentReply", 1, {sim::FaultKind::Drop, 2}, clone::kIdentRequest, -1, 2},
         LostReplyCase{"WriteAck", 1, {sim::FaultKind::Drop, 5}, clone::kWriteCommand, 1, 2},
         LostReplyCase{
             "WrongWriteAck", 1, {sim::FaultKind::Wrong, 4, 0x15}, clone::kWriteCommand, 0, 2},
