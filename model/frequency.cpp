@@ -27,6 +27,14 @@ std::string freqText(double mhz, const NumberFormat& format) {
     return fixedDecimals(mhz, 5, format.decimalPoint);
 }
 
+// A band reaching past the hard limits (band bytes from a damaged image)
+// must not carry a frequency past them either.
+double withinHardLimits(double mhz) {
+    if (!(mhz >= kHardLowMHz))
+        return kHardLowMHz;
+    return mhz > kHardHighMHz ? kHardHighMHz : mhz;
+}
+
 } // namespace
 
 std::string decodeFreqBytes(const std::array<std::uint8_t, 4>& bytes, const NumberFormat& format) {
@@ -98,7 +106,7 @@ std::string CheckFreq(const AppState& state, std::string_view text) {
     if (text.find(',') != std::string_view::npos) {
         const auto parsed = parseUserNumber(text, state.UserNumberFormat);
         if (!parsed)
-            return freqText(state.BandLow, state.UserNumberFormat);
+            return freqText(withinHardLimits(state.BandLow), state.UserNumberFormat);
         v = *parsed;
     } else {
         v = leadingNumber(text, '.');
@@ -117,13 +125,7 @@ std::string CheckFreq(const AppState& state, std::string_view text) {
         warn();
         v = v < kHardLowMHz ? kHardLowMHz : Snap(v);
     }
-    // A band reaching past the hard limits (band bytes from a damaged image)
-    // must not carry a frequency past them either.
-    if (!(v >= kHardLowMHz))
-        v = kHardLowMHz;
-    if (v > kHardHighMHz)
-        v = kHardHighMHz;
-    return freqText(v, state.UserNumberFormat);
+    return freqText(withinHardLimits(v), state.UserNumberFormat);
 }
 
 void setChannelRx(AppState& state, int row, std::string_view text) {

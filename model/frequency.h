@@ -40,7 +40,8 @@ double Snap(double mhz);
 /// Typed text -> corrected nine-character frequency text in the user's number
 /// format. Outside the band it calls Hooks.frequencyOutOfRange, then corrects
 /// and accepts the value; the result always lies within 130..490 MHz. A text
-/// with a comma that the user's format cannot read gives BandLow, silently.
+/// with a comma that the user's format cannot read gives BandLow (held within
+/// those limits too), silently.
 std::string CheckFreq(const AppState& state, std::string_view text);
 
 /// Stores a typed receive frequency into grid row (1..GridRows-1); "" empties

@@ -129,7 +129,11 @@ INSTANTIATE_TEST_SUITE_P(NumberFormats, CheckFreqTest,
 INSTANTIATE_TEST_SUITE_P(BandPastTheHardLimits, CheckFreqTest,
                          ::testing::Values(CheckCase{100, 600, '.', "495", "490.00000", false},
                                            CheckCase{100, 600, '.', "120", "130.00000", false},
-                                           CheckCase{0, 0, '.', "145", "145.00000", true}));
+                                           CheckCase{0, 0, '.', "145", "145.00000", true},
+                                           // An unreadable text falls back to the band's lower
+                                           // limit, but never past the hard limits either.
+                                           CheckCase{0, 0, ',', "145,5,5", "130,00000", false},
+                                           CheckCase{999.9, 999.9, ',', "x,", "490,00000", false}));
 
 TEST(Snap, NeverMovesUpAndPrefersFiveKilohertzOnATie) {
     const struct {
