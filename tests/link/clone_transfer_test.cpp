@@ -578,9 +578,25 @@ TEST_F(TransferTest, RetriesCountOverTheWholeTransfer) {
     for (int m : {4, 8, 12, 16, 20, 24, 28, 32})
         faults.push_back({sim::FaultKind::Drop, m});
     addRadio(1, patternMemory(20), radioWith(20, faults));
+    addSilentPort(3);
+    link.portList.names = {"COM1", "COM3"};
     EXPECT_EQ(run(0), CloneTransfer::Outcome::Cancelled);
     EXPECT_EQ(link.user.questions.size(), 1u);
     EXPECT_EQ(last.RetryCount, 7);
+    // Past the handshake the radio has answered: no scan, and the port stays.
+    EXPECT_EQ(handshakePorts(), std::vector<int>{1});
+    EXPECT_TRUE(link.user.panels.empty());
+    EXPECT_EQ(state.PortNumber, 1);
+}
+
+TEST_F(TransferTest, CancelAfterTheHandshakeKeepsThePortTheScanFound) {
+    addSilentPort(1);
+    addRadio(3, patternMemory(20), radioWith(20, {{sim::FaultKind::Hangup, 10}}));
+    link.portList.names = {"COM1", "COM3"};
+    EXPECT_EQ(run(0), CloneTransfer::Outcome::Cancelled);
+    ASSERT_EQ(link.user.questions.size(), 1u);
+    EXPECT_EQ(state.PortNumber, 3);
+    EXPECT_EQ(link.user.panels, std::vector<std::string>({"COM1", "COM3"}));
 }
 
 } // namespace
