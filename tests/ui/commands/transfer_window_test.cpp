@@ -168,7 +168,7 @@ TEST_F(TransferWindowTest, WriteLeavesTheRadioHoldingTheCommittedImage) {
     EXPECT_EQ(state.Image.at(layout::kChannelCountCopy), 20);
     const RadioImage radioImage = imageOf(radio.memory());
     const std::vector<int> moved = clone::writeOrder(20);
-    // An empty channel travels as one byte; the radio keeps the rest of the row.
+    // An empty channel travels as one byte; the rest of its row is the radio's.
     std::vector<int> fullRows;
     for (int r : moved) {
         if (r < layout::kChannelRows && state.Image.at(r, 0) == 0xFF)
