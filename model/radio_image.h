@@ -25,34 +25,34 @@ inline constexpr std::size_t kImageSize = kRowSize * kRowCount; // 1792
 namespace layout {
 
 // Rows.
-inline constexpr int kChannelRows = 99;    // rows 0..98
-inline constexpr int kSettingsRow = 99;    // 0x630
-inline constexpr int kEmptyMapRow = 100;   // 0x640
+inline constexpr int kChannelRows = 99;     // rows 0..98
+inline constexpr int kSettingsRow = 99;     // 0x630
+inline constexpr int kEmptyMapRow = 100;    // 0x640
 inline constexpr int kScanSkipMapRow = 101; // 0x650
-inline constexpr int kIdentRow = 102;      // 0x660
+inline constexpr int kIdentRow = 102;       // 0x660
 inline constexpr int kTuningFirstRow = 103; // 0x670
 inline constexpr int kTuningLastRow = 107;
 inline constexpr int kLastTransferRow = 107; // rows 108..111 never travel
 inline constexpr int kSpareFirstRow = 108;
 
 // ChannelRecord offsets (columns of a channel row).
-inline constexpr int kRxFreq = 0;      // 4 bytes packed BCD, 10 Hz units, LSB first
-inline constexpr int kTxFreq = 4;      // same; 0xFF = receive only
-inline constexpr int kRxTone = 8;      // tone word, low byte first
-inline constexpr int kTxTone = 10;     // tone word, low byte first
-inline constexpr int kOptions = 12;    // option flags, bits below
+inline constexpr int kRxFreq = 0;       // 4 bytes packed BCD, 10 Hz units, LSB first
+inline constexpr int kTxFreq = 4;       // same; 0xFF = receive only
+inline constexpr int kRxTone = 8;       // tone word, low byte first
+inline constexpr int kTxTone = 10;      // tone word, low byte first
+inline constexpr int kOptions = 12;     // option flags, bits below
 inline constexpr int kScramblerNo = 13; // bits 0-3
 
 // Option flags at offset 12 (bit 7 is not ours).
-inline constexpr std::uint8_t kBclMask = 0x03;    // bits 0-1: 0 Off, 1 Carrier, 2 QT/DQT
+inline constexpr std::uint8_t kBclMask = 0x03; // bits 0-1: 0 Off, 1 Carrier, 2 QT/DQT
 inline constexpr std::uint8_t kBclCarrier = 0x01;
 inline constexpr std::uint8_t kBclQt = 0x02;
 inline constexpr std::uint8_t kOptionMask = 0x0C; // bits 2-3: 0 Off, 1 Scrambler, 2 Compander
 inline constexpr std::uint8_t kOptionScrambler = 0x04;
 inline constexpr std::uint8_t kOptionCompander = 0x08;
-inline constexpr std::uint8_t kWideBit = 0x10;    // 1 Wide, 0 Narrow
+inline constexpr std::uint8_t kWideBit = 0x10;      // 1 Wide, 0 Narrow
 inline constexpr std::uint8_t kHighPowerBit = 0x20; // 1 High, 0 Low
-inline constexpr std::uint8_t kScanAddBit = 0x40; // 1 Yes, 0 No
+inline constexpr std::uint8_t kScanAddBit = 0x40;   // 1 Yes, 0 No
 inline constexpr std::uint8_t kScramblerNoMask = 0x0F;
 
 // SettingsRow addresses.

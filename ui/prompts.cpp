@@ -57,8 +57,7 @@ QMessageBox::Icon toStandard(PromptIcon icon) {
 QString qtFilter(const QString& filter) {
     const auto parts = filter.split(QLatin1Char('|'));
     if (parts.size() == 2)
-        return parts[0].contains(QLatin1Char('(')) ? parts[0]
-                                                   : parts[0] + " (" + parts[1] + ")";
+        return parts[0].contains(QLatin1Char('(')) ? parts[0] : parts[0] + " (" + parts[1] + ")";
     return filter;
 }
 

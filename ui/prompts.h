@@ -26,8 +26,8 @@ struct PromptMessage {
 
 struct FileDialogRequest {
     QString filter = QStringLiteral("tw Files (*.tw)"); // shows files ending in .tw
-    QString initialName;                                 // "" for Open, "Untitled.tw", ...
-    bool askBeforeOverwrite = true;                      // Save dialogs only
+    QString initialName;                                // "" for Open, "Untitled.tw", ...
+    bool askBeforeOverwrite = true;                     // Save dialogs only
 };
 
 class Prompts {

@@ -11,9 +11,9 @@
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::string base = (std::filesystem::temp_directory_path() /
-                        ("rv47-qt-test-" + std::to_string(getpid())))
-                           .string();
+    std::string base =
+        (std::filesystem::temp_directory_path() / ("rv47-qt-test-" + std::to_string(getpid())))
+            .string();
     std::filesystem::create_directories(base + "/runtime");
     std::filesystem::create_directories(base + "/config");
     std::filesystem::permissions(base + "/runtime", std::filesystem::perms::owner_all);
