@@ -94,6 +94,14 @@ ChannelGridEditor::ChannelGridEditor(AppState& state, QTableView& grid, ChannelG
     cboChannel_[1]->setEditable(false);
     cboChannel_[1]->hide();
 
+    // Keys are the only way in: an input method, a drop or the X11 middle-button
+    // paste would put in text that no key filter has seen.
+    for (QWidget* line :
+         {static_cast<QWidget*>(&txtChannel_), static_cast<QWidget*>(tone.lineEdit())}) {
+        line->setAttribute(Qt::WA_InputMethodEnabled, false);
+        line->setAcceptDrops(false);
+    }
+
     grid_.installEventFilter(this);
     grid_.viewport()->installEventFilter(this);
     txtChannel_.installEventFilter(this);
@@ -459,6 +467,13 @@ bool ChannelGridEditor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
         if (watched == grid_.viewport())
             return ChannelGrid_MouseUp(static_cast<QMouseEvent*>(event));
+        if ((watched == &txtChannel_ || watched == cboChannel_[0]->lineEdit()) &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+            return true;
+        break;
+    case QEvent::InputMethod:
+        if (watched == &txtChannel_ || isToneEditorObject(watched))
+            return true;
         break;
     default:
         break;

@@ -7,7 +7,9 @@
 #include "persistence/document.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 
 #include <optional>
@@ -106,6 +108,26 @@ TEST_F(GridEditorTest, FrequencyEditorRefusesAllButDigitsAndSeparators) {
     EXPECT_EQ(txt().text(), "433.12345"); // nine characters at most
     QTest::keyClick(&txt(), Qt::Key_Backspace);
     EXPECT_EQ(txt().text(), "433.1234");
+}
+
+// An input method (full-width digits, Chinese characters) would bypass the key
+// filters; the editors take keys only.
+TEST_F(GridEditorTest, InputMethodTextReachesNeitherEditor) {
+    auto compose = [](QWidget& editor, const char* utf8) {
+        QInputMethodEvent event;
+        event.setCommitString(QString::fromUtf8(utf8));
+        QCoreApplication::sendEvent(&editor, &event);
+    };
+    click(1, col::kRxFreq);
+    compose(txt(), "４３３");
+    EXPECT_EQ(txt().text(), "");
+    QTest::keyClicks(&txt(), "433");
+    QTest::keyClick(&txt(), Qt::Key_Return);
+
+    click(1, col::kDecTone);
+    ASSERT_FALSE(tone().isHidden());
+    compose(*tone().lineEdit(), "无D023N");
+    EXPECT_EQ(tone().currentText(), "None");
 }
 
 TEST_F(GridEditorTest, EscapeLeavesTheCellAsItWas) {
