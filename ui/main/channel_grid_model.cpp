@@ -81,6 +81,10 @@ QVariant ChannelGridModel::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags ChannelGridModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    // The channel numbers are a fixed column: it can hold the current cell
+    // but is never drawn as selected.
+    if (index.column() == col::kNumber)
+        return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 

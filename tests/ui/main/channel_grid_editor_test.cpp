@@ -205,8 +205,9 @@ TEST_P(EmptyChannelClickTest, ClickLandsOnTheReceiveFrequency) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, EmptyChannelClickTest,
-                         ::testing::Values(col::kRxFreq, col::kTxFreq, col::kDecTone, col::kEncTone,
-                                           col::kBandwidth, col::kBcl, col::kScanAdd));
+                         ::testing::Values(col::kNumber, col::kRxFreq, col::kTxFreq, col::kDecTone,
+                                           col::kEncTone, col::kBandwidth, col::kBcl,
+                                           col::kScanAdd));
 
 // ---- The tone editor ----------------------------------------------------------------
 

@@ -53,6 +53,10 @@ TEST_F(MainWindowTest, FirstStartShowsSixteenChannelsOfTheDefaultBandInChinese) 
     EXPECT_EQ(window->width(), twips(13100));
     EXPECT_FALSE(IsModified(state));
     EXPECT_TRUE(txt().isHidden());
+    // The current cell sits in the channel-number column, which, like a fixed
+    // column, never shows as selected.
+    EXPECT_EQ(currentColumn(), col::kNumber);
+    EXPECT_FALSE(grid().selectionModel()->isSelected(grid().currentIndex()));
     EXPECT_EQ(tone().count(), 261);
     EXPECT_EQ(prompts.asked.size(), 0u);
 }
