@@ -6,7 +6,10 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 
@@ -105,6 +108,31 @@ void ChannelGridModel::refreshRow(int gridRow) {
     if (gridRow < 1 || gridRow > shownRows_)
         return;
     emit dataChanged(cellIndex(gridRow, 0), cellIndex(gridRow, kGridCols - 1));
+}
+
+QString headerLabel(const QString& text, const QFontMetrics& metrics, int width) {
+    const qsizetype blank = text.lastIndexOf(QLatin1Char(' '));
+    if (blank < 0 || metrics.horizontalAdvance(text) <= width)
+        return text;
+    QString label = text;
+    label[blank] = QLatin1Char('\n');
+    return label;
+}
+
+ChannelGridHeader::ChannelGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+void ChannelGridHeader::initStyleOptionForIndex(QStyleOptionHeader* option,
+                                                int logicalIndex) const {
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    QFont font = this->font();
+    if (model()) {
+        const QVariant f = model()->headerData(logicalIndex, orientation(), Qt::FontRole);
+        if (f.canConvert<QFont>())
+            font = f.value<QFont>();
+    }
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+    option->text =
+        headerLabel(option->text, QFontMetrics(font), sectionSize(logicalIndex) - 2 * margin);
 }
 
 } // namespace rv47

@@ -7,6 +7,9 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QHeaderView>
+
+class QFontMetrics;
 
 namespace rv47 {
 
@@ -41,6 +44,21 @@ private:
     int shownRows_ = 0; // view rows as last announced
     QFont headerFont_;
     QFont numberFont_;
+};
+
+/// A header text as the grid draws it: one too wide for its column breaks at
+/// its last blank ("CTCSS/DCS" over "解码") rather than wherever the line
+/// breaker likes, which for Chinese is between any two characters.
+QString headerLabel(const QString& text, const QFontMetrics& metrics, int width);
+
+/// The grid's header row, drawing its texts by headerLabel.
+class ChannelGridHeader final : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit ChannelGridHeader(QWidget* parent = nullptr);
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
 };
 
 } // namespace rv47

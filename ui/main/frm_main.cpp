@@ -324,6 +324,7 @@ void frmMain::buildChannelFrame(QWidget* parent) {
     ChannelGrid = new QTableView(Frame1);
     ChannelGrid->setObjectName(QStringLiteral("ChannelGrid"));
     ChannelGrid->setGeometry(twipsRect(15, 105, kGridWidthNarrow, 6855));
+    ChannelGrid->setHorizontalHeader(new ChannelGridHeader(ChannelGrid));
     model_ = new ChannelGridModel(state_.Channels, this);
     model_->setBaseFont(font());
     ChannelGrid->setModel(model_);

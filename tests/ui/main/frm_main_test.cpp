@@ -8,6 +8,7 @@
 #include "persistence/document.h"
 #include "persistence/qsettings_store.h"
 #include "test_data.h"
+#include "ui/main/channel_grid_model.h"
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
 #include "ui/main/twips.h"
@@ -103,6 +104,30 @@ TEST_F(MainWindowTest, EnglishTextsOfThePanelAndItsLists) {
     EXPECT_EQ(panel(*window, 1), "COM1");
     EXPECT_EQ(window->windowTitle(),
               "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
+}
+
+// A header too wide for its column breaks at its last blank, not between two
+// Chinese characters: "CTCSS/DCS" over "解码".
+TEST(ChannelGridHeaderLabel, BreaksAtTheLastBlankOnlyWhenTooWide) {
+    const QFontMetrics metrics(QApplication::font());
+    struct Case {
+        const char* text;
+        int spare; // column width minus the text's one-line width, in pixels
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"CTCSS/DCS 解码", -1, "CTCSS/DCS\n解码"},
+        {"CTCSS/DCS Dec", -1, "CTCSS/DCS\nDec"},
+        {"Scrambler No.", -1, "Scrambler\nNo."},
+        {"CTCSS/DCS 解码", 0, "CTCSS/DCS 解码"},
+        {"扫描添加", -1, "扫描添加"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(headerLabel(text, metrics, metrics.horizontalAdvance(text) + c.spare),
+                  QString::fromUtf8(c.drawn));
+    }
 }
 
 // ---- Language ---------------------------------------------------------------------
