@@ -41,4 +41,11 @@ private:
     CharRule rule_;
 };
 
+/// Whether a box whose typing limit is maxChars takes one more character: the
+/// limit holds for typing only, so a longer text set by the program stays whole
+/// and a selection makes room for what replaces it.
+inline bool roomForOneMore(const QLineEdit& box, int maxChars) {
+    return box.text().size() - box.selectedText().size() < maxChars;
+}
+
 } // namespace rv47

@@ -82,14 +82,15 @@ frmAdv::frmAdv(AppState& state, Prompts& prompts, QWidget* parent)
         },
         this);
     TxtTun->makeInPlace();
+    // A limit from a file may read 136.5: shown whole, typed in three digits.
     TxtFreqSet = new FilteredEdit(
-        [](QChar typed, const QLineEdit&) -> std::optional<QString> {
-            if (!typed.isDigit() || typed.unicode() > '9')
+        [](QChar typed, const QLineEdit& box) -> std::optional<QString> {
+            if (!typed.isDigit() || typed.unicode() > '9' ||
+                !roomForOneMore(box, bandlimits::kMaxDigits))
                 return std::nullopt;
             return QString(typed);
         },
         this);
-    TxtFreqSet->setMaxLength(bandlimits::kMaxDigits);
     TxtFreqSet->makeInPlace();
 
     setTabOrder(TunGrid, cmdOK);

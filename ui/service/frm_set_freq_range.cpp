@@ -31,15 +31,16 @@ frmSetFreqRange::frmSetFreqRange(AppState& state, Prompts& prompts, QWidget* par
     for (int i = 0; i < 2; ++i) {
         LblFreq[i] = new QLabel(Frame1);
         LblFreq[i]->setGeometry(twipsRect(left[i], 240, 1335, 255));
+        // Three digits are typed; a band in force such as 136.5 is shown whole.
         TxtFreq[i] = new FilteredEdit(
-            [](QChar typed, const QLineEdit&) -> std::optional<QString> {
-                if (!typed.isDigit() || typed.unicode() > '9')
+            [](QChar typed, const QLineEdit& box) -> std::optional<QString> {
+                if (!typed.isDigit() || typed.unicode() > '9' ||
+                    !roomForOneMore(box, freqrange::kMaxDigits))
                     return std::nullopt;
                 return QString(typed);
             },
             Frame1);
         TxtFreq[i]->setGeometry(twipsRect(left[i], 600, 975, 270));
-        TxtFreq[i]->setMaxLength(freqrange::kMaxDigits);
         // Enter goes on to the next control, as Tab does.
         connect(TxtFreq[i], &FilteredEdit::enterPressed, this, [this] { focusNextChild(); });
         connect(TxtFreq[i], &FilteredEdit::focusGained, this,
@@ -107,7 +108,11 @@ void frmSetFreqRange::cmdOK_Click() {
         prompts_.ask(this, message);
         return;
     }
-    if (lower == state_.BandLow && upper == state_.BandHigh) {
+    // The span is judged in whole MHz, but the band keeps what the boxes hold,
+    // so a limit such as 136.5 that nobody touched stays as it was.
+    const double lowerValue = leadingNumber(ss(TxtFreq[0]->text()));
+    const double upperValue = leadingNumber(ss(TxtFreq[1]->text()));
+    if (lowerValue == state_.BandLow && upperValue == state_.BandHigh) {
         accept();
         return;
     }
@@ -119,8 +124,8 @@ void frmSetFreqRange::cmdOK_Click() {
     if (prompts_.ask(this, question) != PromptAnswer::Ok)
         return;
 
-    state_.BandLow = lower;
-    state_.BandHigh = upper;
+    state_.BandLow = lowerValue;
+    state_.BandHigh = upperValue;
     state_.PrevBandChoice = kCustomBand; // the custom band is now the band in force
     StoreBandLimits(state_);
     ClearChannels(state_);

@@ -280,6 +280,24 @@ TEST_F(FrmAdvTest, BandLimitEditorRoundsAndLimits) {
     EXPECT_FALSE(window->TxtFreqSet->isVisible());
 }
 
+// Limits from a file or the radio may carry a tenth of a MHz; the three-digit
+// limit is for typing only, so an editor opened and left unchanged keeps them.
+TEST_F(FrmAdvTest, AFractionalLimitSurvivesAnUntouchedEditor) {
+    state.BandLow = 136.5;
+    state.BandHigh = 174;
+    open();
+    EXPECT_EQ(limit(1), "136.5");
+    window->GridFreqSet->setCurrentGridCell(1, 1);
+    QTest::keyClick(window->GridFreqSet, Qt::Key_Return);
+    ASSERT_TRUE(window->TxtFreqSet->isVisible());
+    EXPECT_EQ(window->TxtFreqSet->text(), "136.5");
+    QTest::keyClick(window->TxtFreqSet, Qt::Key_Return);
+    EXPECT_EQ(limit(1), "136.5");
+    // Typing still replaces the selected text and stops at three characters.
+    typeLimit(1, "1234");
+    EXPECT_EQ(limit(1), "123");
+}
+
 TEST_F(FrmAdvTest, EnterAlternatesBetweenTheLimits) {
     open();
     typeLimit(1, "410");

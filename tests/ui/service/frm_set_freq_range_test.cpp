@@ -134,6 +134,30 @@ TEST_F(FrmSetFreqRangeTest, UnchangedLimitsCloseWithoutTheQuestion) {
     EXPECT_EQ(refreshes, 0);
 }
 
+// A band from a file or the radio may carry a tenth of a MHz: the box shows it
+// whole, and the limit nobody touched stays as it was.
+TEST_F(FrmSetFreqRangeTest, AFractionalLimitIsShownAndKept) {
+    state.BandLow = 136.5;
+    state.BandHigh = 174;
+    open();
+    EXPECT_EQ(window->TxtFreq[0]->text(), "136.5");
+    window->cmdOK->click();
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(state.Image, before);
+    EXPECT_EQ(state.BandLow, 136.5);
+
+    open();
+    window->TxtFreq[1]->setText("200");
+    prompts.answers.push_back(PromptAnswer::Ok);
+    window->cmdOK->click();
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(state.BandLow, 136.5);
+    EXPECT_EQ(state.BandHigh, 200);
+    EXPECT_EQ(state.Image.at(0x666), 0x13);
+    EXPECT_EQ(state.Image.at(0x667), 0x65);
+}
+
 TEST_F(FrmSetFreqRangeTest, DecliningTheQuestionKeepsTheDialogAndTheState) {
     open();
     enter("130", "230");
