@@ -193,10 +193,11 @@ TEST_F(FrmSetFreqRangeTest, AConfirmedRangeBecomesTheBandAndEmptiesTheChannels) 
     EXPECT_EQ(refreshes, 1);
 
     for (std::size_t a = 0; a < kImageSize; ++a) {
-        if (a < 0x630)
+        if (a < 0x630) {
             EXPECT_EQ(state.Image.at(a), 0xFF) << std::hex << a;
-        else if (a < 0x666 || a > 0x669)
+        } else if (a < 0x666 || a > 0x669) {
             EXPECT_EQ(state.Image.at(a), before.at(a)) << std::hex << a;
+        }
     }
     EXPECT_EQ(state.Image.at(0x666), 0x13);
     EXPECT_EQ(state.Image.at(0x667), 0x00);
