@@ -44,7 +44,8 @@ private:
             ++unexpected;
             return std::nullopt;
         }
-        auto f = files.front();
+        std::optional<QString> f;
+        f.swap(files.front());
         files.pop_front();
         return f;
     }

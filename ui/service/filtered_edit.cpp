@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace rv47 {
 
@@ -54,6 +55,15 @@ void FilteredEdit::keyPressEvent(QKeyEvent* event) {
     }
     // Caret movement, Delete, selection and the like.
     QLineEdit::keyPressEvent(event);
+}
+
+void FilteredEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // On X11 the middle button pastes the selection past the character rule.
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void FilteredEdit::focusInEvent(QFocusEvent* event) {
