@@ -7,6 +7,7 @@
 #include "persistence/document.h"
 #include "ui/main/twips.h"
 #include "ui/prompts.h"
+#include "ui/qt_text.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -21,10 +22,6 @@ namespace {
 // Client area and controls, in twips.
 constexpr int kClientWidth = 4455;
 constexpr int kClientHeight = 1455;
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // A fixed dialog border with a title and nothing else: no close, minimise or
 // maximise box, no system menu.
@@ -129,32 +126,26 @@ void frmclone::setPortPanel(const std::string& text) {
 }
 
 void frmclone::showPortError(const TransferMessage& message) {
-    PromptMessage box;
-    box.text = qs(message.text);
-    box.title = qs(message.title);
-    box.icon = PromptIcon::Warning;
-    box.buttons = PromptButtons::Ok;
-    prompts_.ask(this, box);
+    prompts_.ask(this, {.text = qs(message.text),
+                        .title = qs(message.title),
+                        .icon = PromptIcon::Warning,
+                        .buttons = PromptButtons::Ok});
 }
 
 RetryAnswer frmclone::askRetry(const TransferMessage& message) {
-    PromptMessage box;
-    box.text = qs(message.text);
-    box.title = qs(message.title);
-    box.icon = PromptIcon::Error;
-    box.buttons = PromptButtons::RetryCancel;
-    box.defaultButton = PromptAnswer::Retry;
-    return prompts_.ask(this, box) == PromptAnswer::Retry ? RetryAnswer::Retry
-                                                          : RetryAnswer::Cancel;
+    const PromptAnswer answer = prompts_.ask(this, {.text = qs(message.text),
+                                                    .title = qs(message.title),
+                                                    .icon = PromptIcon::Error,
+                                                    .buttons = PromptButtons::RetryCancel,
+                                                    .defaultButton = PromptAnswer::Retry});
+    return answer == PromptAnswer::Retry ? RetryAnswer::Retry : RetryAnswer::Cancel;
 }
 
 void frmclone::showCompleted(const TransferMessage& message) {
-    PromptMessage box;
-    box.text = qs(message.text);
-    box.title = qs(message.title);
-    box.icon = PromptIcon::Information;
-    box.buttons = PromptButtons::Ok;
-    prompts_.ask(this, box);
+    prompts_.ask(this, {.text = qs(message.text),
+                        .title = qs(message.title),
+                        .icon = PromptIcon::Information,
+                        .buttons = PromptButtons::Ok});
 }
 
 void frmclone::readApplied() {

@@ -4,6 +4,7 @@
 #include "model/app_state.h"
 #include "model/strings.h"
 #include "ui/main/twips.h"
+#include "ui/qt_text.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -18,10 +19,6 @@ namespace {
 // The dialog's inside, in twips.
 constexpr int kClientWidth = 3255;
 constexpr int kClientHeight = 1740;
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 } // namespace
 

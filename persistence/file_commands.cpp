@@ -7,16 +7,13 @@
 #include "persistence/data_file.h"
 #include "persistence/document.h"
 #include "ui/prompts.h"
+#include "ui/qt_text.h"
 
 #include <QFile>
 
 namespace rv47 {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 void run(const std::function<void()>& hook) {
     if (hook)

@@ -19,6 +19,7 @@
 #include "ui/main/language_form.h"
 #include "ui/main/twips.h"
 #include "ui/prompts.h"
+#include "ui/qt_text.h"
 #include "ui/service/frm_adv.h"
 #include "ui/service/frm_memory_map.h"
 #include "ui/service/frm_set_freq_range.h"
@@ -50,10 +51,6 @@
 namespace rv47 {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // ---- Layout, in twips ------------------------------------------------------
 

@@ -2,6 +2,8 @@
 
 // Small helpers the three service windows share.
 
+#include "ui/qt_text.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
@@ -15,13 +17,6 @@ namespace rv47 {
 inline const QColor kLabelColour(19, 58, 149);
 /// Background of a tuning value typed as 0.
 inline const QColor kMarkedZeroColour(255, 0, 0);
-
-inline QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-inline std::string ss(const QString& text) {
-    return text.toStdString();
-}
 
 /// Moves a top-level window with the given client size to the middle of its screen.
 void centreOnScreen(QWidget* window);
