@@ -57,6 +57,18 @@ void FilteredEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+void FilteredEdit::mousePressEvent(QMouseEvent* event) {
+    // The click that brings the focus keeps the selection made on its
+    // arrival, so the value typed next replaces the old one.
+    const bool keepSelection = focusByClick_ && hasSelectedText();
+    focusByClick_ = false;
+    if (keepSelection && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
 void FilteredEdit::mouseReleaseEvent(QMouseEvent* event) {
     // On X11 the middle button pastes the selection past the character rule.
     if (event->button() == Qt::MiddleButton) {
@@ -68,6 +80,7 @@ void FilteredEdit::mouseReleaseEvent(QMouseEvent* event) {
 
 void FilteredEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
+    focusByClick_ = event->reason() == Qt::MouseFocusReason;
     emit focusGained();
 }
 

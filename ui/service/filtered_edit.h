@@ -36,10 +36,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     CharRule rule_;
+    bool focusByClick_ = false; ///< the focus came with a press not yet handled
 };
 
 /// Whether a box whose typing limit is maxChars takes one more character: the

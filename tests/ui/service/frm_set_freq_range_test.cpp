@@ -101,6 +101,19 @@ TEST_F(FrmSetFreqRangeTest, EnterMovesOnWithoutPressingOk) {
     EXPECT_TRUE(prompts.asked.empty());
 }
 
+// A click into the other box selects its value, so typing replaces it; a
+// click into the box that already has the focus places the caret as usual.
+TEST_F(FrmSetFreqRangeTest, ClickingIntoABoxSelectsItsValue) {
+    open();
+    QTest::mouseClick(window->TxtFreq[1], Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_EQ(QApplication::focusWidget(), window->TxtFreq[1]);
+    EXPECT_EQ(window->TxtFreq[1]->selectedText(), "480");
+    QTest::keyClicks(window->TxtFreq[1], "450");
+    EXPECT_EQ(window->TxtFreq[1]->text(), "450");
+    QTest::mouseClick(window->TxtFreq[1], Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(window->TxtFreq[1]->hasSelectedText());
+}
+
 TEST_F(FrmSetFreqRangeTest, RefusesSpansAboveOneHundredAndEmptyOnes) {
     struct Case {
         const char *lower, *upper;
