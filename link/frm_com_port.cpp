@@ -6,6 +6,7 @@
 #include "ui/main/twips.h"
 #include "ui/qt_text.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -80,6 +81,10 @@ void frmComPort::Form_Load() {
         for (const std::string& name : names)
             Combo1->addItem(qs(name));
     }
+    // The box is narrow; its list is as wide as its longest entry, so a
+    // port's device and description are read whole.
+    QAbstractItemView* list = Combo1->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
     // With no port listed the box still shows the current port, so OK keeps it.
     Combo1->setEditText(qs(portName(state_.PortNumber)));
 }

@@ -5,7 +5,9 @@
 
 #include "link/frm_com_port.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,6 +145,24 @@ TEST(PortDialog, EnterInTheBoxMeansOk) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(run.state.PortNumber, 8);
     EXPECT_EQ(dialog->Combo1->count(), 1); // not added to the list
+}
+
+// The box is narrow; its list must still show a port's device and
+// description whole instead of eliding them.
+TEST(PortDialog, ListShowsLongEntriesWhole) {
+    PortDialogRun run;
+    run.ports.names = {"COM1  /dev/ttyS0", "COM33  /dev/ttyUSB0 (CH340)"};
+    auto dialog = openDialog(run);
+    dialog->show();
+    dialog->Combo1->showPopup();
+    const QAbstractItemView* list = dialog->Combo1->view();
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < dialog->Combo1->count(); ++i) {
+        SCOPED_TRACE(i);
+        const QString entry = dialog->Combo1->itemText(i);
+        EXPECT_GE(list->viewport()->width(), metrics.horizontalAdvance(entry));
+    }
+    dialog->Combo1->hidePopup();
 }
 
 } // namespace
