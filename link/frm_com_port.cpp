@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -47,6 +48,9 @@ frmComPort::frmComPort(AppState& state, PortList& ports,
     // Typing a port and pressing Enter means OK, not "add it to the list".
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setGeometry(twipsRect(1575, 300, 1335, 360));
+    // A chosen entry is longer than the box; show its start, the port.
+    connect(Combo1, &QComboBox::currentIndexChanged, this,
+            [this] { Combo1->lineEdit()->setCursorPosition(0); });
 
     cmdOK = new QPushButton(this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

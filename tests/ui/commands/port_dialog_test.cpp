@@ -165,5 +165,19 @@ TEST(PortDialog, ListShowsLongEntriesWhole) {
     dialog->Combo1->hidePopup();
 }
 
+// A chosen entry is longer than the box: the box shows its start, the port.
+TEST(PortDialog, AChosenLongEntryShowsItsPort) {
+    PortDialogRun run;
+    run.ports.names = {"COM1  /dev/ttyS0", "COM33  /dev/ttyUSB0 (CH340)"};
+    auto dialog = openDialog(run);
+    dialog->show();
+    dialog->Combo1->showPopup();
+    QAbstractItemView* list = dialog->Combo1->view();
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_EQ(dialog->Combo1->currentText(), "COM33  /dev/ttyUSB0 (CH340)");
+    EXPECT_EQ(dialog->Combo1->lineEdit()->cursorPosition(), 0);
+}
+
 } // namespace
 } // namespace rv47
