@@ -407,6 +407,9 @@ void frmMain::Form_Load() {
     state_.EditColumn = col::kRxFreq;
     RefreshChannelOP();
     RefreshAll();
+    // Typing starts in the grid, not in the band selector that comes first
+    // in the tab order (a digit there would pick a band).
+    ChannelGrid->setFocus(Qt::OtherFocusReason);
 
     // Centred on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -62,6 +62,18 @@ TEST_F(MainWindowTest, FirstStartShowsSixteenChannelsOfTheDefaultBandInChinese) 
     EXPECT_EQ(prompts.asked.size(), 0u);
 }
 
+// The grid has the keyboard at start: a digit typed first begins a receive
+// frequency and does not pick a band in the band selector.
+TEST_F(MainWindowTest, ADigitTypedAtStartBeginsAFrequency) {
+    startEnglish();
+    EXPECT_EQ(QApplication::focusWidget(), &grid());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    EXPECT_EQ(window->CobFreq->currentText(), "400 - 480 MHz");
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(txt().isVisible());
+    EXPECT_EQ(txt().text(), "1");
+}
+
 struct RowsCase {
     const char* stored;
     int channels;
