@@ -5,6 +5,7 @@
 
 #include "model/app_state.h"
 #include "persistence/document.h"
+#include "started_state.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,6 @@ struct HookLog {
     int editorCommits = 0;
     bool answerBandChange = true;
 };
-
-inline AppState startedState(int languageIndex, int gridRows = 17) {
-    AppState s;
-    AppSettings prefs;
-    prefs.LanguageIndex = static_cast<std::uint8_t>(languageIndex);
-    prefs.GridRows = static_cast<std::uint8_t>(gridRows);
-    startupState(s, prefs);
-    return s;
-}
 
 inline void attachHooks(AppState& s, HookLog& log) {
     s.Hooks.frequencyOutOfRange = [&log] { ++log.outOfRange; };

@@ -6,22 +6,13 @@
 #include "link/port_list.h"
 #include "model/app_state.h"
 #include "persistence/document.h"
+#include "started_state.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace rv47::test {
-
-inline AppState startedState(int languageIndex, int gridRows = 17) {
-    AppState s;
-    AppSettings prefs;
-    prefs.LanguageIndex = static_cast<std::uint8_t>(languageIndex);
-    prefs.GridRows = static_cast<std::uint8_t>(gridRows);
-    startupState(s, prefs);
-    BuildCaption(s);
-    return s;
-}
 
 /// The ports "present", as the system would list them.
 class FixedPortList : public PortList {

@@ -1,0 +1,24 @@
+#pragma once
+
+// The main window's state as it stands after start: preferences applied,
+// image set to its defaults, window title built.
+
+#include "model/app_state.h"
+#include "persistence/document.h"
+#include "persistence/preferences.h"
+
+#include <cstdint>
+
+namespace rv47::test {
+
+inline AppState startedState(int languageIndex, int gridRows = 17) {
+    AppState s;
+    AppSettings prefs;
+    prefs.LanguageIndex = static_cast<std::uint8_t>(languageIndex);
+    prefs.GridRows = static_cast<std::uint8_t>(gridRows);
+    startupState(s, prefs);
+    BuildCaption(s);
+    return s;
+}
+
+} // namespace rv47::test
