@@ -1,12 +1,12 @@
 #include "model/channel_table.h"
 
 #include "model/app_state.h"
+#include "model/document.h"
 #include "model/frequency.h"
 #include "model/numbers.h"
 #include "model/settings.h"
 #include "model/strings.h"
 #include "model/tones.h"
-#include "persistence/document.h"
 
 #include <algorithm>
 

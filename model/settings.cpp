@@ -1,8 +1,8 @@
 #include "model/settings.h"
 
 #include "model/app_state.h"
+#include "model/document.h"
 #include "model/numbers.h"
-#include "persistence/document.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "persistence/data_file.h"
 
 #include "model/app_state.h"
+#include "model/document.h"
 #include "model/strings.h"
-#include "persistence/document.h"
 #include "persistence/eliminator.h"
 
 #include <algorithm>

@@ -4,6 +4,8 @@
 // Values live under the key path "SoftWare\ \RV47" as decimal texts; value
 // names are matched without regard to case.
 
+#include "model/app_settings.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -56,17 +58,6 @@ private:
 bool sameName(std::string_view a, std::string_view b);
 /// A stored text cut at its first zero character and at kMaxValueLength bytes.
 std::string clipStoredText(std::string_view text);
-
-/// The five preferences with their defaults.
-struct AppSettings {
-    double BandLow = 400.0;         ///< "Model-FreqL"
-    double BandHigh = 480.0;        ///< "Model-FreqH"
-    std::uint8_t LanguageIndex = 1; ///< "Language" (written "language"); 0 or 1
-    std::uint8_t PortNumber = 1;    ///< "gbPort"; 1..255
-    std::uint8_t GridRows = 17;     ///< "gbRows"; 2..100
-
-    bool operator==(const AppSettings&) const = default;
-};
 
 /// Reads the five values in their order; empty -> default; out of range -> default.
 AppSettings readAppSettings(const KeyValueStore& store);

@@ -4,7 +4,7 @@
 
 #include "model/app_state.h"
 #include "persistence/data_file.h"
-#include "persistence/document.h"
+#include "model/document.h"
 #include "persistence/eliminator.h"
 #include "persistence/preferences.h"
 

@@ -4,7 +4,7 @@
 // hooks that count their calls and answer the band question as told.
 
 #include "model/app_state.h"
-#include "persistence/document.h"
+#include "model/document.h"
 #include "started_state.h"
 
 #include <gtest/gtest.h>

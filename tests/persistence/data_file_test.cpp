@@ -1,7 +1,7 @@
 #include "persistence/data_file.h"
 
 #include "model/app_state.h"
-#include "persistence/document.h"
+#include "model/document.h"
 #include "persistence/eliminator.h"
 #include "test_data.h"
 

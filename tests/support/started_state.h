@@ -4,7 +4,7 @@
 // image set to its defaults, window title built.
 
 #include "model/app_state.h"
-#include "persistence/document.h"
+#include "model/document.h"
 #include "persistence/preferences.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "model/strings.h"
 #include "model/tones.h"
 #include "persistence/data_file.h"
-#include "persistence/document.h"
+#include "model/document.h"
 #include "persistence/preferences.h"
 
 #include <string>

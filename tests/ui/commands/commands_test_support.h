@@ -5,7 +5,7 @@
 
 #include "link/port_list.h"
 #include "model/app_state.h"
-#include "persistence/document.h"
+#include "model/document.h"
 #include "started_state.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "model/channel_table.h"
 #include "model/settings.h"
 #include "persistence/data_file.h"
-#include "persistence/document.h"
-#include "persistence/file_commands.h"
+#include "model/document.h"
+#include "ui/file_commands.h"
 #include "scripted_prompts.h"
 #include "test_data.h"
 

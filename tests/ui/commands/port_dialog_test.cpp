@@ -3,7 +3,7 @@
 
 #include "commands_test_support.h"
 
-#include "link/frm_com_port.h"
+#include "ui/transfer/frm_com_port.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

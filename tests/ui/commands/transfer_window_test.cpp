@@ -6,12 +6,12 @@
 #include "radio_sim_process.h"
 
 #include "link/clone_protocol.h"
-#include "link/frm_clone.h"
+#include "ui/transfer/frm_clone.h"
 #include "link/serial_line.h"
 #include "model/channel_table.h"
 #include "model/settings.h"
-#include "persistence/document.h"
-#include "persistence/file_commands.h"
+#include "model/document.h"
+#include "ui/file_commands.h"
 #include "scripted_prompts.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 
 #include "main_window_fixture.h"
 
-#include "persistence/document.h"
+#include "model/document.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

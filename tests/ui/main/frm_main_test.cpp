@@ -5,7 +5,7 @@
 #include "main_window_fixture.h"
 
 #include "model/settings.h"
-#include "persistence/document.h"
+#include "model/document.h"
 #include "persistence/qsettings_store.h"
 #include "test_data.h"
 #include "ui/main/channel_grid_model.h"

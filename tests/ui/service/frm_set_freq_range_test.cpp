@@ -3,7 +3,7 @@
 #include "ui/service/frm_set_freq_range.h"
 
 #include "model/app_state.h"
-#include "persistence/document.h"
+#include "model/document.h"
 #include "scripted_prompts.h"
 #include "service_test_support.h"
 #include "ui/service/filtered_edit.h"

@@ -3,7 +3,7 @@
 // The document: the image against its snapshot, the file name, the main
 // window's caption, and the sequences that (re)load the main window's state.
 
-#include "persistence/preferences.h"
+#include "model/app_settings.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "link/frm_com_port.h"
+#include "ui/transfer/frm_com_port.h"
 
 #include "link/port_list.h"
 #include "model/app_state.h"

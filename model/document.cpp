@@ -1,4 +1,4 @@
-#include "persistence/document.h"
+#include "model/document.h"
 
 #include "model/app_state.h"
 #include "model/channel_table.h"

@@ -1,8 +1,9 @@
-#include "persistence/document.h"
+#include "model/document.h"
 
 #include "model/app_state.h"
 #include "model/channel_table.h"
 #include "model/settings.h"
+#include "persistence/preferences.h"
 
 #include <gtest/gtest.h>
 

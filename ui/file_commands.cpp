@@ -1,11 +1,11 @@
-#include "persistence/file_commands.h"
+#include "ui/file_commands.h"
 
 #include "model/app_state.h"
 #include "model/channel_table.h"
+#include "model/document.h"
 #include "model/settings.h"
 #include "model/strings.h"
 #include "persistence/data_file.h"
-#include "persistence/document.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
 

@@ -1,10 +1,10 @@
-#include "link/frm_clone.h"
+#include "ui/transfer/frm_clone.h"
 
 #include "link/clone_protocol.h"
 #include "link/port_list_qt.h"
 #include "link/serial_line.h"
+#include "model/document.h"
 #include "model/strings.h"
-#include "persistence/document.h"
 #include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
