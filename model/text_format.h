@@ -10,7 +10,8 @@ namespace rv47 {
 
 /// pattern with every "{n}" replaced by the n-th value (1-based); a blank
 /// without a value stays as it is.
-inline std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {
+inline std::string fillIn(std::string_view pattern,
+                          std::initializer_list<std::string_view> values) {
     std::string out;
     out.reserve(pattern.size());
     for (std::size_t i = 0; i < pattern.size(); ++i) {

@@ -56,8 +56,10 @@ TEST(ImageDiff, ListsExactlyWhatChangesByMeaning) {
           "CTCSS/DCS Enc None, TX Power High, W/N Wide, BCL Off, Scan Add Yes, Option Off, "
           "Scrambler No. 0"},
          {}},
-        {"channel cleared", [](RadioImage& i) { clearChannel(i, 2); },
-         {"CH. 3 cleared: Rx Freq 144.56250"}, {}},
+        {"channel cleared",
+         [](RadioImage& i) { clearChannel(i, 2); },
+         {"CH. 3 cleared: Rx Freq 144.56250"},
+         {}},
         {"channel emptied by its map bit alone",
          [](RadioImage& i) { i.at(layout::kEmptyMap) |= 0x01; },
          {"CH. 1 cleared: Rx Freq 400.12500"},
@@ -94,10 +96,10 @@ TEST(ImageDiff, ListsExactlyWhatChangesByMeaning) {
          {104}},
         {"bytes that change no text",
          [](RadioImage& i) {
-             i.at(0, layout::kScramblerNo) = 0x15;  // bits 4-7 are not ours
-             i.at(2, layout::kOptions) = 0x0C;      // BCL 3 -> 0: "Off" both
+             i.at(0, layout::kScramblerNo) = 0x15;   // bits 4-7 are not ours
+             i.at(2, layout::kOptions) = 0x0C;       // BCL 3 -> 0: "Off" both
              i.at(layout::kChannelCountCopy) = 0x03; // the copy a write makes
-             i.at(110, 0) = 0x00;                   // spare row
+             i.at(110, 0) = 0x00;                    // spare row
          },
          {"4 other bytes (service values) change"},
          {0, 2, 102, 110}},

@@ -1,0 +1,34 @@
+#include "link/write_check.h"
+
+#include "link/clone_protocol.h"
+
+#include <algorithm>
+
+namespace rv47::clone {
+
+bool writesShort(int row, const RadioImage& image) {
+    return row >= 0 && row < kFixedBlockFirstRow && image.at(row, 0) == kEmptyChannelByte;
+}
+
+RadioImage radioAfterWrite(const RadioImage& radio, const RadioImage& image, int channels) {
+    RadioImage after = radio;
+    for (const int row : writeOrder(channels)) {
+        if (writesShort(row, image)) {
+            after.at(row, 0) = kEmptyChannelByte;
+        } else {
+            const auto from = image.row(row);
+            std::copy(from.begin(), from.end(), after.row(row).begin());
+        }
+    }
+    return after;
+}
+
+bool readBackMatches(int row, const RadioImage& written,
+                     std::span<const std::uint8_t, kRowSize> readBack) {
+    if (writesShort(row, written))
+        return readBack[0] == kEmptyChannelByte;
+    const auto sent = written.row(row);
+    return std::equal(sent.begin(), sent.end(), readBack.begin());
+}
+
+} // namespace rv47::clone

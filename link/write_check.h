@@ -1,0 +1,29 @@
+#pragma once
+
+// What a write leaves in the radio, and how a row read back after it is
+// judged. A channel row whose first byte is 0xFF travels as that one byte,
+// so the radio keeps the other 15 of such a row as they were: only the
+// first byte of an empty row can be checked, and only it changes.
+
+#include "model/radio_image.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace rv47::clone {
+
+/// True when row r of the image travels in the short form (an empty channel row).
+bool writesShort(int row, const RadioImage& image);
+
+/// The radio's memory after a completed write of `image` with `channels`
+/// channel rows onto a radio that held `radio`: the rows of the write order
+/// replaced (an empty channel row in its first byte only), every other row kept.
+RadioImage radioAfterWrite(const RadioImage& radio, const RadioImage& image, int channels);
+
+/// A row read back after the write matches what was sent: the whole row, or
+/// for a short-form row its first byte.
+bool readBackMatches(int row, const RadioImage& written,
+                     std::span<const std::uint8_t, kRowSize> readBack);
+
+} // namespace rv47::clone
