@@ -9,6 +9,10 @@ std::span<const Command> commandTable() {
         {"pack", "write a data file holding a raw 1792-byte memory image", kPackHelp, runPack},
         {"read", "read a radio's memory over a serial port into a data file", kReadHelp, runRead},
         {"write", "write a data file to a radio over a serial port", kWriteHelp, runWrite},
+        {"diff", "compare two data files by what they hold for the radio", kDiffHelp, runDiff},
+        {"backups", "list the automatic backups of radio memories", kBackupsHelp, runBackups},
+        {"ports", "list the serial ports with their adapters and what stands in their way",
+         kPortsHelp, runPorts},
     };
     return table;
 }
