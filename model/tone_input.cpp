@@ -1,4 +1,4 @@
-#include "ui/main/tone_input.h"
+#include "model/tone_input.h"
 
 #include "model/numbers.h"
 #include "model/strings.h"
