@@ -7,7 +7,7 @@
 namespace rv47::clone {
 
 bool writesShort(int row, const RadioImage& image) {
-    return row >= 0 && row < kFixedBlockFirstRow && image.at(row, 0) == kEmptyChannelByte;
+    return row >= 0 && row < kFixedBlockFirstRow && image.channel(row).startsEmpty();
 }
 
 RadioImage radioAfterWrite(const RadioImage& radio, const RadioImage& image, int channels) {

@@ -65,17 +65,11 @@ private:
 };
 
 bool sameRecord(const RadioImage& a, const RadioImage& b, int k) {
-    const auto ra = a.row(k);
-    const auto rb = b.row(k);
-    if (!std::equal(ra.begin(), ra.end(), rb.begin()))
-        return false;
-    for (std::size_t map : {layout::kEmptyMap, layout::kScanSkipMap}) {
-        const std::size_t at = map + static_cast<std::size_t>(k / 8);
-        const auto bit = static_cast<std::uint8_t>(1u << (k % 8));
-        if ((a.at(at) & bit) != (b.at(at) & bit))
-            return false;
-    }
-    return true;
+    const auto ra = a.channel(k).bytes();
+    const auto rb = b.channel(k).bytes();
+    return std::equal(ra.begin(), ra.end(), rb.begin()) &&
+           a.emptyMap().test(k) == b.emptyMap().test(k) &&
+           a.scanSkipMap().test(k) == b.scanSkipMap().test(k);
 }
 
 } // namespace

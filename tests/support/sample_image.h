@@ -39,16 +39,15 @@ inline RadioImage sampleImage() {
 
 /// Puts a used channel record into row k and clears its EmptyMap bit.
 inline void putChannel(RadioImage& image, int k, const std::uint8_t (&record)[16]) {
-    std::copy(std::begin(record), std::end(record), image.row(k).begin());
-    image.at(layout::kEmptyMap + static_cast<std::size_t>(k / 8)) &=
-        static_cast<std::uint8_t>(~(1u << (k % 8)));
+    std::copy(std::begin(record), std::end(record), image.channel(k).bytes().begin());
+    image.emptyMap().reset(k);
 }
 
 /// Empties channel k as the channel encoder does: 0xFF record, both map bits set.
 inline void clearChannel(RadioImage& image, int k) {
-    std::fill(image.row(k).begin(), image.row(k).end(), std::uint8_t{0xFF});
-    for (std::size_t map : {layout::kEmptyMap, layout::kScanSkipMap})
-        image.at(map + static_cast<std::size_t>(k / 8)) |= static_cast<std::uint8_t>(1u << (k % 8));
+    image.channel(k).clear();
+    image.emptyMap().set(k);
+    image.scanSkipMap().set(k);
 }
 
 } // namespace rv47::test
