@@ -1,5 +1,6 @@
 #include "ui/prompts.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -62,6 +63,10 @@ QString qtFilter(const QString& filter) {
 }
 
 } // namespace
+
+int Prompts::runDialog(QDialog& dialog) {
+    return dialog.exec();
+}
 
 PromptAnswer QtPrompts::ask(QWidget* parent, const PromptMessage& message) {
     QMessageBox box(toStandard(message.icon), message.title, message.text,

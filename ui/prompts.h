@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace rv47 {
@@ -44,6 +45,10 @@ public:
     /// Save dialog; nullopt when the user cancels.
     virtual std::optional<QString> chooseSaveFile(QWidget* parent,
                                                   const FileDialogRequest& request) = 0;
+
+    /// Runs one of the program's own modal dialogs (built and filled by the
+    /// caller) and returns its result, QDialog::Accepted or Rejected.
+    virtual int runDialog(QDialog& dialog);
 };
 
 /// Real message boxes and file dialogs.

@@ -6,7 +6,10 @@
 
 #include "ui/prompts.h"
 
+#include <QDialog>
+
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,6 +21,10 @@ public:
     std::deque<std::optional<QString>> files; // nullopt = the user cancels
     std::vector<PromptMessage> asked;
     std::vector<FileDialogRequest> fileRequests;
+    /// Each answers one dialog: looks at it, may change its controls, and
+    /// returns its result. A dialog without one is rejected and flagged.
+    std::deque<std::function<int(QDialog&)>> dialogs;
+    std::vector<QString> dialogsShown; // their object names
     int unexpected = 0;
 
     PromptAnswer ask(QWidget*, const PromptMessage& message) override {
@@ -35,6 +42,17 @@ public:
     }
     std::optional<QString> chooseSaveFile(QWidget*, const FileDialogRequest& r) override {
         return nextFile(r);
+    }
+
+    int runDialog(QDialog& dialog) override {
+        dialogsShown.push_back(dialog.objectName());
+        if (dialogs.empty()) {
+            ++unexpected;
+            return QDialog::Rejected;
+        }
+        auto answer = std::move(dialogs.front());
+        dialogs.pop_front();
+        return answer(dialog);
     }
 
 private:

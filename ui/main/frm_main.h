@@ -93,6 +93,8 @@ public:
     void showMemoryMapCommand(); ///< the hidden command: TransferFocus, CommitEdits, frmMemoryMap
     void showMemoryMap();        ///< frmMemoryMap, modal
     void showCustomRange();      ///< frmSetFreqRange, modal (from the band selector's Custom)
+    void showBackups();          ///< TransferFocus, the backup list (open one, compare one)
+    void compareWith();          ///< TransferFocus, a file or backup compared with the document
 
     /// Toolbar dispatch on the button's key ("New", "Open", ..., exact match).
     void tlbActions_ButtonClick(const QString& key);
@@ -127,6 +129,10 @@ public:
     QAction* mnuAdvanded = nullptr;
     QAction* mnuHelp = nullptr;
     QAction* mnuHelp_About = nullptr;
+    QAction* mnuFile_Backups = nullptr;
+    QAction* mnuFile_Compare = nullptr;
+    QAction* mnuVerifyAfterWrite = nullptr;       ///< checkable, remembered
+    QAction* mnuShowChangesBeforeWrite = nullptr; ///< checkable, remembered
 
     /// The toolbar button with this key, or nullptr.
     QAction* toolbarButton(const QString& key) const;
@@ -140,6 +146,8 @@ protected:
 private:
     void buildWindow();
     void buildMenus();
+    void buildSafetyMenus();
+    void applySafetyLanguage();
     void buildToolbar(QWidget* parent);
     void buildModelFrame(QWidget* parent);
     void buildFunctionFrame(QWidget* parent);

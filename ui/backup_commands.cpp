@@ -1,0 +1,138 @@
+#include "ui/backup_commands.h"
+
+#include "model/app_state.h"
+#include "model/channel_table.h"
+#include "model/document.h"
+#include "model/image_diff.h"
+#include "model/settings.h"
+#include "model/strings.h"
+#include "persistence/backups.h"
+#include "persistence/data_file.h"
+#include "persistence/safety_settings.h"
+#include "ui/main/backups_dialog.h"
+#include "ui/prompts.h"
+#include "ui/qt_text.h"
+#include "ui/transfer/diff_dialog.h"
+
+#include <memory>
+
+namespace rv47 {
+
+namespace {
+
+void run(const std::function<void()>& hook) {
+    if (hook)
+        hook();
+}
+
+void showRefusal(FileCommandHost& host, DataFileStatus status) {
+    const auto message = DataFileReadMessage(status, host.state.LanguageIndex);
+    PromptMessage box;
+    box.text = message ? qs(message->text)
+                       : qs(resString(str::kIncorrectFileType, host.state.LanguageIndex));
+    box.title = message ? qs(message->title) : qs(text(FixedText::ModelName, 0));
+    box.icon = PromptIcon::Error;
+    host.prompts.ask(host.window, box);
+}
+
+// The unsaved-changes question before the document is replaced; false when
+// the document must stay.
+bool mayReplaceDocument(FileCommandHost& host) {
+    AppState& state = host.state;
+    if (!IsModified(state) && documentImage(state) == state.SavedImage)
+        return true;
+    PromptMessage question;
+    question.text = qs(resString(str::kFileModified, state.LanguageIndex));
+    question.icon = PromptIcon::Warning;
+    question.buttons = PromptButtons::YesNoCancel;
+    question.defaultButton = PromptAnswer::Yes;
+    switch (host.prompts.ask(host.window, question)) {
+    case PromptAnswer::Yes:
+        // Nothing typed is lost: a save that does not happen keeps the document.
+        return SaveDataFile(host);
+    case PromptAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+RadioImage documentImage(const AppState& state) {
+    auto copy = std::make_unique<AppState>(state);
+    copy->Hooks = {}; // the open editor has been committed by TransferFocus
+    StoreChData(*copy);
+    StoreData(*copy);
+    repairWorkingChannel(*copy);
+    return copy->Image;
+}
+
+std::filesystem::path backupFolder() {
+    return defaultBackupFolder();
+}
+
+bool CompareWithFile(FileCommandHost& host, const std::filesystem::path& path) {
+    run(host.transferFocus);
+    const DataFileContent content = ReadDataFile(path);
+    if (content.status != DataFileStatus::Ok) {
+        showRefusal(host, content.status);
+        return false;
+    }
+    const int lang = host.state.LanguageIndex;
+    const ImageDiff diff =
+        diffImages(content.image, documentImage(host.state), lang, host.state.UserNumberFormat);
+    showComparison(host.prompts, host.window, diff, lang,
+                   QString::fromStdString(path.filename().string()),
+                   qs(text(FixedText::DocumentWord, lang)));
+    return true;
+}
+
+bool CompareWithChosenFile(FileCommandHost& host) {
+    run(host.transferFocus);
+    FileDialogRequest request;
+    request.filter = qs(text(FixedText::FileFilter, host.state.LanguageIndex));
+    const std::filesystem::path folder = backupFolder();
+    std::error_code ec;
+    if (!folder.empty() && std::filesystem::is_directory(folder, ec))
+        request.initialName = QString::fromStdString(folder.string()) + QLatin1Char('/');
+    request.askBeforeOverwrite = false;
+    const auto chosen = host.prompts.chooseOpenFile(host.window, request);
+    if (!chosen)
+        return false;
+    return CompareWithFile(host, documentPath(documentName(*chosen)));
+}
+
+bool OpenAsUntitled(FileCommandHost& host, const std::filesystem::path& path) {
+    const DataFileContent content = ReadDataFile(path);
+    if (content.status != DataFileStatus::Ok) {
+        showRefusal(host, content.status);
+        return false;
+    }
+    if (!mayReplaceDocument(host))
+        return false;
+    AppState& state = host.state;
+    ApplyDataFileImage(content.image, state);
+    // A backup is not a file of the user's: a Save asks for a name.
+    state.CurrentFileName = std::string(kUntitled);
+    BuildCaption(state);
+    run(host.showState);
+    return true;
+}
+
+void ShowBackups(FileCommandHost& host, KeyValueStore& preferences) {
+    run(host.transferFocus);
+    SafetySettings settings = readSafetySettings(preferences);
+    BackupsDialog dialog(
+        backupFolder(), settings.retention, host.state.LanguageIndex,
+        [&host](const std::filesystem::path& path) { CompareWithFile(host, path); },
+        [&preferences, &settings](const BackupRetention& retention) {
+            settings.retention = retention;
+            writeSafetySettings(preferences, settings);
+        },
+        host.window);
+    if (host.prompts.runDialog(dialog) == QDialog::Accepted && !dialog.chosen().empty())
+        OpenAsUntitled(host, dialog.chosen());
+}
+
+} // namespace rv47

@@ -1,0 +1,39 @@
+#pragma once
+
+// File > Backups... and File > Compare With...: the automatic backups listed,
+// one opened as an untitled document, and the document compared by meaning
+// with a backup or any data file. The document itself is never changed by a
+// comparison.
+
+#include "model/radio_image.h"
+#include "ui/file_commands.h"
+
+#include <filesystem>
+
+namespace rv47 {
+
+class KeyValueStore;
+
+/// The image as the grid and the panel now stand (the encoders run on a
+/// copy of the state: no snapshot, nothing of the document changes).
+RadioImage documentImage(const AppState& state);
+
+/// The backup folder the program uses ($XDG_DATA_HOME/rv47/backups).
+std::filesystem::path backupFolder();
+
+/// Shows how the document differs from the data file at path; a file that
+/// cannot be read or is refused says so. False when nothing was compared.
+bool CompareWithFile(FileCommandHost& host, const std::filesystem::path& path);
+
+/// File > Compare With...: the Open dialog, starting in the backup folder.
+bool CompareWithChosenFile(FileCommandHost& host);
+
+/// A data file's image becomes an untitled document, after the question
+/// about unsaved changes (Yes saves first; a save that fails or is cancelled
+/// keeps the document). True when it was opened.
+bool OpenAsUntitled(FileCommandHost& host, const std::filesystem::path& path);
+
+/// File > Backups...: the list; its retention is stored in preferences.
+void ShowBackups(FileCommandHost& host, KeyValueStore& preferences);
+
+} // namespace rv47
