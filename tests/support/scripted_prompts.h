@@ -26,9 +26,13 @@ public:
     std::deque<std::function<int(QDialog&)>> dialogs;
     std::vector<QString> dialogsShown; // their object names
     int unexpected = 0;
+    /// Runs while a question is open, to look at the windows behind it.
+    std::function<void(const PromptMessage&)> whileAsking;
 
     PromptAnswer ask(QWidget*, const PromptMessage& message) override {
         asked.push_back(message);
+        if (whileAsking)
+            whileAsking(message);
         if (answers.empty()) {
             ++unexpected;
             return message.defaultButton;
