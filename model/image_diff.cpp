@@ -64,6 +64,10 @@ private:
     std::array<std::uint8_t, kImageSize> bits_;
 };
 
+std::size_t settingAddress(Setting s) {
+    return RadioImage::address(layout::kSettingsRow, static_cast<int>(s));
+}
+
 bool sameRecord(const RadioImage& a, const RadioImage& b, int k) {
     const auto ra = a.channel(k).bytes();
     const auto rb = b.channel(k).bytes();
@@ -93,8 +97,8 @@ ImageDiff diffImages(const RadioImage& before, const RadioImage& after, int lang
         if (was == is)
             continue;
         diff.settings.push_back({-1, Combo1Label(combo.index, lang), was, is});
-        explained.byte(combo.address);
-        if (combo.address == layout::kChannelCount)
+        explained.byte(settingAddress(combo.byte));
+        if (combo.byte == Setting::ChannelCount)
             explained.byte(layout::kChannelCountCopy);
     }
     for (const SettingCheckInfo& check : settingChecks()) {
@@ -104,7 +108,7 @@ ImageDiff diffImages(const RadioImage& before, const RadioImage& after, int lang
         diff.settings.push_back({-1, Check1Label(check.index, lang),
                                  checkText(a->Panel.Check1[i], lang),
                                  checkText(b->Panel.Check1[i], lang)});
-        explained.byte(check.address);
+        explained.byte(settingAddress(check.byte));
     }
 
     const int channels = std::max(shownChannels(*a), shownChannels(*b));

@@ -61,7 +61,6 @@ bool mayReplaceDocument(FileCommandHost& host) {
 
 RadioImage documentImage(const AppState& state) {
     auto copy = std::make_unique<AppState>(state);
-    copy->Hooks = {}; // the open editor has been committed by TransferFocus
     StoreChData(*copy);
     StoreData(*copy);
     repairWorkingChannel(*copy);
