@@ -357,6 +357,26 @@ std::vector<Finding> systemFindings(const SystemView& system, const std::string&
     return out;
 }
 
+std::vector<Finding> obstacles(const PortCheck& check) {
+    std::vector<Finding> out;
+    for (const Finding& f : check.findings) {
+        if (check.adapter.pseudoTerminal && f.problem == Problem::HeldBy)
+            continue;
+        out.push_back(f);
+    }
+    return out;
+}
+
+std::vector<std::string> diagnosisLines(const fs::path& device, int lang,
+                                        const SystemView& system) {
+    const PortCheck check =
+        checkPort(device, DeviceProbe::of(device), system, UserIdentity::current());
+    std::vector<Finding> found = obstacles(check);
+    if (found.empty() && !check.adapter.pseudoTerminal)
+        found = systemFindings(system, check.adapter.usbId);
+    return reportLines(found, lang);
+}
+
 std::string findingText(const Finding& f, int lang) {
     const std::string pid = std::to_string(f.pid);
     switch (f.problem) {

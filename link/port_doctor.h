@@ -109,6 +109,16 @@ PortCheck checkPort(const std::filesystem::path& device, const DeviceProbe& prob
 /// ModemManager is a udev rule for that adapter alone; without, stopping it.
 std::vector<Finding> systemFindings(const SystemView& system, const std::string& usbId = {});
 
+/// The findings that stand in the way of using the port. A pseudo-terminal
+/// is shared by its nature: the program on its other end holding it is none.
+std::vector<Finding> obstacles(const PortCheck& check);
+
+/// What to add to a message about a port that failed: the obstacles of the
+/// device, or, when there are none, the programs that grab serial adapters.
+/// Empty when nothing was found.
+std::vector<std::string> diagnosisLines(const std::filesystem::path& device, int languageIndex,
+                                        const SystemView& system = SystemView::live());
+
 /// One finding as a sentence in the language (0 English, 1 Chinese).
 std::string findingText(const Finding& finding, int languageIndex);
 

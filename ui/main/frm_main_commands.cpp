@@ -17,8 +17,10 @@
 #include "ui/service/frm_set_freq_range.h"
 #include "ui/transfer/frm_clone.h"
 #include "ui/transfer/frm_com_port.h"
+#include "ui/transfer/port_check_dialog.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 
 namespace rv47 {
@@ -108,6 +110,11 @@ void frmMain::showPortDialog() {
     TransferFocus();
     QtPortList ports;
     frmComPort dialog(state_, ports, {}, this);
+    dialog.setPortCheck([this, &dialog] {
+        const auto number = portNumberFromText(ss(dialog.Combo1->currentText()));
+        showPortCheck(prompts_, &dialog, number ? *number : state_.PortNumber,
+                      state_.LanguageIndex);
+    });
     dialog.exec();
     RefreshPortPanel();
 }
