@@ -4,6 +4,7 @@
 #include "link/clone_protocol.h"
 #include "model/app_state.h"
 #include "model/settings.h"
+#include "persistence/backups.h"
 #include "persistence/data_file.h"
 #include "test_data.h"
 
@@ -36,14 +37,16 @@ using test::readText;
 using test::writeBytes;
 using Bytes = std::vector<std::uint8_t>;
 
-// The environment with a private settings folder, so no test touches the
-// user's port map.
+// The environment with private settings and data folders (data beside the
+// settings), so no test touches the user's port map or backups.
 std::vector<std::string> environment(const fs::path& config) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 &&
+            std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
             env.emplace_back(*e);
     env.push_back("XDG_CONFIG_HOME=" + config.string());
+    env.push_back("XDG_DATA_HOME=" + (config.parent_path() / "data").string());
     return env;
 }
 
@@ -221,6 +224,11 @@ TEST_P(ReadOverTheLine, DataFileHoldsExactlyTheRadiosRows) {
     ASSERT_EQ(file.status, DataFileStatus::Ok);
     EXPECT_EQ(file.image, expectedRead(radio, 12));
     EXPECT_EQ(sim.memory(), Bytes(radio.begin(), radio.end())); // a read changes nothing
+
+    // The read is kept as a backup too, the same image.
+    const std::vector<BackupEntry> backups = listBackups(dir / "data" / "rv47" / "backups");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadDataFile(backups[0].path).image, file.image);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReadOverTheLine,

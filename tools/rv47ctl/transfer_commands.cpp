@@ -13,7 +13,10 @@
 #include "model/app_state.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "persistence/backups.h"
 #include "persistence/data_file.h"
+#include "persistence/qsettings_store.h"
+#include "persistence/safety_settings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -34,7 +38,8 @@ const std::string_view kReadHelp =
     "Reads the memory of a radio on the serial port PORT and saves it as the\n"
     "data file FILE.tw. The radio's channel rows and its settings, channel maps,\n"
     "band and tuning rows are read; every other row holds the values of a new\n"
-    "document. FILE.tw is written only when the read completes.\n"
+    "document. FILE.tw is written only when the read completes. A copy is kept\n"
+    "in the backup folder as well (rv47ctl backups lists them).\n"
     "\n"
     "Options:\n"
     "  --port PORT    COM<n> as the programming software numbers the ports, or a\n"
@@ -277,6 +282,16 @@ TransferOptions transferOptions(const ParsedArgs& args, bool scan) {
     return o;
 }
 
+// Every memory read from a radio is kept in the backup folder as well.
+void keepBackup(const Invocation& call, const RadioImage& image) {
+    QSettingsStore preferences;
+    const BackupResult backup = saveBackup(defaultBackupFolder(), image,
+                                           readSafetySettings(preferences).retention,
+                                           std::time(nullptr));
+    if (!backup.ok)
+        call.err << "rv47ctl: warning: no backup kept: " << backup.error << '\n';
+}
+
 int givenUp(const Invocation& call, const AppState& state, std::string_view what,
             const std::string& why) {
     return fail(call, std::string(what) + " on " + portName(state.PortNumber) +
@@ -302,6 +317,7 @@ int runRead(const Invocation& call) {
 
     if (const auto why = runTransfer(call, state, options))
         return givenUp(call, state, "the read", *why + "; nothing written");
+    keepBackup(call, state.Image);
     const WriteResult written = WriteDataFile(output, state.Image);
     if (!written.ok)
         return fail(call, output + ": cannot write: " + written.error);
