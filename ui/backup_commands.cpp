@@ -6,6 +6,7 @@
 #include "model/image_diff.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "persistence/backups.h"
 #include "persistence/data_file.h"
 #include "persistence/safety_settings.h"
@@ -14,6 +15,7 @@
 #include "ui/qt_text.h"
 #include "ui/transfer/diff_dialog.h"
 
+#include <ctime>
 #include <memory>
 
 namespace rv47 {
@@ -117,6 +119,21 @@ bool OpenAsUntitled(FileCommandHost& host, const std::filesystem::path& path) {
     BuildCaption(state);
     run(host.showState);
     return true;
+}
+
+bool KeepBackup(Prompts& prompts, QWidget* owner, int lang, const RadioImage& image,
+                KeyValueStore& preferences) {
+    const std::filesystem::path folder = backupFolder();
+    const BackupResult kept = saveBackup(folder, image, readSafetySettings(preferences).retention,
+                                         std::time(nullptr));
+    if (kept.ok)
+        return true;
+    PromptMessage box;
+    box.text = qs(fillIn(text(FixedText::BackupFailed, lang), {folder.string(), kept.error}));
+    box.title = qs(text(FixedText::ModelName, lang));
+    box.icon = PromptIcon::Warning;
+    prompts.ask(owner, box);
+    return false;
 }
 
 void ShowBackups(FileCommandHost& host, KeyValueStore& preferences) {

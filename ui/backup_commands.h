@@ -33,6 +33,12 @@ bool CompareWithChosenFile(FileCommandHost& host);
 /// keeps the document). True when it was opened.
 bool OpenAsUntitled(FileCommandHost& host, const std::filesystem::path& path);
 
+/// Keeps an image read from a radio (or held by it before a write) in the
+/// backup folder with the retention of preferences; a backup that cannot be
+/// written is reported in a warning box. True when it was kept.
+bool KeepBackup(Prompts& prompts, QWidget* owner, int languageIndex, const RadioImage& image,
+                KeyValueStore& preferences);
+
 /// File > Backups...: the list; its retention is stored in preferences.
 void ShowBackups(FileCommandHost& host, KeyValueStore& preferences);
 

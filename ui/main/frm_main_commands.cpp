@@ -7,6 +7,7 @@
 #include "model/app_state.h"
 #include "model/document.h"
 #include "model/strings.h"
+#include "ui/backup_commands.h"
 #include "ui/file_commands.h"
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
@@ -97,7 +98,9 @@ void frmMain::cmdSaveAs() {
 
 void frmMain::ReadFromRadio() {
     TransferFocus();
-    rv47::ReadFromRadio(state_, prompts_, cloneHooks(*this), this);
+    if (rv47::ReadFromRadio(state_, prompts_, cloneHooks(*this), this) ==
+        CloneTransfer::Outcome::Completed)
+        KeepBackup(prompts_, this, state_.LanguageIndex, state_.Image, preferences_);
 }
 
 void frmMain::WriteToRadio() {
