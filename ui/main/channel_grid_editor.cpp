@@ -5,7 +5,7 @@
 #include "model/frequency.h"
 #include "model/strings.h"
 #include "ui/main/channel_grid_model.h"
-#include "ui/main/tone_input.h"
+#include "model/tone_input.h"
 #include "ui/main/twips.h"
 
 #include <QComboBox>

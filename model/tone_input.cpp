@@ -1,4 +1,4 @@
-#include "ui/main/tone_input.h"
+#include "model/tone_input.h"
 
 #include <algorithm>
 #include <cstddef>
