@@ -437,11 +437,9 @@ struct StoredTone {
     bool inverted = false;
 };
 
-StoredTone storedTone(const RadioImage& image, int k, int offset) {
-    const int lo = image.at(k, offset);
-    const int hi = image.at(k, offset + 1);
-    const int v = (hi & 0x0F) << 8 | lo;
-    switch (hi & 0xF0) {
+StoredTone storedTone(std::uint16_t word) {
+    const int v = word & 0x0FFF;
+    switch (word >> 8 & 0xF0) {
     case 0x00:
         return {ToneKind::Ctcss, v, false};
     case 0x20:
@@ -519,10 +517,7 @@ void writeTones(const StoredTone& enc, const StoredTone& dec, std::vector<std::s
 }
 
 // A stored frequency in 10 Hz units as the grid reads it; nullopt when absent.
-std::optional<long long> storedUnits(const RadioImage& image, int k, int offset) {
-    std::array<std::uint8_t, 4> bytes{};
-    for (int i = 0; i < 4; ++i)
-        bytes[static_cast<std::size_t>(i)] = image.at(k, offset + i);
+std::optional<long long> storedUnits(const FrequencyBytes& bytes) {
     const std::string text = decodeFreqBytes(bytes, NumberFormat{});
     if (text.empty())
         return std::nullopt;
@@ -672,13 +667,11 @@ CsvExport writeChirpCsv(const RadioImage& image, int channelCount) {
     const int count = std::clamp(channelCount, 0, static_cast<int>(layout::kChannelRows));
     std::vector<std::string> f(kColumnCount);
     for (int k = 0; k < count; ++k) {
-        const bool empty =
-            (image.at(layout::kEmptyMap + static_cast<std::size_t>(k / 8)) >> (k % 8)) & 1;
-        const std::optional<long long> rx = storedUnits(image, k, layout::kRxFreq);
-        if (empty || !rx)
+        const ConstChannelRecord channel = image.channel(k);
+        const std::optional<long long> rx = storedUnits(channel.rxFrequency());
+        if (image.emptyMap().test(k) || !rx)
             continue;
-        const std::optional<long long> tx = storedUnits(image, k, layout::kTxFreq);
-        const std::uint8_t options = image.at(k, layout::kOptions);
+        const std::optional<long long> tx = storedUnits(channel.txFrequency());
 
         std::fill(f.begin(), f.end(), std::string());
         f[kLocation] = std::to_string(++out.channels);
@@ -696,14 +689,14 @@ CsvExport writeChirpCsv(const RadioImage& image, int channelCount) {
                 f[kOffset] = mhzText((shift > 0 ? shift : -shift) * 10);
             }
         }
-        const StoredTone dec = storedTone(image, k, layout::kRxTone);
-        const StoredTone enc = tx ? storedTone(image, k, layout::kTxTone) : StoredTone{};
+        const StoredTone dec = storedTone(channel.rxTone());
+        const StoredTone enc = tx ? storedTone(channel.txTone()) : StoredTone{};
         writeTones(enc, dec, f);
-        f[kMode] = (options & layout::kWideBit) ? "FM" : "NFM";
+        f[kMode] = channel.option(option::kWide) ? "FM" : "NFM";
         const bool on5kHz = *rx % kUnitsPer5kHz == 0 && (!tx || *tx % kUnitsPer5kHz == 0);
         f[kTStep] = on5kHz ? "5.00" : "6.25";
-        f[kSkip] = (options & layout::kScanAddBit) ? "" : "S";
-        f[kPower] = (options & layout::kHighPowerBit) ? "High" : "Low";
+        f[kSkip] = channel.option(option::kScanAdd) ? "" : "S";
+        f[kPower] = channel.option(option::kHighPower) ? "High" : "Low";
         out.text += csvLine(f);
     }
     return out;
