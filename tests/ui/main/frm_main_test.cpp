@@ -4,8 +4,8 @@
 
 #include "main_window_fixture.h"
 
-#include "model/settings.h"
 #include "model/document.h"
+#include "model/settings.h"
 #include "persistence/qsettings_store.h"
 #include "test_data.h"
 #include "ui/main/channel_grid_model.h"
@@ -234,6 +234,7 @@ TEST_F(MainWindowTest, PrintButtonCommitsTheOpenEditorAndThePanel) {
     EXPECT_EQ(state.Image.at(layout::kEmptyMap) & 0x01, 0);
     EXPECT_FALSE(IsModified(state));
     EXPECT_EQ(prompts.asked.size(), 0u);
+    EXPECT_EQ(prompts.previews.size(), 1u); // then the print preview opens
 }
 
 TEST_F(MainWindowTest, ChannelCountChangeKeepsTheChannelsItHides) {
