@@ -165,7 +165,6 @@ private:
     void buildFunctionFrame(QWidget* parent);
     void buildChannelFrame(QWidget* parent);
     void buildStatusBar();
-    void installHooks();
     void Form_Load();
     void Form_Unload();
     void Time_Timer();
