@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -221,32 +220,14 @@ struct FreqResult {
     std::optional<Refused> refused;
 };
 
-// CheckFreq's verdict on a frequency, without its warning.
-struct TypedFreq {
-    std::string text;
-    bool outOfBand = false;
-};
-
+// CheckFreq against the band of the state read for, on a frequency in Hz.
 class FreqChecker {
 public:
-    FreqChecker(const FreqChecker&) = delete;
-    FreqChecker& operator=(const FreqChecker&) = delete;
-    explicit FreqChecker(const AppState& state) {
-        probe_.BandLow = state.BandLow;
-        probe_.BandHigh = state.BandHigh;
-        probe_.UserNumberFormat = state.UserNumberFormat;
-        probe_.LanguageIndex = state.LanguageIndex;
-        probe_.Hooks.frequencyOutOfRange = [this] { warned_ = true; };
-    }
-    TypedFreq check(long long hz) {
-        warned_ = false;
-        std::string text = CheckFreq(probe_, mhzText(hz));
-        return {std::move(text), warned_};
-    }
+    explicit FreqChecker(const AppState& state) : state_(state) {}
+    CheckedFreq check(long long hz) const { return CheckFreq(state_, mhzText(hz)); }
 
 private:
-    AppState probe_;
-    bool warned_ = false;
+    const AppState& state_;
 };
 
 FreqResult refusedFreq(CsvRefusal reason, std::string value) {
@@ -255,7 +236,7 @@ FreqResult refusedFreq(CsvRefusal reason, std::string value) {
     return r;
 }
 
-FreqResult frequencies(const Row& row, FreqChecker& checker) {
+FreqResult frequencies(const Row& row, const FreqChecker& checker) {
     const std::string_view freq = row[kFrequency];
     if (freq.empty())
         return refusedFreq(CsvRefusal::NoFrequency, {});
@@ -283,14 +264,14 @@ FreqResult frequencies(const Row& row, FreqChecker& checker) {
     }
 
     FreqResult r;
-    const TypedFreq rx = checker.check(rxHz);
+    const CheckedFreq rx = checker.check(rxHz);
     r.rx = rx.text;
-    r.outOfBand = rx.outOfBand;
+    r.outOfBand = rx.outOfRange;
     r.moved = gridTextHz(rx.text) != rxHz;
     if (transmits) {
-        const TypedFreq tx = checker.check(txHz);
+        const CheckedFreq tx = checker.check(txHz);
         r.tx = tx.text;
-        r.outOfBand = r.outOfBand || tx.outOfBand;
+        r.outOfBand = r.outOfBand || tx.outOfRange;
         r.moved = r.moved || gridTextHz(tx.text) != txHz;
     }
     return r;
@@ -383,7 +364,7 @@ TonesResult tones(const Row& row, int lang, std::optional<Refused>& refused) {
 }
 
 // A channel from a row, or the reason the row cannot be one.
-std::optional<Refused> makeChannel(const Row& row, FreqChecker& checker, int lang,
+std::optional<Refused> makeChannel(const Row& row, const FreqChecker& checker, int lang,
                                    CsvChannel& channel, bool& outOfBand, bool& moved) {
     FreqResult f = frequencies(row, checker);
     if (f.refused)
@@ -580,7 +561,7 @@ CsvImport readChirpCsv(std::string_view text, const AppState& state) {
         return result;
     result.isChannelList = true;
 
-    FreqChecker checker(state);
+    const FreqChecker checker(state);
     for (std::size_t r = 1; r < csv.records.size(); ++r) {
         const CsvRecord& record = csv.records[r];
         const Row row{record.fields, at};
@@ -624,10 +605,8 @@ void applyCsvImport(AppState& state, CsvImport& import, int firstRow) {
     const int fit = csvChannelsFitting(state, firstRow, static_cast<int>(import.channels.size()));
     const int lang = state.LanguageIndex;
 
-    // The frequencies were checked when the file was read; the band warning
-    // is the import's one summary, not one box per channel.
-    std::function<void()> warning = std::move(state.Hooks.frequencyOutOfRange);
-    state.Hooks.frequencyOutOfRange = nullptr;
+    // The frequencies were checked when the file was read: the band warning
+    // is the import's one summary, so the checks here are not reported.
     ChannelTable& t = state.Channels;
     for (int i = 0; i < fit; ++i) {
         const CsvChannel& c = import.channels[static_cast<std::size_t>(i)];
@@ -641,7 +620,6 @@ void applyCsvImport(AppState& state, CsvImport& import, int firstRow) {
         t.setCell(row, col::kBandwidth, resString(c.wide ? str::kWide : str::kNarrow, lang));
         t.setCell(row, col::kScanAdd, resString(c.scanAdd ? str::kYes : str::kNo, lang));
     }
-    state.Hooks.frequencyOutOfRange = std::move(warning);
     import.written = fit;
 
     // What did not fit, in file order after the refused rows.

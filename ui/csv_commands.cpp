@@ -108,7 +108,6 @@ bool ExportCsvFile(FileCommandHost& host) {
     // What the grid shows, encoded as a commit would, without touching the
     // document: no snapshot is taken, so unsaved edits still count as such.
     AppState committed = state;
-    committed.Hooks = AppHooks{};
     StoreChData(committed);
     const CsvExport exported = writeChirpCsv(committed.Image, committed.GridRows - 1);
     if (exported.channels == 0) {

@@ -104,10 +104,7 @@ constexpr int kShapeCount = static_cast<int>(std::size(kShapes));
 
 class ChirpCsv : public ::testing::Test {
 protected:
-    void SetUp() override {
-        s = fresh();
-        s.Hooks.frequencyOutOfRange = [this] { ++warnings; };
-    }
+    void SetUp() override { s = fresh(); }
 
     // A started program in English with room for every shape, band 136-480 MHz.
     static AppState fresh() {
@@ -145,7 +142,6 @@ protected:
     }
 
     AppState s;
-    int warnings = 0;
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -175,8 +171,8 @@ CarriedFields carried(const AppState& state, int k) {
     for (int c = 0; c < 12; ++c)
         f.record[static_cast<std::size_t>(c)] = state.Image.at(k, c);
     f.options = state.Image.at(k, layout::kOptions) & 0x70;
-    f.empty = channelMapBit(state, layout::kEmptyMap, k);
-    f.skipped = channelMapBit(state, layout::kScanSkipMap, k);
+    f.empty = state.Image.emptyMap().test(k);
+    f.skipped = state.Image.scanSkipMap().test(k);
     return f;
 }
 
@@ -230,7 +226,7 @@ TEST_F(ChirpCsv, ExportThenImportGivesTheSameChannels) {
     for (int k = 0; k < kShapeCount; ++k)
         EXPECT_EQ(carried(s, k), carried(exported, k)) << kShapes[k].name;
     for (int k = kShapeCount; k < layout::kChannelRows; ++k)
-        EXPECT_TRUE(channelMapBit(s, layout::kEmptyMap, k)) << k;
+        EXPECT_TRUE(s.Image.emptyMap().test(k)) << k;
 }
 
 TEST_F(ChirpCsv, ExportLeavesEmptyChannelsOutAndCountsLocationsFromOne) {
@@ -367,7 +363,7 @@ TEST_F(ChirpCsv, RefusedListsAreCutShortWithACount) {
     EXPECT_EQ(lines(csvRefusalList(rows, 0, 30)).size(), 31u);
 }
 
-TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreKeptWithOneCountAndNoWarningBoxes) {
+TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreKeptAndCountedOncePerChannel) {
     s.BandLow = 400.0;
     s.BandHigh = 480.0;
     const CsvImport result = import("Location,Frequency,Duplex,Offset\n"
@@ -378,15 +374,11 @@ TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreKeptWithOneCountAndNoWarningBoxes) 
     EXPECT_EQ(result.written, 4);
     EXPECT_EQ(result.outOfBand, 3);
     EXPECT_EQ(result.movedToRaster, 1);
-    EXPECT_EQ(warnings, 0);
     EXPECT_EQ(s.Channels.cell(1, col::kRxFreq), "146.52000");
     EXPECT_EQ(s.Channels.cell(4, col::kRxFreq), "145.52000");
     EXPECT_EQ(csvOutOfBandWarning(result, s.BandLow, s.BandHigh, 0),
               "Imported channels with a frequency outside the band 400 - 480 MHz: 3. They were "
               "kept.");
-    // The hook is back for typing.
-    setChannelRx(s, 5, "100");
-    EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(ChirpCsv, AnExistingChannelKeepsWhatTheFileDoesNotCarry) {
