@@ -48,8 +48,8 @@ enum Column {
 };
 
 constexpr long long kHzPerMHz = 1000000;
-constexpr long long kHardLowHz = 130 * kHzPerMHz;
-constexpr long long kHardHighHz = 490 * kHzPerMHz;
+constexpr long long kHardLowHz = static_cast<long long>(kHardLowMHz) * kHzPerMHz;
+constexpr long long kHardHighHz = static_cast<long long>(kHardHighMHz) * kHzPerMHz;
 constexpr int kUnitsPer5kHz = 500; // 10 Hz units
 // Offsets up to this are written as +/-, larger ones as split.
 constexpr long long kLargestShiftUnits = 10 * 100000;
