@@ -25,6 +25,10 @@ public:
     /// returns its result. A dialog without one is rejected and flagged.
     std::deque<std::function<int(QDialog&)>> dialogs;
     std::vector<QString> dialogsShown; // their object names
+    std::vector<QString> previews;      // titles of the print previews shown
+    std::vector<PrintDocument> printed; // documents of previews and print dialogs
+    bool acceptPrintDialog = false;     // the print dialog's answer
+    int printDialogs = 0;
     int unexpected = 0;
     /// Runs while a question is open, to look at the windows behind it.
     std::function<void(const PromptMessage&)> whileAsking;
@@ -57,6 +61,16 @@ public:
         auto answer = std::move(dialogs.front());
         dialogs.pop_front();
         return answer(dialog);
+    }
+    void showPrintPreview(QWidget*, const QString& title, const PrintDocument& document) override {
+        previews.push_back(title);
+        printed.push_back(document);
+    }
+    bool printWithDialog(QWidget*, const PrintDocument& document) override {
+        ++printDialogs;
+        if (acceptPrintDialog)
+            printed.push_back(document);
+        return acceptPrintDialog;
     }
 
 private:

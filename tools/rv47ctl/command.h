@@ -94,5 +94,10 @@ int runBackups(const Invocation& call);
 
 extern const std::string_view kPortsHelp;
 int runPorts(const Invocation& call);
+extern const std::string_view kExportCsvHelp;
+int runExportCsv(const Invocation& call);
+
+extern const std::string_view kImportCsvHelp;
+int runImportCsv(const Invocation& call);
 
 } // namespace rv47::ctl

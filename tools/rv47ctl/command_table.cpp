@@ -13,6 +13,10 @@ std::span<const Command> commandTable() {
         {"backups", "list the automatic backups of radio memories", kBackupsHelp, runBackups},
         {"ports", "list the serial ports with their adapters and what stands in their way",
          kPortsHelp, runPorts},
+        {"export-csv", "write the channels of a data file as a CHIRP CSV channel list",
+         kExportCsvHelp, runExportCsv},
+        {"import-csv", "read a CHIRP CSV channel list into a data file", kImportCsvHelp,
+         runImportCsv},
     };
     return table;
 }
