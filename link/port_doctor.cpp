@@ -419,9 +419,13 @@ std::string stateText(const PortCheck& check, int lang) {
         }
     }
     for (const Finding& f : check.findings) {
-        if (f.problem == Problem::HeldBy || f.problem == Problem::LockedBy)
-            return fillIn(text(FixedText::DoctorStateInUse, lang),
-                          {f.process, std::to_string(f.pid)});
+        if (f.problem != Problem::HeldBy && f.problem != Problem::LockedBy)
+            continue;
+        // The program on a pseudo-terminal's other end holds it by nature.
+        const bool otherEnd = check.adapter.pseudoTerminal && f.problem == Problem::HeldBy;
+        return fillIn(
+            text(otherEnd ? FixedText::DoctorStateOtherEnd : FixedText::DoctorStateInUse, lang),
+            {f.process, std::to_string(f.pid)});
     }
     return text(FixedText::DoctorStateOk, lang);
 }

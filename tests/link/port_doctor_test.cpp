@@ -222,6 +222,9 @@ TEST(PortDoctorLive, SeesTheProcessHoldingARealPseudoTerminal) {
     close(master);
 
     EXPECT_TRUE(check.adapter.pseudoTerminal);
+    // Shared by its nature: the other end is no obstacle, only a note.
+    EXPECT_TRUE(obstacles(check).empty());
+    EXPECT_EQ(stateText(check, 0), "other end: sleep (pid " + std::to_string(child) + ")");
     bool seen = false;
     for (const Finding& f : check.findings)
         seen = seen || (f.problem == Problem::HeldBy && f.pid == child && f.process == "sleep");
