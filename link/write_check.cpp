@@ -14,7 +14,7 @@ RadioImage radioAfterWrite(const RadioImage& radio, const RadioImage& image, int
     RadioImage after = radio;
     for (const int row : writeOrder(channels)) {
         if (writesShort(row, image)) {
-            after.at(row, 0) = kEmptyChannelByte;
+            after.channel(row).clear();
         } else {
             const auto from = image.row(row);
             std::copy(from.begin(), from.end(), after.row(row).begin());

@@ -1,9 +1,9 @@
 #pragma once
 
 // What a write leaves in the radio, and how a row read back after it is
-// judged. A channel row whose first byte is 0xFF travels as that one byte,
-// so the radio keeps the other 15 of such a row as they were: only the
-// first byte of an empty row can be checked, and only it changes.
+// judged. A channel row whose first byte is 0xFF travels as that one byte;
+// the radio clears the rest of that channel's record itself, so only the
+// first byte of such a row is what was sent and can be checked.
 
 #include "model/radio_image.h"
 
@@ -18,7 +18,7 @@ bool writesShort(int row, const RadioImage& image);
 
 /// The radio's memory after a completed write of `image` with `channels`
 /// channel rows onto a radio that held `radio`: the rows of the write order
-/// replaced (an empty channel row in its first byte only), every other row kept.
+/// replaced (an empty channel row cleared to 0xFF), every other row kept.
 RadioImage radioAfterWrite(const RadioImage& radio, const RadioImage& image, int channels);
 
 /// A row read back after the write matches what was sent: the whole row, or

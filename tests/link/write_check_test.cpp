@@ -16,7 +16,7 @@ RadioImage numbered(std::uint8_t salt) {
     return image;
 }
 
-TEST(WriteCheck, TheRadioKeepsWhatTheWriteDoesNotCarry) {
+TEST(WriteCheck, TheRadioKeepsWhatTheWriteDoesNotReach) {
     const RadioImage radio = numbered(1);
     RadioImage image = numbered(50);
     image.at(1, 0) = 0xFF;  // channel 2 empty: travels as one byte
@@ -26,9 +26,10 @@ TEST(WriteCheck, TheRadioKeepsWhatTheWriteDoesNotCarry) {
     for (int row = 0; row < kRowCount; ++row) {
         for (int c = 0; c < kRowSize; ++c) {
             const bool written = row == 0 || row == 2 || (row >= 99 && row <= 107);
-            const std::uint8_t expected = written              ? image.at(row, c)
-                                          : row == 1 && c == 0 ? std::uint8_t{0xFF}
-                                                               : radio.at(row, c);
+            // Channel 2 travels as its first byte; the radio clears the rest.
+            const std::uint8_t expected = written    ? image.at(row, c)
+                                          : row == 1 ? std::uint8_t{0xFF}
+                                                     : radio.at(row, c);
             ASSERT_EQ(after.at(row, c), expected) << "row " << row << " column " << c;
         }
     }
@@ -58,7 +59,7 @@ TEST(WriteCheck, ReadBackIsComparedWholeOrByTheFirstByteOfAnEmptyRow) {
         {"full row as sent", 0, -1, 0, true},
         {"full row, last byte off", 0, 15, 0x80, false},
         {"full row, first byte off", 3, 0, 0x80, false},
-        {"empty row, rest is the radio's", 4, 9, 0x33, true},
+        {"empty row, only its first byte was sent", 4, 9, 0x33, true},
         {"empty row, first byte not 0xFF", 4, 0, 0xFE, false},
         {"settings row with 0xFF first travels whole", 99, 7, 0x80, false},
         {"tuning row", 103, 0, 0x28, false},

@@ -338,13 +338,83 @@ TEST_P(WriteOverTheLine, RadioHoldsTheFilesRowsAndKeepsTheRest) {
     EXPECT_EQ(ReadDataFile(dir / "write.tw").image, file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, WriteOverTheLine,
-                         ::testing::Values(LineCase{"Clean", {}},
-                                           LineCase{"AtLineRate", {"--pace"}},
-                                           LineCase{"LostAck", {"--fault", "drop@6"}},
-                                           LineCase{"WrongAck", {"--fault", "wrong@8:0x15"}},
-                                           LineCase{"LateAck", {"--fault", "delay@5:320"}}),
-                         [](const auto& info) { return info.param.name; });
+// The write reads the radio first: 32 messages for its 5 channels (handshake,
+// identification, Ack, a request and an Ack for each of 14 rows, end mark),
+// so the write's own messages count from 33.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WriteOverTheLine,
+    ::testing::Values(LineCase{"Clean", {}}, LineCase{"AtLineRate", {"--pace"}},
+                      LineCase{"LostAck", {"--fault", "drop@38"}},
+                      LineCase{"WrongAck", {"--fault", "wrong@40:0x15"}},
+                      LineCase{"LateAck", {"--fault", "delay@37:320"}},
+                      LineCase{"LostReadBeforeTheWrite", {"--fault", "drop@6"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Rv47ctlTransfer, WriteKeepsABackupOfWhatTheRadioHeldAndWritesAfterIt) {
+    const RadioImage::Bytes before = patternMemory(11, 5);
+    RadioImage file;
+    const RadioImage::Bytes fileBytes = patternMemory(29, 10);
+    std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
+    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    Simulator sim(dir.path(), before, {"--transcript", (dir / "tr.txt").string()});
+    ASSERT_TRUE(sim.ready());
+
+    const ToolRun r = run({"write", (dir / "write.tw").string(), "--port", sim.link().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Writing completed!\n"); // the read before it is not announced
+
+    const std::vector<BackupEntry> backups = listBackups(dir / "data" / "rv47" / "backups");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadDataFile(backups[0].path).image, expectedRead(before, 5));
+    sim.stop();
+    // Every read request comes before the first write request.
+    const std::string transcript = readText(dir / "tr.txt");
+    const std::size_t firstWrite = transcript.find(" write ");
+    ASSERT_NE(firstWrite, std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find(" read ", firstWrite), std::string::npos);
+    EXPECT_NE(transcript.find(" read "), std::string::npos);
+}
+
+TEST_F(Rv47ctlTransfer, WriteDiffSaysWhatWouldChangeAndWritesNothing) {
+    RadioImage radio = newImage();
+    radio.at(layout::kChannelCount) = 3;
+    const std::uint8_t ch1[16] = {0x00, 0x25, 0x01, 0x40, 0x00, 0x25, 0x01, 0x40,
+                                  0xFF, 0xFF, 0xFF, 0xFF, 0x70, 0x00, 0xFF, 0xFF};
+    std::copy(std::begin(ch1), std::end(ch1), radio.row(0).begin());
+    radio.emptyMap().reset(0);
+    clone::prepareImageForWrite(radio); // as a write left it
+    RadioImage file = radio;
+    file.at(layout::kSquelch) = 2;
+    file.at(0, layout::kTxTone) = 0x13; // D023N
+    file.at(0, layout::kTxTone + 1) = 0x28;
+    ASSERT_TRUE(WriteDataFile(dir / "changed.tw", file).ok);
+    ASSERT_TRUE(WriteDataFile(dir / "same.tw", radio).ok);
+    Simulator sim(dir.path(), radio.bytes(), {});
+    ASSERT_TRUE(sim.ready());
+
+    const ToolRun changed =
+        run({"write", (dir / "changed.tw").string(), "--port", sim.link().string(), "--diff"});
+    EXPECT_EQ(changed.status, 1) << changed.err;
+    EXPECT_EQ(changed.out, "Squelch Level: 5 → 2\nCH. 1: CTCSS/DCS Enc None → D023N\n");
+    const ToolRun same =
+        run({"write", (dir / "same.tw").string(), "--port", sim.link().string(), "--diff"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "The radio already holds this.\n");
+
+    EXPECT_EQ(sim.memory(), Bytes(radio.bytes().begin(), radio.bytes().end()));
+    // Each look at the radio is kept as a backup.
+    EXPECT_EQ(listBackups(dir / "data" / "rv47" / "backups").size(), 2u);
+
+    // A radio that does not answer is neither "same" nor "different".
+    Simulator silent(dir.path(), radio.bytes(), {"--silent"});
+    ASSERT_TRUE(silent.ready());
+    const ToolRun none =
+        run({"write", (dir / "same.tw").string(), "--port", silent.link().string(), "--diff"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("reading the radio before the write did not complete"),
+              std::string::npos)
+        << none.err;
+}
 
 TEST_F(Rv47ctlTransfer, WriteToARadioThatHangsUpFailsWithAnError) {
     RadioImage file = newImage();

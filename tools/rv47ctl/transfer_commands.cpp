@@ -10,7 +10,9 @@
 #include "link/clone_transfer.h"
 #include "link/port_list_qt.h"
 #include "link/serial_line.h"
+#include "link/write_check.h"
 #include "model/app_state.h"
+#include "model/image_diff.h"
 #include "model/settings.h"
 #include "model/strings.h"
 #include "persistence/backups.h"
@@ -52,7 +54,8 @@ const std::string_view kReadHelp =
     "  --lang en|zh   language of the messages (default en)\n";
 
 const std::string_view kWriteHelp =
-    "Usage: rv47ctl write FILE.tw --port PORT [--retries N] [--scan] [--lang en|zh]\n"
+    "Usage: rv47ctl write FILE.tw --port PORT [--diff] [--retries N] [--scan]\n"
+    "                     [--lang en|zh]\n"
     "\n"
     "Writes the data file FILE.tw to a radio on the serial port PORT: the\n"
     "file's channel rows (as many as its channel count; 16 when the count is not\n"
@@ -61,7 +64,14 @@ const std::string_view kWriteHelp =
     "count copied into row 102 before the write; the file itself is not\n"
     "changed.\n"
     "\n"
+    "The radio is read first: what it held is kept in the backup folder\n"
+    "(rv47ctl backups lists them) before anything is written.\n"
+    "\n"
     "Options:\n"
+    "  --diff         read the radio, keep the backup and print what the write\n"
+    "                 would change (as rv47ctl diff does), then stop without\n"
+    "                 writing; exit 0 when the radio already holds the file, 1\n"
+    "                 when the write would change it, 2 when it went wrong\n"
     "  --port PORT    COM<n> or a device path such as /dev/ttyUSB0\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
@@ -122,8 +132,9 @@ public:
 
 class CommandLineUser : public TransferUser {
 public:
-    CommandLineUser(const Invocation& call, const AppState& state, int retries, QEventLoop& loop)
-        : call_(call), state_(state), retriesLeft_(retries), loop_(loop),
+    CommandLineUser(const Invocation& call, const AppState& state, int retries, QEventLoop& loop,
+                    bool announce)
+        : call_(call), state_(state), retriesLeft_(retries), loop_(loop), announce_(announce),
           tty_(isatty(STDERR_FILENO) == 1), askUser_(isatty(STDIN_FILENO) == 1 && tty_) {}
 
     int retriesUsed() const { return retriesUsed_; }
@@ -186,7 +197,8 @@ public:
     }
     void showCompleted(const TransferMessage& message) override {
         endLine();
-        call_.out << message.text << '\n';
+        if (announce_)
+            call_.out << message.text << '\n';
     }
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
@@ -218,6 +230,7 @@ private:
     int retriesLeft_;
     int retriesUsed_ = 0;
     QEventLoop& loop_;
+    bool announce_;
     bool tty_;
     bool askUser_;
     bool lineOpen_ = false;
@@ -235,17 +248,25 @@ struct TransferOptions {
     int retries = 0;
     bool scan = false;
     int language = 0;
+    bool announceCompletion = true; ///< "Reading completed!" on stdout
 };
 
-// Runs one transfer of state.Image on the options' port; nullopt when it
-// completed, else why not.
+// The event loop's application, one for all the transfers of a command.
+class ToolApplication {
+public:
+    ToolApplication() : app_(argc_, argv_) {}
+
+private:
+    static inline int argc_ = 1;
+    static inline char name_[] = "rv47ctl";
+    static inline char* argv_[] = {name_, nullptr};
+    QCoreApplication app_;
+};
+
+// Runs one transfer of state.Image on the options' port (a ToolApplication
+// exists); nullopt when it completed, else why not.
 std::optional<std::string> runTransfer(const Invocation& call, AppState& state,
                                        const TransferOptions& o) {
-    static int argc = 1;
-    static char name[] = "rv47ctl";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
     state.PortNumber = static_cast<std::uint8_t>(o.port);
     state.LanguageIndex = o.language;
 
@@ -256,7 +277,7 @@ std::optional<std::string> runTransfer(const Invocation& call, AppState& state,
     QtTransferTimer tmrOvertime;
     QtPortList allPorts;
     NoPorts noPorts;
-    CommandLineUser user(call, state, o.retries, loop);
+    CommandLineUser user(call, state, o.retries, loop, o.announceCompletion);
     CloneTransfer transfer(state, line, tmrSend, tmrOvertime,
                            o.scan ? static_cast<PortList&>(allPorts) : noPorts, user);
     transfer.start();
@@ -282,12 +303,27 @@ TransferOptions transferOptions(const ParsedArgs& args, bool scan) {
     return o;
 }
 
+// A state whose image holds the values of a new document: rows the radio
+// does not send keep them.
+AppState newDocumentState() {
+    AppState state;
+    state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
+    SetImageDefaults(state);
+    return state;
+}
+
+// write --diff says what went wrong apart from "they differ" (exit 1).
+int troubleForDiff(const Invocation& call, const std::string& why) {
+    call.err << "rv47ctl: " << why << '\n';
+    return kExitUsage;
+}
+
 // Every memory read from a radio is kept in the backup folder as well.
 void keepBackup(const Invocation& call, const RadioImage& image) {
     QSettingsStore preferences;
-    const BackupResult backup = saveBackup(defaultBackupFolder(), image,
-                                           readSafetySettings(preferences).retention,
-                                           std::time(nullptr));
+    const BackupResult backup =
+        saveBackup(defaultBackupFolder(), image, readSafetySettings(preferences).retention,
+                   std::time(nullptr));
     if (!backup.ok)
         call.err << "rv47ctl: warning: no backup kept: " << backup.error << '\n';
 }
@@ -309,11 +345,9 @@ int runRead(const Invocation& call) {
         throw UsageError("-o FILE.tw is missing");
     const TransferOptions options = transferOptions(args, scan);
 
-    // Rows the radio does not send keep the values of a new document.
-    AppState state;
-    state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
-    SetImageDefaults(state);
+    AppState state = newDocumentState();
     state.TransferDirection = 0;
+    ToolApplication app;
 
     if (const auto why = runTransfer(call, state, options))
         return givenUp(call, state, "the read", *why + "; nothing written");
@@ -327,20 +361,48 @@ int runRead(const Invocation& call) {
 int runWrite(const Invocation& call) {
     std::vector<std::string> raw = call.args;
     const bool scan = takeFlag(raw, "--scan");
+    const bool diffOnly = takeFlag(raw, "--diff");
     const ParsedArgs args = parseArgs(raw, {"--port", "--retries", "--lang"}, 1);
     const std::string& source = args.positionals[0];
     const TransferOptions options = transferOptions(args, scan);
 
     AppState state;
     if (const std::optional<std::string> error = loadDataFileImage(source, state.Image))
-        return fail(call, *error);
+        return diffOnly ? troubleForDiff(call, *error) : fail(call, *error);
     // The channel count as opening the file sets it.
     const int count = state.Image.at(layout::kChannelCount);
     if (count > 0 && count <= clone::kMaxChannels)
         state.GridRows = count + 1;
     clone::prepareImageForWrite(state.Image);
-    state.TransferDirection = 1;
 
+    // What the radio holds now: kept as a backup, and what the write is
+    // compared with.
+    ToolApplication app;
+    AppState radio = newDocumentState();
+    radio.TransferDirection = 0;
+    TransferOptions firstRead = options;
+    firstRead.announceCompletion = false;
+    const auto notRead = runTransfer(call, radio, firstRead);
+    if (notRead) {
+        const std::string why = "reading the radio before the write did not complete: " + *notRead +
+                                "; nothing written";
+        return diffOnly ? troubleForDiff(call, why) : fail(call, why);
+    }
+    keepBackup(call, radio.Image);
+
+    const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
+    const ImageDiff diff = diffImages(
+        radio.Image, clone::radioAfterWrite(radio.Image, state.Image, channels), options.language);
+    if (diffOnly) {
+        if (diff.same())
+            call.out << text(FixedText::DiffRadioHoldsThis, options.language) << '\n';
+        for (const std::string& line : diffLines(diff, options.language))
+            call.out << line << '\n';
+        return diff.same() ? kExitOk : kExitFailure;
+    }
+
+    state.PortNumber = radio.PortNumber; // where the radio answered
+    state.TransferDirection = 1;
     if (const auto why = runTransfer(call, state, options))
         return givenUp(call, state, "the write", *why);
     return kExitOk;
