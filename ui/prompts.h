@@ -6,8 +6,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class QMessageBox;
 class QWidget;
 
 namespace rv47 {
@@ -45,6 +47,15 @@ public:
     virtual std::optional<QString> chooseSaveFile(QWidget* parent,
                                                   const FileDialogRequest& request) = 0;
 };
+
+/// The message box QtPrompts shows, built but not yet shown: its buttons read
+/// in Qt's language in force. A box without a title is titled with the model
+/// name (the desktop would show the program's name there anyway), and every
+/// box is wide enough for its title beside the window's buttons.
+std::unique_ptr<QMessageBox> buildMessageBox(QWidget* parent, const PromptMessage& message);
+
+/// The answer a button of such a box stands for (Cancel for any other).
+PromptAnswer answerOfButton(int standardButton);
 
 /// Real message boxes and file dialogs.
 class QtPrompts : public Prompts {

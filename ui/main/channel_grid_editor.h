@@ -13,6 +13,9 @@
 // focus-loss commit that follows an explicit one changes nothing. Nothing
 // reaches the image here: the editors write the core ChannelTable, and
 // CommitEdits encodes it later.
+//
+// Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab take the focus
+// out of the grid to the next or previous control of the window.
 
 #include <QObject>
 #include <QString>
@@ -76,6 +79,9 @@ private:
     bool TxtChannel_KeyPress(QKeyEvent* event);
     bool CboChannel_KeyPress(int index, QKeyEvent* event);
     void ChannelGrid_Scroll();
+    /// Commits an open editor and gives the focus to the next (or previous)
+    /// control of the window outside the grid.
+    void leaveGrid(bool forward);
     void moveAfterComboEnter();
     bool isEmptyCell(int gridRow, int column) const;
     QRect cellRectInFrame(int gridRow, int column) const;
