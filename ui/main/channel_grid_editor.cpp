@@ -4,9 +4,9 @@
 #include "model/channel_table.h"
 #include "model/frequency.h"
 #include "model/strings.h"
+#include "model/tone_input.h"
 #include "ui/main/channel_grid_model.h"
 #include "ui/main/combo_popup.h"
-#include "ui/main/tone_input.h"
 #include "ui/main/twips.h"
 
 #include <QComboBox>
