@@ -11,8 +11,9 @@
 // At most one editor is open. It commits on Enter, when it loses the focus,
 // when the grid scrolls and on TransferFocus; commits are idempotent, so the
 // focus-loss commit that follows an explicit one changes nothing. Nothing
-// reaches the image here: the editors write the core ChannelTable, and
-// CommitEdits encodes it later.
+// reaches the image here: the editors write the core ChannelTable through the
+// grid model, and CommitEdits encodes it later. Where the current cell goes
+// is decided by the rules in model/channel_grid_rules.h.
 //
 // Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab take the focus
 // out of the grid to the next or previous control of the window.
@@ -21,6 +22,7 @@
 #include <QString>
 
 #include <array>
+#include <string>
 
 class QComboBox;
 class QKeyEvent;
@@ -54,6 +56,9 @@ public:
     void TransferFocus();
     /// Commits the frequency editor through setChannelRx / setChannelTx.
     void TxtChannel_Validate();
+    /// A typed frequency into column 1 or 2 of a grid row, as the frequency
+    /// editor commits it: frequencyOutOfRange first when it lies outside the band.
+    void storeTypedFrequency(int gridRow, int column, const std::string& text);
     /// Commits combo editor index (0 tone, 1 option) into the edited cell.
     void CboChannel_Validate(int index);
     /// Commits every open editor without moving the focus (first step of StoreChData).
@@ -69,6 +74,9 @@ public:
 signals:
     /// Right button released over the grid with exactly Shift+Ctrl+Alt held.
     void memoryMapRequested();
+    /// A typed frequency lies outside the band; it is stored corrected once
+    /// the connected handler (the warning box) returns.
+    void frequencyOutOfRange();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,7 +91,6 @@ private:
     /// control of the window outside the grid.
     void leaveGrid(bool forward);
     void moveAfterComboEnter();
-    bool isEmptyCell(int gridRow, int column) const;
     QRect cellRectInFrame(int gridRow, int column) const;
     void closeEditor(QWidget& editor);
     bool isShown(const QWidget& editor) const;
