@@ -127,6 +127,17 @@ public:
         return real_.chooseSaveFile(parent, request);
     }
 
+    void showPrintPreview(QWidget* parent, const QString& title,
+                          const PrintDocument& document) override {
+        QTimer::singleShot(600, [this] {
+            if (QWidget* preview = QApplication::activeModalWidget()) {
+                camera_.shoot(*preview, QStringLiteral("print-preview"));
+                preview->close();
+            }
+        });
+        real_.showPrintPreview(parent, title, document);
+    }
+
 private:
     void answerFileDialog() {
         std::pair<QString, QString> next{QStringLiteral("unexpected-file"), QString()};
@@ -208,6 +219,22 @@ int main(int argc, char** argv) {
         f.open(QIODevice::WriteOnly);
         f.write("not a data file\n");
     }
+    auto writeFile = [](const QString& path, const QByteArray& content) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+    };
+    const QString notAChannelList = scratch.filePath(QStringLiteral("notes.csv"));
+    writeFile(notAChannelList, "Name,Comment\nshop,nothing here\n");
+    // More channels than the channel count, and a row that is refused.
+    QByteArray list = "Location,Name,Frequency,Duplex,Offset,Tone,Mode\n";
+    for (int k = 1; k <= 20; ++k)
+        list += QByteArray::number(k) + ",ch" + QByteArray::number(k) + "," +
+                QByteArray::number(440.0 + 0.0125 * k, 'f', 6) + ",,0.000000,,FM\n";
+    list += "21,bad,abc,,0.000000,,FM\n";
+    const QString channelList = scratch.filePath(QStringLiteral("shop.csv"));
+    writeFile(channelList, list);
+    const QString exported = scratch.filePath(QStringLiteral("export.csv"));
     // A save into a folder that is not there fails with the system's text.
     const QString inMissingFolder = scratch.filePath(QStringLiteral("missing/shop.tw"));
 
@@ -239,6 +266,19 @@ int main(int argc, char** argv) {
     prompts.answers = {{"save-failed", A::Ok}};
     prompts.files = {{"file-dialog-save", inMissingFolder}};
     window.cmdSaveAs();
+
+    // Channel lists: a file that is not one, one with more channels than the
+    // count and a refused row, the export, the print preview.
+    prompts.answers = {{"csv-not-a-channel-list", A::Ok}};
+    prompts.files = {{"file-dialog-import-csv", notAChannelList}};
+    window.cmdImportCsv();
+    prompts.answers = {{"csv-raise-count", A::No}, {"csv-imported", A::Ok}, {"csv-notes", A::Ok}};
+    prompts.files = {{"file-dialog-import-csv-2", channelList}};
+    window.cmdImportCsv();
+    prompts.answers = {{"csv-exported", A::Ok}};
+    prompts.files = {{"file-dialog-export-csv", exported}};
+    window.cmdExportCsv();
+    window.cmdPrintPreview();
 
     // Tuning window: limits out of order.
     withDialog<frmAdv>([&] { window.showAdvanced(); },
