@@ -3,6 +3,7 @@
 
 #include "model/app_state.h"
 #include "persistence/qsettings_store.h"
+#include "persistence/recovery.h"
 #include "resources/icons.h"
 #include "ui/main/fonts.h"
 #include "ui/main/frm_main.h"
@@ -30,9 +31,11 @@ int main(int argc, char** argv) {
 
     rv47::QtPrompts prompts;
     rv47::QSettingsStore preferences;
+    // Unsaved channels survive a crash in the user's state folder.
+    rv47::RecoveryStore recovery(rv47::defaultRecoveryFolder());
     int rc = 0;
     {
-        rv47::frmMain window(*state, prompts, preferences);
+        rv47::frmMain window(*state, prompts, preferences, &recovery);
         window.show();
         rc = QApplication::exec();
     }

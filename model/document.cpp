@@ -19,6 +19,17 @@ bool IsModified(const AppState& state) {
     return state.Image != state.SavedImage;
 }
 
+RadioImage committedImage(const AppState& state) {
+    AppState scratch = state;
+    scratch.Hooks = AppHooks{}; // a trial commit asks nobody and opens no editor
+    CommitEdits(scratch);
+    return scratch.Image;
+}
+
+bool HasUnsavedChanges(const AppState& state) {
+    return IsModified(state) || committedImage(state) != state.SavedImage;
+}
+
 std::string BuildCaption(AppState& state) {
     std::string& name = state.CurrentFileName;
     if (!name.empty() && name.back() == '\\')
@@ -33,10 +44,16 @@ std::string BuildCaption(AppState& state) {
 }
 
 void RefreshFromImage(AppState& state) {
-    LoadBandLimits(state);
-    const int count = state.Image.at(layout::kChannelCount);
-    if (count > 0 && count < 100)
-        state.GridRows = count + 1;
+    if (!LoadBandLimits(state))
+        StoreBandLimits(state); // the band in force, so a save or a write never carries the bad one
+    // The count is applied before the channels are decoded, so that the
+    // count list's click finds the grid in shape and re-encodes nothing.
+    std::uint8_t& countByte = state.Image.at(layout::kChannelCount);
+    if (countByte == 0)
+        countByte = static_cast<std::uint8_t>(std::clamp(state.GridRows, kMinGridRows, kMaxGridRows) - 1);
+    else if (countByte > layout::kChannelRows)
+        countByte = static_cast<std::uint8_t>(decodeSettingByte(3, countByte) + 1);
+    state.GridRows = countByte + 1;
     if (state.GridRows != state.PreviousRows || state.Channels.rows() != state.GridRows) {
         RefreshChannelOP(state);
         state.PreviousRows = state.GridRows;
@@ -60,6 +77,9 @@ void startupState(AppState& state, const AppSettings& settings) {
 
     RefreshChannelOP(state);
     state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
+    // The band in force belongs in the image from the start, or a save or a
+    // write right away would carry band 0 - 0.
+    StoreBandLimits(state);
     SetImageDefaults(state);
 }
 

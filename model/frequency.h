@@ -39,13 +39,15 @@ double Snap(double mhz);
 
 /// Typed text -> corrected nine-character frequency text in the user's number
 /// format. Outside the band it calls Hooks.frequencyOutOfRange, then corrects
-/// and accepts the value; the result always lies within 130..490 MHz. A text
-/// with a comma that the user's format cannot read gives BandLow (held within
-/// those limits too), silently.
+/// and accepts the value; the result always lies within 130..490 MHz. Where
+/// "." is the decimal point, a single "," (and no ".") is read as the point
+/// ("145,5" is 145.5). Any other text with a comma that the user's format
+/// cannot read gives BandLow (held within those limits too), silently.
 std::string CheckFreq(const AppState& state, std::string_view text);
 
 /// Stores a typed receive frequency into grid row (1..GridRows-1); "" empties
-/// the row; a new channel gets the default texts in columns 2..10.
+/// the row; a new channel (receive cell empty before) gets the default texts
+/// in columns 2..10.
 void setChannelRx(AppState& state, int row, std::string_view text);
 
 /// Stores a typed transmit frequency; "" makes the channel receive-only.

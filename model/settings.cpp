@@ -2,6 +2,7 @@
 
 #include "model/app_state.h"
 #include "model/document.h"
+#include "model/frequency.h"
 #include "model/numbers.h"
 
 #include <algorithm>
@@ -230,16 +231,7 @@ void RefreshData(AppState& state) {
     panel.Combo1[3] = count;
     Combo1_Click(state, 3);
 
-    if (!panel.WorkingChannels.empty()) {
-        const int w = img.at(layout::kWorkingChannel) + 1;
-        panel.Combo1[4] = 0;
-        for (std::size_t i = 0; i < panel.WorkingChannels.size(); ++i) {
-            if (leadingNumber(panel.WorkingChannels[i]) == w) {
-                panel.Combo1[4] = static_cast<int>(i);
-                break;
-            }
-        }
-    }
+    selectStoredWorkingChannel(state);
 
     panel.Combo1[5] = decodeSettingByte(5, img.at(layout::kVolume));
     panel.Combo1[6] = decodeSettingByte(6, img.at(layout::kBatterySave));
@@ -314,9 +306,18 @@ void CobFreq_Click(AppState& state) {
     BuildCaption(state);
 }
 
-void LoadBandLimits(AppState& state) {
-    state.BandLow = loadLimit(state, layout::kBandLow);
-    state.BandHigh = loadLimit(state, layout::kBandHigh);
+bool usableBand(double low, double high) {
+    return low >= kHardLowMHz && high <= kHardHighMHz && low < high;
+}
+
+bool LoadBandLimits(AppState& state) {
+    const double low = loadLimit(state, layout::kBandLow);
+    const double high = loadLimit(state, layout::kBandHigh);
+    if (!usableBand(low, high))
+        return false;
+    state.BandLow = low;
+    state.BandHigh = high;
+    return true;
 }
 
 void StoreBandLimits(AppState& state) {
@@ -363,6 +364,20 @@ void SetImageDefaults(AppState& state) {
          ++a)
         img.at(a) = 0x50;
     TakeSnapshot(state);
+}
+
+void selectStoredWorkingChannel(AppState& state) {
+    SettingsPanel& panel = state.Panel;
+    if (panel.WorkingChannels.empty())
+        return;
+    const int w = state.Image.at(layout::kWorkingChannel) + 1;
+    panel.Combo1[4] = 0;
+    for (std::size_t i = 0; i < panel.WorkingChannels.size(); ++i) {
+        if (leadingNumber(panel.WorkingChannels[i]) == w) {
+            panel.Combo1[4] = static_cast<int>(i);
+            break;
+        }
+    }
 }
 
 void repairWorkingChannel(AppState& state) {

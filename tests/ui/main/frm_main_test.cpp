@@ -232,7 +232,8 @@ TEST_F(MainWindowTest, PrintButtonCommitsTheOpenEditorAndThePanel) {
     EXPECT_EQ(state.Image.at(layout::kSquelch), 9);
     EXPECT_EQ(state.Image.at(layout::kScramblerSwitch), 1);
     EXPECT_EQ(state.Image.at(layout::kEmptyMap) & 0x01, 0);
-    EXPECT_FALSE(IsModified(state));
+    // Committed, but not saved: the document still counts as modified.
+    EXPECT_TRUE(IsModified(state));
     EXPECT_EQ(prompts.asked.size(), 0u);
 }
 
@@ -376,7 +377,11 @@ TEST(MainWindowPreferences, WrittenAtExitAndReadAtTheNextStart) {
         });
         window.mnuLanguage->trigger();
         choose(*window.Combo1[3], 31); // 32 channels
+        prompts.answers = {PromptAnswer::No}; // the count is an unsaved change
         window.close();
+        EXPECT_TRUE(window.isHidden());
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_EQ(prompts.asked[0].text, "File has been modified, save it now?");
     }
     {
         QSettingsStore store(ini);
