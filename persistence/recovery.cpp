@@ -2,6 +2,7 @@
 
 #include "persistence/data_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -154,7 +155,8 @@ long RecoveryStore::recordedOwner(const fs::path& lockFile) {
     return pid;
 }
 
-// The slot's lock file descriptor when this program may have the slot, else -1.
+// The slot's lock file descriptor, locked, when this program may have the
+// slot; else -1.
 int RecoveryStore::tryLock(int slot) {
 #ifdef _WIN32
     (void)slot;
@@ -172,20 +174,14 @@ int RecoveryStore::tryLock(int slot) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         // Held: its owner is running. Without advisory locks on this file
-        // system, the recorded process decides.
-        const bool held = error == EWOULDBLOCK || error == EINTR ||
-                          (processAlive(recordedOwner(path)) && recordedOwner(path) != ownPid());
+        // system, the recorded process decides: a stale one is taken over.
+        const long owner = recordedOwner(path);
+        const bool held =
+            error == EWOULDBLOCK || error == EINTR || (owner != ownPid() && processAlive(owner));
         if (held) {
             ::close(fd);
             return -1;
         }
-    }
-    // Ours: record who holds it.
-    const std::string pid = std::to_string(ownPid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 ||
-        ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-        ::close(fd);
-        return -1;
     }
     return fd;
 #endif
@@ -201,29 +197,33 @@ bool RecoveryStore::acquire() {
     // The folder holds the user's unsaved channels: theirs alone.
     fs::permissions(folder_, fs::perms::owner_all, ec);
 
-    int candidate = -1;
-    int candidateFd = -1;
-    for (int k = 0; k < kSlots; ++k) {
+    // A slot with a recovery file first (its owner may have died), then the
+    // lowest free one.
+    std::vector<int> order;
+    for (int k = 0; k < kSlots; ++k)
+        if (isReadableRegularFile(slotPath(k, ".rv47")))
+            order.push_back(k);
+    for (int k = 0; k < kSlots; ++k)
+        if (std::find(order.begin(), order.end(), k) == order.end())
+            order.push_back(k);
+    for (int k : order) {
         const int fd = tryLock(k);
         if (fd < 0)
             continue;
-        const bool hasFile = isReadableRegularFile(slotPath(k, ".rv47"));
-        if (candidate < 0 || hasFile) {
-            if (candidateFd >= 0)
-                closeFd(candidateFd);
-            candidate = k;
-            candidateFd = fd;
-            if (hasFile)
-                break;
-        } else {
+        // Ours: record who holds it.
+        const std::string pid = std::to_string(ownPid()) + "\n";
+#ifndef _WIN32
+        if (::ftruncate(fd, 0) != 0 ||
+            ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
             closeFd(fd);
+            continue;
         }
+#endif
+        slot_ = k;
+        lockFd_ = fd;
+        return true;
     }
-    if (candidate < 0)
-        return false;
-    slot_ = candidate;
-    lockFd_ = candidateFd;
-    return true;
+    return false;
 }
 
 std::optional<RecoveredDocument> RecoveryStore::leftOver() const {
