@@ -21,7 +21,6 @@ bool IsModified(const AppState& state) {
 
 RadioImage committedImage(const AppState& state) {
     AppState scratch = state;
-    scratch.Hooks = AppHooks{}; // a trial commit asks nobody and opens no editor
     CommitEdits(scratch);
     return scratch.Image;
 }
@@ -48,12 +47,13 @@ void RefreshFromImage(AppState& state) {
         StoreBandLimits(state); // the band in force, so a save or a write never carries the bad one
     // The count is applied before the channels are decoded, so that the
     // count list's click finds the grid in shape and re-encodes nothing.
-    std::uint8_t& countByte = state.Image.at(layout::kChannelCount);
-    if (countByte == 0)
-        countByte = static_cast<std::uint8_t>(std::clamp(state.GridRows, kMinGridRows, kMaxGridRows) - 1);
-    else if (countByte > layout::kChannelRows)
-        countByte = static_cast<std::uint8_t>(decodeSettingByte(3, countByte) + 1);
-    state.GridRows = countByte + 1;
+    int count = state.Image.settings().channelCount();
+    if (count == 0)
+        count = std::clamp(state.GridRows, kMinGridRows, kMaxGridRows) - 1;
+    else if (count > layout::kChannelRows)
+        count = decodeSettingByte(3, static_cast<std::uint8_t>(count)) + 1;
+    state.Image.settings().set(Setting::ChannelCount, static_cast<std::uint8_t>(count));
+    state.GridRows = count + 1;
     if (state.GridRows != state.PreviousRows || state.Channels.rows() != state.GridRows) {
         RefreshChannelOP(state);
         state.PreviousRows = state.GridRows;
@@ -76,7 +76,8 @@ void startupState(AppState& state, const AppSettings& settings) {
     state.CurrentFileName = std::string(kUntitled);
 
     RefreshChannelOP(state);
-    state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
+    state.Image.settings().set(Setting::ChannelCount,
+                               static_cast<std::uint8_t>(state.GridRows - 1));
     // The band in force belongs in the image from the start, or a save or a
     // write right away would carry band 0 - 0.
     StoreBandLimits(state);

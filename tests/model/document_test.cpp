@@ -110,10 +110,8 @@ TEST(Startup, TakesTheRememberedValues) {
 class RefreshFromImageTest : public ::testing::Test {
 protected:
     AppState s;
-    int customDialogs = 0;
     void SetUp() override {
         startupState(s, AppSettings{400, 480, 0, 1, 17});
-        s.Hooks.openCustomRange = [this] { ++customDialogs; };
         RefreshData(s);
         RefreshChData(s);
     }
@@ -144,7 +142,6 @@ TEST_F(RefreshFromImageTest, TakesBandAndCountFromTheImage) {
     EXPECT_EQ(s.Panel.CobFreq, 0);
     EXPECT_EQ(s.Panel.Combo1[3], 31);
     EXPECT_EQ(s.Caption, "RV47 Programming Software [136 - 174 MHz]  [FileName:Untitled]");
-    EXPECT_EQ(customDialogs, 0);
 }
 
 TEST_F(RefreshFromImageTest, UnusableBandBytesKeepTheBandInForceAndTakeIt) {
@@ -171,10 +168,10 @@ TEST_F(RefreshFromImageTest, UnusableBandBytesKeepTheBandInForceAndTakeIt) {
         EXPECT_EQ(s.Image.at(0x668), 0x17);
         EXPECT_EQ(s.Image.at(0x669), 0x40);
         EXPECT_EQ(s.Panel.CobFreq, 0);
+        EXPECT_EQ(s.PrevBandChoice, 0);
         EXPECT_EQ(s.Channels.cell(1, 1), "145.00000");
         EXPECT_EQ(s.StatusFreqText, " [136 - 174 MHz]");
     }
-    EXPECT_EQ(customDialogs, 0);
 }
 
 TEST_F(RefreshFromImageTest, ACountByteOfZeroKeepsTheGridAndTakesItsCount) {

@@ -155,7 +155,6 @@ private:
     void buildFunctionFrame(QWidget* parent);
     void buildChannelFrame(QWidget* parent);
     void buildStatusBar();
-    void installHooks();
     void Form_Load();
     void offerRecovery();
     void Form_Unload();
