@@ -27,6 +27,15 @@ namespace {
 constexpr std::string_view kSignature = "RV47REC1";
 constexpr std::size_t kMaxNameLength = 64 * 1024;
 
+std::uint32_t fnv1a(std::span<const std::uint8_t> bytes) {
+    std::uint32_t h = 2166136261u;
+    for (std::uint8_t b : bytes) {
+        h ^= b;
+        h *= 16777619u;
+    }
+    return h;
+}
+
 void putLength(std::vector<std::uint8_t>& out, std::size_t n) {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
@@ -93,14 +102,23 @@ std::vector<std::uint8_t> EncodeRecovery(const RecoveredDocument& document) {
                    document.fileName.size()});
     putBlock(out, EncodeDataFile(document.snapshot));
     putBlock(out, EncodeDataFile(document.image));
+    putLength(out, fnv1a(out));
     return out;
 }
 
 std::optional<RecoveredDocument> DecodeRecovery(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kSignature.size() ||
+    if (bytes.size() < kSignature.size() + 4 ||
         !std::equal(kSignature.begin(), kSignature.end(), bytes.begin()))
         return std::nullopt;
-    std::span<const std::uint8_t> in = bytes.subspan(kSignature.size());
+    // A file cut short or changed by a single bit is no document to give back.
+    const std::span<const std::uint8_t> body = bytes.first(bytes.size() - 4);
+    std::uint32_t check = 0;
+    for (int i = 0; i < 4; ++i)
+        check |= static_cast<std::uint32_t>(bytes[body.size() + static_cast<std::size_t>(i)])
+                 << (8 * i);
+    if (check != fnv1a(body))
+        return std::nullopt;
+    std::span<const std::uint8_t> in = body.subspan(kSignature.size());
     RecoveredDocument document;
     const auto name = takeBlock(in, kMaxNameLength);
     if (!name)

@@ -9,6 +9,7 @@
 //   u32 n, n bytes                  the document's file name (UTF-8), "Untitled" if never saved
 //   u32 n, n bytes                  a data file of the snapshot (the image as last saved or opened)
 //   u32 n, n bytes                  a data file of the document as the next commit would store it
+//   u32                             FNV-1a of every byte before it
 //
 // Each running program holds one slot of the folder: a lock file
 // "recovery-<k>.lock" with its process id, held with an advisory lock for as
