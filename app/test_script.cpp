@@ -97,7 +97,8 @@ void runFrom(frmMain* window, std::shared_ptr<const std::vector<ScriptStep>> ste
             if (auto* action = window->findChild<QAction*>(QString::fromStdString(step.argument)))
                 action->trigger();
             else
-                log(QStringLiteral("script: no menu item ") + QString::fromStdString(step.argument));
+                log(QStringLiteral("script: no menu item ") +
+                    QString::fromStdString(step.argument));
         } else if (step.command == "wait") {
             const int ms = std::atoi(step.argument.c_str());
             QTimer::singleShot(ms, window, [window, steps, next] { runFrom(window, steps, next); });

@@ -37,7 +37,7 @@ struct WriteResult {
 /// Where a save to path would write (the file a link leads to), or why it
 /// may not: the rules above, and the folder must exist.
 struct WriteTarget {
-    std::filesystem::path file;     ///< the file to replace or create
+    std::filesystem::path file; ///< the file to replace or create
     std::optional<WriteResult> refused;
 };
 WriteTarget checkWriteTarget(const std::filesystem::path& path);

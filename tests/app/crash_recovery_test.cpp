@@ -44,7 +44,8 @@ protected:
         fs::create_directories(dir / "runtime");
         fs::permissions(dir / "runtime", fs::perms::owner_all);
         // English, so the questions read as the English texts.
-        std::ofstream(dir / "config" / "rv47" / "rv47.ini") << "[SoftWare]\n%20\\RV47\\Language=0\n";
+        std::ofstream(dir / "config" / "rv47" / "rv47.ini")
+            << "[SoftWare]\n%20\\RV47\\Language=0\n";
     }
 
     fs::path stateFolder() const { return dir / "state" / "rv47"; }
@@ -154,9 +155,11 @@ TEST_F(CrashRecovery, KilledWithUnsavedChannelsTheNextStartGivesThemBack) {
     // closed cleanly, nothing is left to recover.
     const fs::path saved = dir / "recovered.tw";
     const pid_t third = start("third", "answer Yes\n"
-                                       "file " + saved.string() + "\n"
-                                       "menu mnuFile_SaveAs\n"
-                                       "menu mnuFile_Exit\n");
+                                       "file " +
+                                           saved.string() +
+                                           "\n"
+                                           "menu mnuFile_SaveAs\n"
+                                           "menu mnuFile_Exit\n");
     EXPECT_EQ(finish(third), 0) << test::readText(dir / "third.err");
     const std::string out = test::readText(log("third"));
     EXPECT_NE(out.find("question: The program did not end normally. Restore the unsaved channels?"),

@@ -3,8 +3,8 @@
 // allocation (the sanitizers watch the rest).
 
 #include "model/app_state.h"
-#include "persistence/data_file.h"
 #include "model/document.h"
+#include "persistence/data_file.h"
 #include "persistence/eliminator.h"
 #include "persistence/preferences.h"
 

@@ -337,7 +337,7 @@ TEST_F(CommitRepair, UsedWorkingChannelStays) {
 TEST_F(CommitRepair, CommitWritesTheImageButTakesNoSnapshot) {
     const RadioImage saved = s.SavedImage;
     setChannelRx(s, 2, "410");
-    ASSERT_FALSE(IsModified(s)); // grid edits are not in the image yet
+    ASSERT_FALSE(IsModified(s));       // grid edits are not in the image yet
     EXPECT_TRUE(HasUnsavedChanges(s)); // but they are unsaved all the same
     EXPECT_EQ(s.Image, saved);         // and looking did not commit them
     CommitEdits(s);

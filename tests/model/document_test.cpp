@@ -147,9 +147,9 @@ TEST_F(RefreshFromImageTest, TakesBandAndCountFromTheImage) {
 TEST_F(RefreshFromImageTest, UnusableBandBytesKeepTheBandInForceAndTakeIt) {
     const struct {
         std::array<std::uint8_t, 4> bytes;
-    } cases[] = {{{0x00, 0x00, 0x00, 0x00}}, // what files saved at once after start hold
-                 {{0x17, 0x40, 0x13, 0x60}}, // inverted
-                 {{0x12, 0x00, 0x17, 0x40}}, // 120 - 174
+    } cases[] = {{{0x00, 0x00, 0x00, 0x00}},  // what files saved at once after start hold
+                 {{0x17, 0x40, 0x13, 0x60}},  // inverted
+                 {{0x12, 0x00, 0x17, 0x40}},  // 120 - 174
                  {{0x40, 0x00, 0x50, 0x00}}}; // 400 - 500
     for (const auto& c : cases) {
         s.BandLow = 136;

@@ -90,7 +90,7 @@ TEST(Preferences, ABandTheProgramCannotUseFallsBackToTheDefaultBand) {
         {"136", "174", 136, 174},
         {"130", "490", 130, 490}, // the hard limits themselves
         {"136.5MHz", "", 136.5, 480},
-        {"0", "0", 400, 480}, // what a run that stored band 0 - 0 left behind
+        {"0", "0", 400, 480},     // what a run that stored band 0 - 0 left behind
         {"abc", "174", 400, 480}, // not a number reads as 0
         {"174", "136", 400, 480}, // inverted
         {"400", "400", 400, 480}, // empty

@@ -35,8 +35,8 @@ RecoveredDocument sampleDocument(const std::string& name = "/home/u/radio.tw") {
 }
 
 TEST(RecoveryFile, GivesBackWhatWasWrittenAndNothingElse) {
-    for (const std::string& name : {std::string("Untitled"), std::string("/tmp/文件.tw"),
-                                    std::string()}) {
+    for (const std::string& name :
+         {std::string("Untitled"), std::string("/tmp/文件.tw"), std::string()}) {
         const RecoveredDocument d = sampleDocument(name);
         const auto back = DecodeRecovery(EncodeRecovery(d));
         ASSERT_TRUE(back) << name;

@@ -298,7 +298,8 @@ int runRead(const Invocation& call) {
     // A file that cannot be written is found out now, not after the radio
     // has been read.
     if (const WriteResult writable = probeWritable(output); !writable.ok)
-        return fail(call, output + ": cannot write: " + writable.error + "; the radio was not read");
+        return fail(call,
+                    output + ": cannot write: " + writable.error + "; the radio was not read");
 
     // Rows the radio does not send keep the values of a new document.
     AppState state;

@@ -62,8 +62,12 @@ CloneWindowHooks cloneHooks(frmMain& window) {
 
 // The File commands reach the window through this.
 FileCommandHost frmMain::fileHost() {
-    FileCommandHost host{state_, prompts_, this, [this] { TransferFocus(); },
-                         [this] { showState(); }, [this] { CommitEdits(); },
+    FileCommandHost host{state_,
+                         prompts_,
+                         this,
+                         [this] { TransferFocus(); },
+                         [this] { showState(); },
+                         [this] { CommitEdits(); },
                          [this] { updateRecovery(); }};
     return host;
 }

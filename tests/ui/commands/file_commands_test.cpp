@@ -4,21 +4,21 @@
 #include "commands_test_support.h"
 
 #include "model/channel_table.h"
+#include "model/document.h"
 #include "model/frequency.h"
 #include "model/settings.h"
 #include "persistence/data_file.h"
-#include "model/document.h"
-#include "ui/file_commands.h"
 #include "scripted_prompts.h"
 #include "test_data.h"
+#include "ui/file_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -5,9 +5,9 @@
 #include "../main/main_window_fixture.h"
 #include "radio_sim_process.h"
 
-#include "ui/transfer/frm_com_port.h"
 #include "model/channel_table.h"
 #include "model/document.h"
+#include "ui/transfer/frm_com_port.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -416,7 +416,7 @@ TEST(MainWindowPreferences, WrittenAtExitAndReadAtTheNextStart) {
             form->cmdOK->click();
         });
         window.mnuLanguage->trigger();
-        choose(*window.Combo1[3], 31); // 32 channels
+        choose(*window.Combo1[3], 31);        // 32 channels
         prompts.answers = {PromptAnswer::No}; // the count is an unsaved change
         window.close();
         EXPECT_TRUE(window.isHidden());
