@@ -408,7 +408,8 @@ void frmMain::Form_Load() {
     state_.EditColumn = col::kRxFreq;
     RefreshChannelOP();
     RefreshAll();
-    offerRecovery();
+    // Once the window is up, so the question sits over it.
+    QTimer::singleShot(0, this, [this] { offerRecovery(); });
     // Typing starts in the grid, not in the band selector that comes first
     // in the tab order (a digit there would pick a band).
     ChannelGrid->setFocus(Qt::OtherFocusReason);
