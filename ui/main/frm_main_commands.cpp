@@ -148,7 +148,8 @@ void frmMain::showAbout() {
 
 void frmMain::printCommit() {
     TransferFocus();
-    CommitEdits(); // nothing is printed
+    CommitEdits();
+    showPrintPreview();
 }
 
 void frmMain::showMemoryMapCommand() {

@@ -275,6 +275,7 @@ TEST_F(MainWindowTest, PrintButtonCommitsTheOpenEditorAndThePanel) {
     // Committed, but not saved: the document still counts as modified.
     EXPECT_TRUE(IsModified(state));
     EXPECT_EQ(prompts.asked.size(), 0u);
+    EXPECT_EQ(prompts.previews.size(), 1u); // then the print preview opens
 }
 
 TEST_F(MainWindowTest, ChannelCountChangeKeepsTheChannelsItHides) {
