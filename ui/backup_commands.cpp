@@ -37,37 +37,7 @@ void showRefusal(FileCommandHost& host, DataFileStatus status) {
     host.prompts.ask(host.window, box);
 }
 
-// The unsaved-changes question before the document is replaced; false when
-// the document must stay.
-bool mayReplaceDocument(FileCommandHost& host) {
-    AppState& state = host.state;
-    if (!IsModified(state) && documentImage(state) == state.SavedImage)
-        return true;
-    PromptMessage question;
-    question.text = qs(resString(str::kFileModified, state.LanguageIndex));
-    question.icon = PromptIcon::Warning;
-    question.buttons = PromptButtons::YesNoCancel;
-    question.defaultButton = PromptAnswer::Yes;
-    switch (host.prompts.ask(host.window, question)) {
-    case PromptAnswer::Yes:
-        // Nothing typed is lost: a save that does not happen keeps the document.
-        return SaveDataFile(host);
-    case PromptAnswer::No:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
-
-RadioImage documentImage(const AppState& state) {
-    auto copy = std::make_unique<AppState>(state);
-    StoreChData(*copy);
-    StoreData(*copy);
-    repairWorkingChannel(*copy);
-    return copy->Image;
-}
 
 std::filesystem::path backupFolder() {
     return defaultBackupFolder();
@@ -82,7 +52,7 @@ bool CompareWithFile(FileCommandHost& host, const std::filesystem::path& path) {
     }
     const int lang = host.state.LanguageIndex;
     const ImageDiff diff =
-        diffImages(content.image, documentImage(host.state), lang, host.state.UserNumberFormat);
+        diffImages(content.image, committedImage(host.state), lang, host.state.UserNumberFormat);
     showComparison(host.prompts, host.window, diff, lang,
                    QString::fromStdString(path.filename().string()),
                    qs(text(FixedText::DocumentWord, lang)));
@@ -110,7 +80,7 @@ bool OpenAsUntitled(FileCommandHost& host, const std::filesystem::path& path) {
         showRefusal(host, content.status);
         return false;
     }
-    if (!mayReplaceDocument(host))
+    if (!SaveChangesFirst(host))
         return false;
     AppState& state = host.state;
     ApplyDataFileImage(content.image, state);
@@ -124,8 +94,8 @@ bool OpenAsUntitled(FileCommandHost& host, const std::filesystem::path& path) {
 bool KeepBackup(Prompts& prompts, QWidget* owner, int lang, const RadioImage& image,
                 KeyValueStore& preferences) {
     const std::filesystem::path folder = backupFolder();
-    const BackupResult kept = saveBackup(folder, image, readSafetySettings(preferences).retention,
-                                         std::time(nullptr));
+    const BackupResult kept =
+        saveBackup(folder, image, readSafetySettings(preferences).retention, std::time(nullptr));
     if (kept.ok)
         return true;
     PromptMessage box;

@@ -14,10 +14,6 @@ namespace rv47 {
 
 class KeyValueStore;
 
-/// The image as the grid and the panel now stand (the encoders run on a
-/// copy of the state: no snapshot, nothing of the document changes).
-RadioImage documentImage(const AppState& state);
-
 /// The backup folder the program uses ($XDG_DATA_HOME/rv47/backups).
 std::filesystem::path backupFolder();
 
@@ -29,8 +25,7 @@ bool CompareWithFile(FileCommandHost& host, const std::filesystem::path& path);
 bool CompareWithChosenFile(FileCommandHost& host);
 
 /// A data file's image becomes an untitled document, after the question
-/// about unsaved changes (Yes saves first; a save that fails or is cancelled
-/// keeps the document). True when it was opened.
+/// about unsaved changes (SaveChangesFirst). True when it was opened.
 bool OpenAsUntitled(FileCommandHost& host, const std::filesystem::path& path);
 
 /// Keeps an image read from a radio (or held by it before a write) in the

@@ -17,15 +17,6 @@
 
 namespace rv47 {
 
-namespace {
-
-FileCommandHost safetyHost(frmMain& window) {
-    return {window.state(), window.prompts(), &window, [&window] { window.TransferFocus(); },
-            [&window] { window.showState(); }};
-}
-
-} // namespace
-
 void frmMain::buildSafetyMenus() {
     // File: the two entries sit just above the separator before Exit.
     QMenu* file = mnuFile->menu();
@@ -81,13 +72,13 @@ void frmMain::applySafetyLanguage() {
 
 void frmMain::showBackups() {
     TransferFocus();
-    FileCommandHost host = safetyHost(*this);
+    FileCommandHost host = fileHost();
     ShowBackups(host, preferences_);
 }
 
 void frmMain::compareWith() {
     TransferFocus();
-    FileCommandHost host = safetyHost(*this);
+    FileCommandHost host = fileHost();
     CompareWithChosenFile(host);
 }
 

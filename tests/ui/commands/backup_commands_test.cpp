@@ -101,7 +101,7 @@ protected:
     ScriptedPrompts prompts;
     test::TempDir dir;
     int shown = 0;
-    FileCommandHost host{state, prompts, nullptr, [] {}, [this] { ++shown; }};
+    FileCommandHost host{state, prompts, nullptr, [] {}, [this] { ++shown; }, {}, {}};
 
     fs::path sampleFile(const std::string& name = "sample.tw") {
         const fs::path p = dir / name;
