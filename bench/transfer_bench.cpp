@@ -46,6 +46,7 @@ public:
     }
     RetryAnswer askRetry(const TransferMessage&) override { return RetryAnswer::Cancel; }
     void showCompleted(const TransferMessage&) override { completedAtNs = clock->nsecsElapsed(); }
+    void showPartlyWritten(const TransferMessage&) override {}
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
 
@@ -88,7 +89,7 @@ Figures runOnce(AppState& state) {
     f.elapsed = static_cast<double>(user.completedAtNs) / 1e9;
     f.bytes = line.bytesSent() + line.bytesReceived();
     f.lineTime = static_cast<double>(f.bytes) * kSecondsPerByte;
-    f.retries = transfer.steps().RetryCount;
+    f.retries = transfer.state().RetryCount;
     return f;
 }
 

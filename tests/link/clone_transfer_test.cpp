@@ -77,7 +77,7 @@ protected:
                                link.user);
         link.run(transfer);
         EXPECT_FALSE(link.stuck);
-        last = transfer.steps();
+        last = transfer.state();
         return transfer.outcome();
     }
 
@@ -96,7 +96,7 @@ protected:
         return ports;
     }
 
-    CloneTransfer::Steps last;
+    CloneTransfer::State last;
 };
 
 // ---- Reading --------------------------------------------------------------
@@ -114,7 +114,8 @@ class ReadOrderTest : public TransferTest, public ::testing::WithParamInterface<
 
 TEST_P(ReadOrderTest, RequestsTheChannelRowsThenTheFixedBlock) {
     const auto& c = GetParam();
-    const sim::Memory memory = patternMemory(12);
+    const int countByte = 12;
+    const sim::Memory memory = patternMemory(countByte);
     addRadio(1, memory, radioWith(c.identChannels));
     const RadioImage before = state.Image;
 
@@ -123,11 +124,14 @@ TEST_P(ReadOrderTest, RequestsTheChannelRowsThenTheFixedBlock) {
     EXPECT_EQ(rowsRequested(clone::kReadCommand), c.rows);
     for (int r = 0; r < kRowCount; ++r) {
         const bool moved = std::find(c.rows.begin(), c.rows.end(), r) != c.rows.end();
+        const auto row = state.Image.row(r);
         if (moved)
             EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+        else if (r < countByte) // shown in the grid, but the radio did not send it
+            EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](auto b) { return b == 0xFF; }))
+                << "row " << r << " should be an empty channel";
         else
-            EXPECT_TRUE(std::equal(state.Image.row(r).begin(), state.Image.row(r).end(),
-                                   before.row(r).begin()))
+            EXPECT_TRUE(std::equal(row.begin(), row.end(), before.row(r).begin()))
                 << "row " << r << " should be untouched";
     }
     // Exactly one end mark, last, and the port closed after it.
@@ -303,7 +307,9 @@ TEST_P(ProgressTest, EndsAtItsMaximumWithoutPassingIt) {
     addRadio(1, patternMemory(c.channels), radioWith(c.channels));
     state.GridRows = c.channels + 1;
     ASSERT_EQ(run(c.direction), CloneTransfer::Outcome::Completed);
-    EXPECT_EQ(link.user.maxima.front(), c.direction == 0 ? 108 : 106);
+    // A write knows its rows from the start; a read until the identification
+    // shows the whole image.
+    EXPECT_EQ(link.user.maxima.front(), c.direction == 0 ? 108 : c.maximum);
     EXPECT_EQ(link.user.maximum, c.maximum);
     EXPECT_EQ(link.user.value, c.maximum);
     EXPECT_EQ(link.user.overruns, 0);
@@ -313,9 +319,9 @@ TEST_P(ProgressTest, EndsAtItsMaximumWithoutPassingIt) {
 INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, ProgressTest,
                          ::testing::Values(ProgressCase{0, 12, 21}, ProgressCase{0, 0, 108},
                                            ProgressCase{0, 99, 108}, ProgressCase{0, 1, 10},
-                                           ProgressCase{1, 16, 22}, ProgressCase{1, 3, 9},
-                                           ProgressCase{1, 2, 8}, ProgressCase{1, 1, 7},
-                                           ProgressCase{1, 99, 105}));
+                                           ProgressCase{1, 16, 25}, ProgressCase{1, 3, 12},
+                                           ProgressCase{1, 2, 11}, ProgressCase{1, 1, 10},
+                                           ProgressCase{1, 0, 9}, ProgressCase{1, 99, 108}));
 
 TEST_F(TransferTest, TextsFollowTheLanguage) {
     state.LanguageIndex = 1;
@@ -459,7 +465,7 @@ TEST_P(StrayTest, UpToTwentyStrayBytesBeforeTheHandshakeAckAreIgnored) {
     const auto hs = link.sentStartingWith('Q');
     ASSERT_EQ(static_cast<int>(hs.size()), 1 + c.retries);
     if (c.retries > 0) {
-        // The 21st byte fails at once: no 300 ms time-out.
+        // The 21st byte fails at once: no 300 ms time-out, only the quiet wait.
         EXPECT_LT(hs[1].at - hs[0].at, 100 * kMs);
     }
 }
@@ -538,17 +544,17 @@ INSTANTIATE_TEST_SUITE_P(
         LostReplyCase{"ReadReplyRow2", 0, {sim::FaultKind::Drop, 8}, clone::kReadCommand, 2, 2},
         LostReplyCase{
             "LateReadReply", 0, {sim::FaultKind::Delay, 6, 310}, clone::kReadCommand, 1, 2},
-        // A late Ack must not be taken for the answer to the Ack sent again.
-        // A read of 6 channels sends 16 Acks.
-        LostReplyCase{"LateAck", 0, {sim::FaultKind::Delay, 5, 310}, clone::kAck, -1, 17},
-        LostReplyCase{"LostAck", 0, {sim::FaultKind::Drop, 9}, clone::kAck, -1, 17},
+        // A failed Ack after a row's data asks for the row again.
+        LostReplyCase{"LateAck", 0, {sim::FaultKind::Delay, 5, 310}, clone::kReadCommand, 0, 2},
+        LostReplyCase{"LostAck", 0, {sim::FaultKind::Drop, 9}, clone::kReadCommand, 2, 2},
+        LostReplyCase{"LostIdentAck", 0, {sim::FaultKind::Drop, 3}, clone::kIdentRequest, -1, 2},
         // writes: 1 handshake, 2 ident, 3 ack, then one message per row
         LostReplyCase{"WriteIdentReply", 1, {sim::FaultKind::Drop, 2}, clone::kIdentRequest, -1, 2},
         LostReplyCase{"WriteAck", 1, {sim::FaultKind::Drop, 5}, clone::kWriteCommand, 1, 2},
         LostReplyCase{
             "WrongWriteAck", 1, {sim::FaultKind::Wrong, 4, 0x15}, clone::kWriteCommand, 0, 2},
         LostReplyCase{
-            "LateWriteAck", 1, {sim::FaultKind::Delay, 6, 320}, clone::kWriteCommand, 2, 2}),
+            "LateWriteAck", 1, {sim::FaultKind::Delay, 6, 400}, clone::kWriteCommand, 2, 2}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(TransferTest, WrongReplyToAWriteFailsAtOnce) {

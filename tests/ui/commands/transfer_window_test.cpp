@@ -6,13 +6,13 @@
 #include "radio_sim_process.h"
 
 #include "link/clone_protocol.h"
-#include "ui/transfer/frm_clone.h"
 #include "link/serial_line.h"
 #include "model/channel_table.h"
-#include "model/settings.h"
 #include "model/document.h"
-#include "ui/file_commands.h"
+#include "model/settings.h"
 #include "scripted_prompts.h"
+#include "ui/file_commands.h"
+#include "ui/transfer/frm_clone.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -230,7 +230,7 @@ TEST_F(TransferWindowTest, SilentRadioEndsInTheQuestionAndCancelKeepsTheDocument
     EXPECT_EQ(prompts.asked[0].title, "Error");
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Error);
     EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::RetryCancel);
-    EXPECT_EQ(clone.transfer().steps().RetryCount, CloneTransfer::kRetryBudget);
+    EXPECT_EQ(clone.transfer().state().RetryCount, CloneTransfer::kRetryBudget);
     EXPECT_EQ(ports.calls, 2); // the scan tries COM9, then finds the list spent
     EXPECT_EQ(window.panels, (std::vector<std::string>{"COM9", "COM9"}));
     EXPECT_FALSE(line.isOpen());
@@ -293,8 +293,8 @@ TEST_F(TransferWindowTest, WindowLayoutTitleAndProgressAtTheEnd) {
         ASSERT_EQ(clone.outcome(), CloneTransfer::Outcome::Completed);
         EXPECT_EQ(clone.windowTitle(), direction ? "向对讲机写入数据" : "Read data from radio");
         EXPECT_EQ(clone.prgPercent->value(), clone.prgPercent->maximum());
-        // Reading 12 channels moves 21 rows; writing 12 counts 18 acknowledgements.
-        EXPECT_EQ(clone.prgPercent->maximum(), direction ? 18 : 21);
+        // Twelve channels and the nine rows of the fixed block, both ways.
+        EXPECT_EQ(clone.prgPercent->maximum(), 21);
         EXPECT_EQ(clone.lblPercent->text(),
                   direction ? "完成进度: 100%" : "Completion percentage: 100%");
         EXPECT_TRUE(clone.lblPercent->isVisibleTo(&clone));
