@@ -49,7 +49,10 @@ public:
     std::optional<Micros> nextDue() const {
         return active_ ? std::optional<Micros>(due_) : std::nullopt;
     }
+    int fires = 0;
+
     void fire() {
+        ++fires;
         const auto generation = generation_;
         if (onTick_)
             onTick_();
@@ -227,6 +230,7 @@ public:
     int maximum = -1;
     int value = -1;
     std::vector<int> maxima;
+    std::vector<int> values;
     int overruns = 0; // times the bar's value stood above its maximum
     std::vector<std::string> panels;
     std::vector<TransferMessage> questions;
@@ -246,6 +250,7 @@ public:
     }
     void setProgressValue(int v) override {
         value = v;
+        values.push_back(v);
         if (value > maximum)
             ++overruns;
     }
