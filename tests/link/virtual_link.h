@@ -90,6 +90,8 @@ public:
     std::vector<SentMessage> sent;
     std::vector<Micros> flushes;
     int deliveries = 0;
+    /// Changes the radio's answer to message n (1 = the first it received).
+    std::function<void(int n, sim::Answer& answer)> spoil;
 
     void setHandlers(ReceiveHandler onReceive, FailureHandler onFailure) override {
         onReceive_ = std::move(onReceive);
@@ -140,6 +142,8 @@ public:
             auto answer = radio->receive(b);
             if (!answer)
                 continue;
+            if (spoil)
+                spoil(radio->messageCount(), *answer);
             Micros t = std::max(at + answer->delayMs * kMs, lineFreeIn_);
             for (std::uint8_t r : answer->bytes) {
                 t += kByteTime;
@@ -284,11 +288,13 @@ public:
     FakePortList portList;
     ScriptedUser user;
     bool stuck = false;
+    int events = 0; // turns of the loop
 
     /// Runs until the window closes, nothing is left to happen, or the limit.
     void run(CloneTransfer& transfer, Micros limit = 3600 * 1000 * kMs) {
         transfer.start();
         while (!user.closed && clock.now < limit) {
+            ++events;
             if (line.act(clock.now))
                 continue;
             std::optional<Micros> next = line.nextEvent();

@@ -56,7 +56,8 @@ constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device 
   --stray N             N stray bytes before the Ack of every handshake
   --fault KIND@M[:V]    spoil the answer to message M (1 = first): drop, short[:len],
                         wrong[:byte], delay:ms, stray:n, hangup, dup[:copies],
-                        garbage[:n] (noise with Acks in it before the answer);
+                        garbage[:n] (noise with Acks in it before the answer),
+                        corrupt[:index] (one byte of the answer changed);
                         repeatable
   --hangup-after M      hang up once message M is answered
   --verbose             print every message on stderr

@@ -60,6 +60,8 @@ std::optional<Fault> parseFault(const std::string& text) {
         f.kind = FaultKind::Duplicate;
     else if (kind == "garbage")
         f.kind = FaultKind::Garbage;
+    else if (kind == "corrupt")
+        f.kind = FaultKind::Corrupt;
     else
         return std::nullopt;
     const std::string rest = text.substr(at + 1);
@@ -186,6 +188,16 @@ std::optional<Answer> RadioModel::complete(const std::string& what, std::vector<
                     kNoise[static_cast<std::size_t>(messages_ + i) % std::size(kNoise)]);
             answer.bytes.insert(answer.bytes.begin(), noise.begin(), noise.end());
             faults += " [garbage]";
+            break;
+        }
+        case FaultKind::Corrupt: {
+            if (answer.bytes.empty())
+                break;
+            const std::size_t at =
+                f.value >= 0 ? static_cast<std::size_t>(f.value) : answer.bytes.size() - 1;
+            if (at < answer.bytes.size())
+                answer.bytes[at] ^= 0x5A;
+            faults += " [corrupt]";
             break;
         }
         }

@@ -34,6 +34,7 @@ enum class FaultKind {
     Hangup,    ///< hang up once the answer is out
     Duplicate, ///< the answer `value` times over (default twice), back to back
     Garbage,   ///< `value` bytes of noise (Acks among them) before the answer (default 3)
+    Corrupt,   ///< byte `value` of the answer (default the last) changed: a bad byte no one can see
 };
 
 struct Fault {
@@ -61,7 +62,8 @@ struct Answer {
 };
 
 /// Parses "KIND@MESSAGE[:VALUE]" (drop@5, short@7:19, wrong@3:0x15, delay@9:400,
-/// stray@1:21, hangup@40, dup@6, garbage@8:5); nullopt when it does not read.
+/// stray@1:21, hangup@40, dup@6, garbage@8:5, corrupt@4:10); nullopt when it
+/// does not read.
 std::optional<Fault> parseFault(const std::string& text);
 
 class RadioModel {
