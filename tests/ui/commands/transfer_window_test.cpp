@@ -180,6 +180,35 @@ TEST_F(TransferWindowTest, WriteLeavesTheRadioHoldingTheCommittedImage) {
     EXPECT_TRUE(differingRows(state.Image, radioImage, fullRows).empty());
 }
 
+// The radio goes away after rows went out; the user cancels: the window says
+// that the radio holds a partly written memory.
+TEST_F(TransferWindowTest, WriteThatStopsPartWayWarnsThatTheRadioIsPartlyWritten) {
+    const struct {
+        int language;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {0, "Caution",
+         "Writing did not complete: the radio now holds a partly written memory. Write "
+         "to the radio again before you use it."},
+        {1, "注意", "写入未完成：对讲机内的数据只写入了一部分。请在使用前重新写入对讲机。"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        RadioSimProcess radio(kSimPort, {"--channels", "3", "--hangup-after", "8"});
+        ASSERT_TRUE(radio.ready());
+        state.LanguageIndex = c.language;
+        prompts.asked.clear();
+        prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel, PromptAnswer::Ok};
+        EXPECT_EQ(write(), CloneTransfer::Outcome::Cancelled);
+        ASSERT_EQ(prompts.asked.size(), 3u);
+        EXPECT_EQ(prompts.asked[1].buttons, PromptButtons::RetryCancel);
+        EXPECT_EQ(prompts.asked[2].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(prompts.asked[2].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(prompts.asked[2].icon, PromptIcon::Warning);
+        EXPECT_EQ(prompts.asked[2].buttons, PromptButtons::Ok);
+    }
+}
+
 TEST_F(TransferWindowTest, WriteCancelledKeepsThePreparedBytesAndSendsNothing) {
     RadioSimProcess radio(kSimPort, {"--channels", "3"});
     ASSERT_TRUE(radio.ready());
