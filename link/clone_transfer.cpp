@@ -113,6 +113,7 @@ void CloneTransfer::beginAtHandshake() {
     st_.phase = Phase::Handshake;
     cursor_ = RowCursor();
     pendingRow_.clear();
+    readings_.clear();
     sendWhenDue();
 }
 
@@ -244,11 +245,16 @@ void CloneTransfer::take(std::span<const std::uint8_t> reply) {
         st_.phase = Phase::Ident;
         break;
     case Phase::Ident:
-        if (direction_ == Direction::Read)
+        if (direction_ == Direction::Read) {
+            pendingCount_ = reply[kIdentChannelCountByte];
+            if (!agreesWithAnEarlierReading(clone::Bytes{pendingCount_}))
+                return;
             pendingChannels_ = identChannelCount(reply);
+        }
         st_.phase = Phase::IdentAck;
         break;
     case Phase::IdentAck:
+        readings_.clear();
         if (direction_ == Direction::Read) {
             st_.TransferChannels = pendingChannels_;
             cursor_ = RowCursor(readOrder(st_.TransferChannels));
@@ -264,6 +270,8 @@ void CloneTransfer::take(std::span<const std::uint8_t> reply) {
         if (direction_ == Direction::Read) {
             const auto data = reply.subspan(kReadReplyDataOffset, kRowSize);
             pendingRow_.assign(data.begin(), data.end());
+            if (!agreesWithAnEarlierReading(pendingRow_))
+                return;
             st_.phase = Phase::RowAck;
             break;
         }
@@ -275,6 +283,7 @@ void CloneTransfer::take(std::span<const std::uint8_t> reply) {
         // The Ack after the data came: now the row is kept.
         std::copy(pendingRow_.begin(), pendingRow_.end(), staging_.row(cursor_.row()).begin());
         pendingRow_.clear();
+        readings_.clear();
         advanceProgress();
         cursor_.advance();
         st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::RowRequest;
@@ -284,6 +293,17 @@ void CloneTransfer::take(std::span<const std::uint8_t> reply) {
         return;
     }
     moveOn();
+}
+
+bool CloneTransfer::agreesWithAnEarlierReading(const clone::Bytes& reading) {
+    // Only data asked for again after its Ack failed is compared; on a clean
+    // line every reading is the first.
+    if (readings_.empty() ||
+        std::find(readings_.begin(), readings_.end(), reading) != readings_.end())
+        return true;
+    readings_.push_back(reading);
+    fail();
+    return false;
 }
 
 void CloneTransfer::moveOn() {
@@ -304,12 +324,16 @@ void CloneTransfer::fail() {
     tmrSend_.stop();
     if (st_.RetryCount < kRetryBudget && line_.isOpen()) {
         ++st_.RetryCount;
-        // Data followed by a failed Ack is not kept but asked for again.
+        // Data followed by a failed Ack is not kept but asked for again, and
+        // the next reading must agree with this one (or a later one).
         if (st_.phase == Phase::RowAck) {
             st_.phase = Phase::RowRequest;
+            readings_.push_back(pendingRow_);
             pendingRow_.clear();
         } else if (st_.phase == Phase::IdentAck) {
             st_.phase = Phase::Ident;
+            if (direction_ == Direction::Read)
+                readings_.push_back(clone::Bytes{pendingCount_});
         }
         startQuiet(QuietPurpose::BeforeRetry);
         return;
@@ -455,6 +479,7 @@ void CloneTransfer::askRetryOrCancel() {
         st_.phase = Phase::Handshake;
         cursor_ = RowCursor();
         pendingRow_.clear();
+        readings_.clear();
         startQuiet(QuietPurpose::BeforeRetry);
         return;
     }

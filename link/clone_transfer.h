@@ -22,6 +22,9 @@
 //  - the reply to a repeated message is taken only after the line has been
 //    quiet again: the radio may answer both copies, and a second answer that
 //    is not the same bytes means the first one cannot be trusted either;
+//  - data asked for again after its Ack failed is kept only when it is the
+//    same as an earlier reading: a late Ack in front of a short answer adds
+//    up to a reply of the right length made of the wrong bytes;
 //  - a reply that starts before the radio can have heard the whole message
 //    (its line time) is left over from an earlier answer.
 // After seven retries: at the handshake the port scan, then the question
@@ -273,6 +276,7 @@ private:
     void sendNow();
     bool cameTooSoon(std::chrono::microseconds sinceSend) const;
     void take(std::span<const std::uint8_t> reply);
+    bool agreesWithAnEarlierReading(const clone::Bytes& reading);
     void moveOn();
     void fail();
     void startQuiet(QuietPurpose purpose, std::span<const std::uint8_t> reply = {});
@@ -295,10 +299,12 @@ private:
     clone::Direction direction_ = clone::Direction::Read;
     State st_;
     RowCursor cursor_;
-    RadioImage staging_;      // rows kept by a read, until it completes
-    clone::Bytes pendingRow_; // a read row's data, until the Ack after it succeeds
-    int pendingChannels_ = 0; // a read's channel count, until the Ack after it succeeds
-    int sentLength_ = 0;      // bytes of the message last sent
+    RadioImage staging_;                 // rows kept by a read, until it completes
+    clone::Bytes pendingRow_;            // a read row's data, until the Ack after it succeeds
+    int pendingChannels_ = 0;            // a read's channel count, until the Ack after it succeeds
+    std::uint8_t pendingCount_ = 0;      // the identification's count byte, as it came
+    std::vector<clone::Bytes> readings_; // earlier readings of the data now asked for again
+    int sentLength_ = 0;                 // bytes of the message last sent
     QuietPurpose quietPurpose_ = QuietPurpose::BeforeRetry;
     clone::Bytes heldReply_;  // the reply to a repeat, until the line has been quiet
     clone::Bytes extraBytes_; // what arrived after it

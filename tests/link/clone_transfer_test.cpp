@@ -629,6 +629,22 @@ TEST_F(TransferTest, ReadWithALateAckKeepsEveryRowExact) {
     EXPECT_EQ(link.user.maximum, 15);
 }
 
+TEST_F(TransferTest, LateAckInFrontOfAShortAnswerIsNotTakenForARow) {
+    // The late Ack and the repeated request's answer, one byte short, add up
+    // to 20 bytes: the row's data one byte off. It does not match the row's
+    // first reading, so the row is asked for until two readings agree.
+    const sim::Memory memory = patternMemory(8);
+    addRadio(1, memory,
+             radioWith(8, {{sim::FaultKind::Delay, 5, 400}, {sim::FaultKind::Short, 6}}));
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+
+    for (int r : concat(range(0, 7), range(99, 107)))
+        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+    std::vector<int> rows = rowsRequested(clone::kReadCommand);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), 0), 3);
+}
+
 TEST_F(TransferTest, WriteWithALateAckCompletesOnceWithEveryRowOnTheRadio) {
     auto radio = addRadio(1, patternMemory(6), radioWith(-1, {{sim::FaultKind::Delay, 6, 400}}));
     for (std::size_t a = 0; a < kImageSize; ++a)

@@ -241,5 +241,30 @@ TEST(DoubleFault, SeededRunsEndExactOrClean) {
     std::cout << "[ campaign ] double: " << tally.summary() << '\n';
 }
 
+// A late or doubled answer to one message meets the answer to the next one:
+// every pair of kinds on every two neighbouring messages of an 8-channel
+// read and write.
+TEST(DoubleFault, NeighbouringMessagesEndExactOrClean) {
+    Tally tally;
+    for (Direction direction : {Direction::Read, Direction::Write}) {
+        const int messages = messagesOf(direction, 8);
+        for (const Fault& first : kFaultKinds)
+            for (const Fault& second : kFaultKinds)
+                for (int message = 1; message + 1 < messages; ++message) {
+                    std::string why;
+                    const Ending e = runOnce(direction, 8,
+                                             {{first.kind, message, first.value},
+                                              {second.kind, message + 1, second.value}},
+                                             &why);
+                    tally.add(e);
+                    EXPECT_TRUE(e == Ending::Exact || e == Ending::CleanFailure)
+                        << (direction == Direction::Read ? "read, " : "write, ") << first.name
+                        << "@" << message << " " << second.name << "@" << message + 1 << ": "
+                        << nameOf(e) << why;
+                }
+    }
+    std::cout << "[ campaign ] neighbouring pairs: " << tally.summary() << '\n';
+}
+
 } // namespace
 } // namespace rv47
