@@ -397,11 +397,25 @@ void CloneTransfer::quietWindowEnded() {
     bool same = n > 0 && extraBytes_.size() % n == 0;
     for (std::size_t i = 0; same && i < extraBytes_.size(); ++i)
         same = extraBytes_[i] == heldReply_[i % n];
+    clone::Bytes reply = std::move(heldReply_);
     if (!same) {
-        fail();
-        return;
+        // The radio answers in turn, so the last bytes are its answer to the
+        // repeat. A row asked for again after its Ack failed has an earlier
+        // reading; when those last bytes agree with it, they are the row.
+        clone::Bytes all = std::move(reply);
+        all.insert(all.end(), extraBytes_.begin(), extraBytes_.end());
+        reply.assign(all.end() - static_cast<std::ptrdiff_t>(n), all.end());
+        const bool rowAgain = direction_ == Direction::Read && st_.phase == Phase::RowRequest &&
+                              !readings_.empty() && n == kReadReplyLength;
+        if (!rowAgain || std::find(readings_.begin(), readings_.end(),
+                                   clone::Bytes(reply.begin() + kReadReplyDataOffset,
+                                                reply.end())) == readings_.end()) {
+            heldReply_.clear();
+            extraBytes_.clear();
+            fail();
+            return;
+        }
     }
-    const clone::Bytes reply = std::move(heldReply_);
     heldReply_.clear();
     extraBytes_.clear();
     take(reply);

@@ -620,8 +620,11 @@ TEST_F(TransferTest, ReadWithALateAckKeepsEveryRowExact) {
 
     for (int r : concat(range(0, 5), range(99, 107)))
         EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+    // Row 1 was asked for once more: the late Ack and the answer came in
+    // together, and the answer's bytes agree with the row's first reading.
     std::vector<int> rows = rowsRequested(clone::kReadCommand);
-    EXPECT_GE(std::count(rows.begin(), rows.end(), 1), 2);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 2);
+    EXPECT_EQ(last.RetryCount, 1);
     EXPECT_EQ(link.user.completions.size(), 1u);
     // The bar never fell back on the retries and ended full.
     EXPECT_TRUE(std::is_sorted(link.user.values.begin(), link.user.values.end()));
