@@ -533,13 +533,13 @@ void CloneTransfer::complete() {
     // Channel rows the grid is going to show that the radio did not send
     // hold a new document's empty channels, never the previous document's
     // rows under the radio's channel maps.
-    const int count = staging_.at(layout::kChannelCount);
+    const int count = staging_.settings().channelCount();
     const bool countIsChannels = count > 0 && count <= kMaxChannels;
     const int shown = countIsChannels ? count : std::clamp(app_.GridRows - 1, 0, kMaxChannels);
     const std::vector<int>& read = cursor_.rows();
     for (int row = 0; row < shown; ++row)
         if (std::find(read.begin(), read.end(), row) == read.end())
-            std::fill(staging_.row(row).begin(), staging_.row(row).end(), kEmptyChannelByte);
+            staging_.channel(row).clear();
     for (int row = 0; row <= kLastTransferRow; ++row)
         std::copy_n(staging_.row(row).begin(), kRowSize, app_.Image.row(row).begin());
     if (countIsChannels)

@@ -4,6 +4,8 @@
 // ("88.5", "D023N", "D754I", the no-tone text) and the 16-bit tone word of a
 // channel record.
 
+#include "model/radio_image.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,9 +14,6 @@
 namespace rv47 {
 
 struct AppState;
-
-/// Which half of a channel: receive (decode tone, Rx frequency) or transmit.
-enum class Side { Rx, Tx };
 
 /// The program's side text: "Rx" is receive, anything else transmit.
 Side sideFromText(std::string_view side);

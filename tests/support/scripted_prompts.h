@@ -7,6 +7,7 @@
 #include "ui/prompts.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,10 +19,18 @@ public:
     std::deque<std::optional<QString>> files; // nullopt = the user cancels
     std::vector<PromptMessage> asked;
     std::vector<FileDialogRequest> fileRequests;
+    std::vector<QString> previews;      // titles of the print previews shown
+    std::vector<PrintDocument> printed; // documents of previews and print dialogs
+    bool acceptPrintDialog = false;     // the print dialog's answer
+    int printDialogs = 0;
     int unexpected = 0;
+    /// Runs while a question is open, to look at the windows behind it.
+    std::function<void(const PromptMessage&)> whileAsking;
 
     PromptAnswer ask(QWidget*, const PromptMessage& message) override {
         asked.push_back(message);
+        if (whileAsking)
+            whileAsking(message);
         if (answers.empty()) {
             ++unexpected;
             return message.defaultButton;
@@ -35,6 +44,17 @@ public:
     }
     std::optional<QString> chooseSaveFile(QWidget*, const FileDialogRequest& r) override {
         return nextFile(r);
+    }
+
+    void showPrintPreview(QWidget*, const QString& title, const PrintDocument& document) override {
+        previews.push_back(title);
+        printed.push_back(document);
+    }
+    bool printWithDialog(QWidget*, const PrintDocument& document) override {
+        ++printDialogs;
+        if (acceptPrintDialog)
+            printed.push_back(document);
+        return acceptPrintDialog;
     }
 
 private:

@@ -137,12 +137,10 @@ void writeEntries(QComboBox& combo, const std::vector<std::string>& entries) {
 frmMain::frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences, QWidget* parent)
     : QMainWindow(parent), state_(state), prompts_(prompts), preferences_(preferences) {
     buildWindow();
-    installHooks();
     Form_Load();
 }
 
 frmMain::~frmMain() {
-    state_.Hooks = AppHooks{};
     // The editor goes first, so that no commit runs while the controls die.
     delete editor_;
     editor_ = nullptr;
@@ -198,6 +196,7 @@ void frmMain::buildMenus() {
     mnuFile_Open = addItem(0, "mnuFile_Open", [this] { cmdOpen(); });
     mnuFile_Save = addItem(0, "mnuFile_Save", [this] { cmdSave(); });
     mnuFile_SaveAs = addItem(0, "mnuFile_SaveAs", [this] { cmdSaveAs(); });
+    buildChannelListItems(*menus_[0]);
     menus_[0]->addSeparator();
     mnuFile_Exit = addItem(0, "mnuFile_Exit", [this] {
         TransferFocus();
@@ -322,7 +321,7 @@ void frmMain::buildChannelFrame(QWidget* parent) {
     ChannelGrid->setObjectName(QStringLiteral("ChannelGrid"));
     ChannelGrid->setGeometry(twipsRect(15, 105, kGridWidthNarrow, 6855));
     ChannelGrid->setHorizontalHeader(new ChannelGridHeader(ChannelGrid));
-    model_ = new ChannelGridModel(state_.Channels, this);
+    model_ = new ChannelGridModel(state_, this);
     model_->setBaseFont(font());
     ChannelGrid->setModel(model_);
     ChannelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -364,6 +363,8 @@ void frmMain::buildChannelFrame(QWidget* parent) {
                                     *CboChannel[1], this);
     connect(editor_, &ChannelGridEditor::memoryMapRequested, this,
             [this] { showMemoryMapCommand(); });
+    connect(editor_, &ChannelGridEditor::frequencyOutOfRange, this,
+            [this] { showOutOfRangeWarning(); });
 }
 
 void frmMain::buildStatusBar() {
@@ -380,13 +381,6 @@ void frmMain::buildStatusBar() {
         bar->addWidget(panel);
         MSBarPanels[i] = panel;
     }
-}
-
-void frmMain::installHooks() {
-    state_.Hooks.frequencyOutOfRange = [this] { showOutOfRangeWarning(); };
-    state_.Hooks.confirmBandChange = [this] { return askBandChange(); };
-    state_.Hooks.openCustomRange = [this] { showCustomRange(); };
-    state_.Hooks.commitOpenEditors = [this] { editor_->commitOpenEditors(); };
 }
 
 // ---- Start and end ----------------------------------------------------------
@@ -518,6 +512,7 @@ void frmMain::ApplyLanguage() {
     mnuFile_Save->setText(fixed(FixedText::MenuFileSave));
     mnuFile_SaveAs->setText(fixed(FixedText::MenuFileSaveAs));
     mnuFile_Exit->setText(fixed(FixedText::MenuFileExit));
+    applyChannelListLanguage();
     menus_[1]->setTitle(fixed(FixedText::MenuProgram));
     mnuRead->setText(fixed(FixedText::MenuRead));
     mnuWrite->setText(fixed(FixedText::MenuWrite));
@@ -569,6 +564,7 @@ void frmMain::RefreshChData() {
 }
 
 void frmMain::RefreshData() {
+    editor_->commitOpenEditors(); // a new channel count encodes the grid first
     rv47::RefreshData(state_);
     showGrid(); // a channel count that differs from the grid's reshapes it
     showPanel();
@@ -593,30 +589,40 @@ void frmMain::TxtChannel_Validate() {
 }
 
 void frmMain::CommitEdits() {
+    editor_->commitOpenEditors();
     rv47::CommitEdits(state_);
     showState();
 }
 
 void frmMain::setChannelRx(int row, const std::string& text) {
-    rv47::setChannelRx(state_, row, text);
-    model_->refreshRow(row);
+    editor_->storeTypedFrequency(row, col::kRxFreq, text);
 }
 
 void frmMain::setChannelTx(int row, const std::string& text) {
-    rv47::setChannelTx(state_, row, text);
-    model_->refreshRow(row);
+    editor_->storeTypedFrequency(row, col::kTxFreq, text);
 }
 
 // ---- Panel handlers -----------------------------------------------------------
 
 void frmMain::CobFreq_Click(int position) {
     state_.Panel.CobFreq = position;
-    rv47::CobFreq_Click(state_);
+    switch (rv47::CobFreq_Click(state_)) {
+    case BandStep::NeedsConfirmation:
+        finishBandChange(state_, askBandChange());
+        break;
+    case BandStep::NeedsCustomRange:
+        showCustomRange();
+        break;
+    case BandStep::Done:
+        break;
+    }
     showState();
 }
 
 void frmMain::Combo1_Click(int index, int position) {
     state_.Panel.Combo1[static_cast<std::size_t>(index)] = position;
+    if (index == 3)
+        editor_->commitOpenEditors(); // a new channel count encodes the grid first
     rv47::Combo1_Click(state_, index);
     showState();
 }
