@@ -10,23 +10,18 @@
 #include "link/clone_transfer.h"
 #include "link/port_list_qt.h"
 #include "link/serial_line.h"
-#include "link/write_check.h"
 #include "model/app_state.h"
-#include "model/image_diff.h"
 #include "model/settings.h"
 #include "model/strings.h"
-#include "persistence/backups.h"
 #include "persistence/data_file.h"
-#include "persistence/qsettings_store.h"
-#include "persistence/safety_settings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -35,20 +30,24 @@
 namespace rv47::ctl {
 
 const std::string_view kReadHelp =
-    "Usage: rv47ctl read --port PORT -o FILE.tw [--retries N] [--scan] [--lang en|zh]\n"
+    "Usage: rv47ctl read --port PORT -o FILE.tw [--verify] [--retries N] [--scan]\n"
+    "                    [--lang en|zh]\n"
     "\n"
     "Reads the memory of a radio on the serial port PORT and saves it as the\n"
     "data file FILE.tw. The radio's channel rows and its settings, channel maps,\n"
     "band and tuning rows are read; every other row holds the values of a new\n"
     "document. FILE.tw is written only when the read completes; one that cannot\n"
     "be written (a missing folder, a read-only file, a device or a pipe) is\n"
-    "refused before the radio is read. A copy is kept in the backup folder as\n"
-    "well (rv47ctl backups lists them).\n"
+    "refused before the radio is read.\n"
     "\n"
     "Options:\n"
     "  --port PORT    COM<n> as the programming software numbers the ports, or a\n"
-    "                 device path such as /dev/ttyUSB0\n"
+    "                 device path such as /dev/ttyUSB0 (a relative path is taken\n"
+    "                 from the working folder)\n"
     "  -o FILE.tw     the data file to write\n"
+    "  --verify       read the radio a second time and compare every row; rows\n"
+    "                 that differ are named and no file is written (the cable\n"
+    "                 protocol has no checksum: this is the check it lacks)\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
     "                 after that\n"
@@ -56,25 +55,19 @@ const std::string_view kReadHelp =
     "  --lang en|zh   language of the messages (default en)\n";
 
 const std::string_view kWriteHelp =
-    "Usage: rv47ctl write FILE.tw --port PORT [--diff] [--retries N] [--scan]\n"
-    "                     [--lang en|zh]\n"
+    "Usage: rv47ctl write FILE.tw --port PORT [--retries N] [--scan] [--lang en|zh]\n"
     "\n"
     "Writes the data file FILE.tw to a radio on the serial port PORT: the\n"
     "file's channel rows (as many as its channel count; 16 when the count is not\n"
     "1..99) and its settings, channel maps, band and tuning rows. As the\n"
     "programming software does, the tuning block is marked and the channel\n"
     "count copied into row 102 before the write; the file itself is not\n"
-    "changed.\n"
-    "\n"
-    "The radio is read first: what it held is kept in the backup folder\n"
-    "(rv47ctl backups lists them) before anything is written.\n"
+    "changed. A write that stops after the first row went out says that the\n"
+    "radio holds a partly written memory, and exits with status 1.\n"
     "\n"
     "Options:\n"
-    "  --diff         read the radio, keep the backup and print what the write\n"
-    "                 would change (as rv47ctl diff does), then stop without\n"
-    "                 writing; exit 0 when the radio already holds the file, 1\n"
-    "                 when the write would change it, 2 when it went wrong\n"
-    "  --port PORT    COM<n> or a device path such as /dev/ttyUSB0\n"
+    "  --port PORT    COM<n> or a device path such as /dev/ttyUSB0 (a relative\n"
+    "                 path is taken from the working folder)\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
     "                 after that\n"
@@ -98,22 +91,30 @@ int retriesOf(const std::string& text) {
     return std::stoi(text);
 }
 
-// COM<n> (any case) or a device path, as a port number of the port map.
-int portOf(const std::string& text) {
+/// The port as a number of the port map, and as the user named it.
+struct PortChoice {
+    int number = 0;
+    std::string label;
+};
+
+// COM<n> (any case) or a device path. A path is opened as given, relative
+// to the working folder, and messages name it as it was typed.
+PortChoice portOf(const std::string& text) {
     if (text.size() > 3 && (text.compare(0, 3, "COM") == 0 || text.compare(0, 3, "com") == 0) &&
         std::all_of(text.begin() + 3, text.end(),
                     [](unsigned char c) { return std::isdigit(c); })) {
         const auto n = portNumberFromText(text);
         if (!n || *n == 0)
             throw UsageError("no such port " + text);
-        return *n;
+        return {*n, portName(*n)};
     }
-    if (text.find('/') == std::string::npos)
+    const QString path = QString::fromStdString(text);
+    if (text.find('/') == std::string::npos && !QFileInfo::exists(path))
         throw UsageError("--port takes COM<n> or a device path, not '" + text + "'");
-    const int n = portNumberForDevice(QString::fromStdString(text));
+    const int n = portNumberForDevice(QFileInfo(path).absoluteFilePath());
     if (n == 0)
         throw UsageError("no free port number for " + text);
-    return n;
+    return {n, text};
 }
 
 // The flags that take no value, taken out before the options are parsed.
@@ -134,14 +135,20 @@ public:
 
 class CommandLineUser : public TransferUser {
 public:
-    CommandLineUser(const Invocation& call, const AppState& state, int retries, QEventLoop& loop,
-                    bool announce)
-        : call_(call), state_(state), retriesLeft_(retries), loop_(loop), announce_(announce),
+    CommandLineUser(const Invocation& call, const AppState& state, const PortChoice& port,
+                    int retries, QEventLoop& loop)
+        : call_(call), state_(state), port_(port), retriesLeft_(retries), loop_(loop),
           tty_(isatty(STDERR_FILENO) == 1), askUser_(isatty(STDIN_FILENO) == 1 && tty_) {}
 
     int retriesUsed() const { return retriesUsed_; }
     bool gaveUp() const { return gaveUp_; }
+    bool toldPartlyWritten() const { return toldPartlyWritten_; }
     const std::string& portError() const { return portError_; }
+
+    /// The port in use, as the user named it (a port the scan tried by its number).
+    std::string portLabel() const {
+        return state_.PortNumber == port_.number ? port_.label : portName(state_.PortNumber);
+    }
 
     void setTitle(const std::string& title) override { title_ = title; }
     void setProgressMaximum(int maximum) override {
@@ -171,7 +178,7 @@ public:
     void showPortError(const TransferMessage& message) override {
         endLine();
         portError_ = message.text;
-        const std::string port = portName(state_.PortNumber);
+        const std::string port = portLabel();
         call_.err << "rv47ctl: ";
         if (message.text.find(port) == std::string::npos)
             call_.err << port << ": ";
@@ -199,14 +206,18 @@ public:
     }
     void showCompleted(const TransferMessage& message) override {
         endLine();
-        if (announce_)
-            call_.out << message.text << '\n';
+        call_.out << message.text << '\n';
+    }
+    void showPartlyWritten(const TransferMessage& message) override {
+        endLine();
+        call_.err << "rv47ctl: " << message.text << '\n';
+        toldPartlyWritten_ = true;
     }
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
     void lineLost(const std::string& error) override {
         endLine();
-        call_.err << "rv47ctl: " << portName(state_.PortNumber) << ": " << error << '\n';
+        call_.err << "rv47ctl: " << portLabel() << ": " << error << '\n';
     }
 
 private:
@@ -215,7 +226,7 @@ private:
             return;
         constexpr int kWidth = 30;
         const int filled = std::clamp(value_ * kWidth / maximum_, 0, kWidth);
-        call_.err << '\r' << title_ << " " << portName(state_.PortNumber) << " ["
+        call_.err << '\r' << title_ << " " << portLabel() << " ["
                   << std::string(static_cast<std::size_t>(filled), '#')
                   << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] "
                   << percentText_ << "   " << std::flush;
@@ -229,14 +240,15 @@ private:
 
     const Invocation& call_;
     const AppState& state_;
+    PortChoice port_;
     int retriesLeft_;
     int retriesUsed_ = 0;
     QEventLoop& loop_;
-    bool announce_;
     bool tty_;
     bool askUser_;
     bool lineOpen_ = false;
     bool gaveUp_ = false;
+    bool toldPartlyWritten_ = false;
     std::string title_;
     std::string percentText_;
     std::string portError_;
@@ -246,17 +258,16 @@ private:
 };
 
 struct TransferOptions {
-    int port = 0;
+    PortChoice port;
     int retries = 0;
     bool scan = false;
     int language = 0;
-    bool announceCompletion = true; ///< "Reading completed!" on stdout
 };
 
-// The event loop's application, one for all the transfers of a command.
-class ToolApplication {
+/// The event loop's application object, once for the whole command.
+class CoreApplication {
 public:
-    ToolApplication() : app_(argc_, argv_) {}
+    CoreApplication() : app_(argc_, argv_) {}
 
 private:
     static inline int argc_ = 1;
@@ -265,11 +276,15 @@ private:
     QCoreApplication app_;
 };
 
-// Runs one transfer of state.Image on the options' port (a ToolApplication
-// exists); nullopt when it completed, else why not.
-std::optional<std::string> runTransfer(const Invocation& call, AppState& state,
-                                       const TransferOptions& o) {
-    state.PortNumber = static_cast<std::uint8_t>(o.port);
+struct TransferResult {
+    bool completed = false;
+    std::string why;  // when it did not complete
+    int channels = 0; // the channel count that travelled
+};
+
+// Runs one transfer of state.Image on the options' port.
+TransferResult runTransfer(const Invocation& call, AppState& state, const TransferOptions& o) {
+    state.PortNumber = static_cast<std::uint8_t>(o.port.number);
     state.LanguageIndex = o.language;
 
     QEventLoop loop;
@@ -279,18 +294,24 @@ std::optional<std::string> runTransfer(const Invocation& call, AppState& state,
     QtTransferTimer tmrOvertime;
     QtPortList allPorts;
     NoPorts noPorts;
-    CommandLineUser user(call, state, o.retries, loop, o.announceCompletion);
+    CommandLineUser user(call, state, o.port, o.retries, loop);
     CloneTransfer transfer(state, line, tmrSend, tmrOvertime,
                            o.scan ? static_cast<PortList&>(allPorts) : noPorts, user);
     transfer.start();
     if (transfer.outcome() == CloneTransfer::Outcome::Running)
         loop.exec();
     transfer.shutdown();
-    if (transfer.outcome() == CloneTransfer::Outcome::Completed)
-        return std::nullopt;
-    if (!user.portError().empty())
-        return "the port could not be opened";
-    return "the radio did not answer";
+
+    TransferResult result;
+    result.channels = transfer.state().TransferChannels;
+    result.completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
+    if (result.completed)
+        return result;
+    if (transfer.partlyWritten() && !user.toldPartlyWritten())
+        user.showPartlyWritten({text(FixedText::ClonePartlyWritten, o.language), ""});
+    result.why =
+        !user.portError().empty() ? "the port could not be opened" : "the radio did not answer";
+    return result;
 }
 
 TransferOptions transferOptions(const ParsedArgs& args, bool scan) {
@@ -305,35 +326,34 @@ TransferOptions transferOptions(const ParsedArgs& args, bool scan) {
     return o;
 }
 
-// A state whose image holds the values of a new document: rows the radio
-// does not send keep them.
-AppState newDocumentState() {
+int givenUp(const Invocation& call, const TransferOptions& o, std::string_view what,
+            const std::string& why) {
+    return fail(call, std::string(what) + " on " + o.port.label + " did not complete: " + why);
+}
+
+// Rows the read starts from: the radio does not send them, so they keep the
+// values of a new document.
+AppState newDocumentForRead() {
     AppState state;
     state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
     SetImageDefaults(state);
+    state.TransferDirection = 0;
     return state;
 }
 
-// write --diff says what went wrong apart from "they differ" (exit 1).
-int troubleForDiff(const Invocation& call, const std::string& why) {
-    call.err << "rv47ctl: " << why << '\n';
-    return kExitUsage;
-}
-
-// Every memory read from a radio is kept in the backup folder as well.
-void keepBackup(const Invocation& call, const RadioImage& image) {
-    QSettingsStore preferences;
-    const BackupResult backup =
-        saveBackup(defaultBackupFolder(), image, readSafetySettings(preferences).retention,
-                   std::time(nullptr));
-    if (!backup.ok)
-        call.err << "rv47ctl: warning: no backup kept: " << backup.error << '\n';
-}
-
-int givenUp(const Invocation& call, const AppState& state, std::string_view what,
-            const std::string& why) {
-    return fail(call, std::string(what) + " on " + portName(state.PortNumber) +
-                          " did not complete: " + why);
+// "row 3 (channel 4), row 99": the rows of the two images that differ.
+std::string differingRows(const RadioImage& a, const RadioImage& b, const std::vector<int>& rows) {
+    std::string list;
+    for (int r : rows) {
+        if (std::equal(a.row(r).begin(), a.row(r).end(), b.row(r).begin()))
+            continue;
+        if (!list.empty())
+            list += ", ";
+        list += "row " + std::to_string(r);
+        if (r < clone::kMaxChannels)
+            list += " (channel " + std::to_string(r + 1) + ")";
+    }
+    return list;
 }
 
 } // namespace
@@ -341,6 +361,7 @@ int givenUp(const Invocation& call, const AppState& state, std::string_view what
 int runRead(const Invocation& call) {
     std::vector<std::string> raw = call.args;
     const bool scan = takeFlag(raw, "--scan");
+    const bool verify = takeFlag(raw, "--verify");
     const ParsedArgs args = parseArgs(raw, {"--port", "-o", "--output", "--retries", "--lang"}, 0);
     const std::string output = args.option("-o", args.option("--output", ""));
     if (output.empty())
@@ -351,14 +372,27 @@ int runRead(const Invocation& call) {
     if (const WriteResult writable = probeWritable(output); !writable.ok)
         return fail(call,
                     output + ": cannot write: " + writable.error + "; the radio was not read");
+    const CoreApplication app;
 
-    AppState state = newDocumentState();
-    state.TransferDirection = 0;
-    ToolApplication app;
-
-    if (const auto why = runTransfer(call, state, options))
-        return givenUp(call, state, "the read", *why + "; nothing written");
-    keepBackup(call, state.Image);
+    AppState state = newDocumentForRead();
+    const TransferResult first = runTransfer(call, state, options);
+    if (!first.completed)
+        return givenUp(call, options, "the read", first.why + "; nothing written");
+    if (verify) {
+        AppState again = newDocumentForRead();
+        const TransferResult second = runTransfer(call, again, options);
+        if (!second.completed)
+            return givenUp(call, options, "the second read", second.why + "; nothing written");
+        if (second.channels != first.channels)
+            return fail(call, "the radio reported " + std::to_string(first.channels) +
+                                  " channels, then " + std::to_string(second.channels) +
+                                  "; nothing written");
+        const std::string differ =
+            differingRows(state.Image, again.Image, clone::readOrder(first.channels));
+        if (!differ.empty())
+            return fail(call, "the two reads differ in " + differ + "; nothing written");
+        call.out << "Both reads agree.\n";
+    }
     const WriteResult written = WriteDataFile(output, state.Image);
     if (!written.ok)
         return fail(call, output + ": cannot write: " + written.error);
@@ -368,50 +402,24 @@ int runRead(const Invocation& call) {
 int runWrite(const Invocation& call) {
     std::vector<std::string> raw = call.args;
     const bool scan = takeFlag(raw, "--scan");
-    const bool diffOnly = takeFlag(raw, "--diff");
     const ParsedArgs args = parseArgs(raw, {"--port", "--retries", "--lang"}, 1);
     const std::string& source = args.positionals[0];
     const TransferOptions options = transferOptions(args, scan);
 
     AppState state;
     if (const std::optional<std::string> error = loadDataFileImage(source, state.Image))
-        return diffOnly ? troubleForDiff(call, *error) : fail(call, *error);
+        return fail(call, *error);
     // The channel count as opening the file sets it.
     const int count = state.Image.at(layout::kChannelCount);
     if (count > 0 && count <= clone::kMaxChannels)
         state.GridRows = count + 1;
     clone::prepareImageForWrite(state.Image);
-
-    // What the radio holds now: kept as a backup, and what the write is
-    // compared with.
-    ToolApplication app;
-    AppState radio = newDocumentState();
-    radio.TransferDirection = 0;
-    TransferOptions firstRead = options;
-    firstRead.announceCompletion = false;
-    const auto notRead = runTransfer(call, radio, firstRead);
-    if (notRead) {
-        const std::string why = "reading the radio before the write did not complete: " + *notRead +
-                                "; nothing written";
-        return diffOnly ? troubleForDiff(call, why) : fail(call, why);
-    }
-    keepBackup(call, radio.Image);
-
-    const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
-    const ImageDiff diff = diffImages(
-        radio.Image, clone::radioAfterWrite(radio.Image, state.Image, channels), options.language);
-    if (diffOnly) {
-        if (diff.same())
-            call.out << text(FixedText::DiffRadioHoldsThis, options.language) << '\n';
-        for (const std::string& line : diffLines(diff, options.language))
-            call.out << line << '\n';
-        return diff.same() ? kExitOk : kExitFailure;
-    }
-
-    state.PortNumber = radio.PortNumber; // where the radio answered
     state.TransferDirection = 1;
-    if (const auto why = runTransfer(call, state, options))
-        return givenUp(call, state, "the write", *why);
+
+    const CoreApplication app;
+    const TransferResult result = runTransfer(call, state, options);
+    if (!result.completed)
+        return givenUp(call, options, "the write", result.why);
     return kExitOk;
 }
 
