@@ -1,6 +1,8 @@
 #include "link/write_check.h"
 
 #include "link/clone_protocol.h"
+#include "model/strings.h"
+#include "model/text_format.h"
 
 #include <algorithm>
 
@@ -29,6 +31,23 @@ bool readBackMatches(int row, const RadioImage& written,
         return readBack[0] == kEmptyChannelByte;
     const auto sent = written.row(row);
     return std::equal(sent.begin(), sent.end(), readBack.begin());
+}
+
+std::string rowsText(const std::vector<int>& rows, int lang) {
+    std::string out;
+    for (const int row : rows) {
+        if (!out.empty())
+            out += text(FixedText::DiffFieldSeparator, lang);
+        const std::string r = std::to_string(row);
+        out += row < kFixedBlockFirstRow
+                   ? fillIn(text(FixedText::VerifyRowChannel, lang), {r, std::to_string(row + 1)})
+                   : fillIn(text(FixedText::VerifyRow, lang), {r});
+    }
+    return out;
+}
+
+std::string verifyFailedText(const std::vector<int>& rows, int lang) {
+    return fillIn(text(FixedText::VerifyFailedText, lang), {rowsText(rows, lang)});
 }
 
 } // namespace rv47::clone

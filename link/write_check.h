@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace rv47::clone {
@@ -25,5 +26,11 @@ RadioImage radioAfterWrite(const RadioImage& radio, const RadioImage& image, int
 /// for a short-form row its first byte.
 bool readBackMatches(int row, const RadioImage& written,
                      std::span<const std::uint8_t, kRowSize> readBack);
+
+/// The rows a verify found different, for a person: "row 2 (CH. 3), row 103".
+std::string rowsText(const std::vector<int>& rows, int languageIndex);
+
+/// The failure of a verified write, naming the rows.
+std::string verifyFailedText(const std::vector<int>& rows, int languageIndex);
 
 } // namespace rv47::clone
