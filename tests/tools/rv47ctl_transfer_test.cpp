@@ -380,8 +380,7 @@ TEST_P(WriteOverTheLine, RadioHoldsTheFilesRowsAndKeepsTheRest) {
 // so the write's own messages count from 33.
 INSTANTIATE_TEST_SUITE_P(
     Faults, WriteOverTheLine,
-    ::testing::Values(LineCase{"Clean", {}},
-                      LineCase{"LostAck", {"--fault", "drop@38"}},
+    ::testing::Values(LineCase{"Clean", {}}, LineCase{"LostAck", {"--fault", "drop@38"}},
                       LineCase{"WrongAck", {"--fault", "wrong@40:0x15"}},
                       LineCase{"LateAck", {"--fault", "delay@37:400"}},
                       LineCase{"LostReadBeforeTheWrite", {"--fault", "drop@6"}}),
@@ -404,12 +403,59 @@ TEST_F(Rv47ctlTransfer, WriteKeepsABackupOfWhatTheRadioHeldAndWritesAfterIt) {
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(ReadDataFile(backups[0].path).image, expectedRead(before, 5));
     sim.stop();
-    // Every read request comes before the first write request.
+    // A whole read ends (its end mark) before the write's handshake; the
+    // write reads its rows back before its own end mark.
     const std::string transcript = readText(dir / "tr.txt");
+    const std::size_t firstEnd = transcript.find(" end: ");
     const std::size_t firstWrite = transcript.find(" write ");
+    const std::size_t lastWrite = transcript.rfind(" write ");
     ASSERT_NE(firstWrite, std::string::npos) << transcript;
-    EXPECT_EQ(transcript.find(" read ", firstWrite), std::string::npos);
-    EXPECT_NE(transcript.find(" read "), std::string::npos);
+    EXPECT_LT(transcript.find(" read "), firstEnd);
+    EXPECT_LT(firstEnd, firstWrite);
+    EXPECT_NE(transcript.find(" read 107:", lastWrite), std::string::npos);
+    EXPECT_EQ(transcript.find(" end: ", firstEnd + 1), transcript.rfind(" end: "));
+}
+
+TEST_F(Rv47ctlTransfer, WriteVerifiesByDefaultAndNamesARowTheRadioStoredWrongly) {
+    const RadioImage::Bytes before = patternMemory(11, 5);
+    RadioImage file;
+    const RadioImage::Bytes fileBytes = patternMemory(29, 10);
+    std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
+    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    // 32 messages read the radio first; the write's rows are messages 36.., so
+    // message 39 carries row 3 (channel 4).
+    const struct {
+        std::vector<std::string> flags;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{}, 1, "", "row 3 (CH. 4)"},
+        {{"--verify"}, 1, "", "row 3 (CH. 4)"},
+        {{"--no-verify"}, 0, "Writing completed!\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.flags));
+        Simulator sim(dir.path(), before, {"--fault", "misstore@39:5"});
+        ASSERT_TRUE(sim.ready());
+        std::vector<std::string> args{"write", (dir / "write.tw").string(), "--port",
+                                      sim.link().string()};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        if (*c.err) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(r.err.find("Writing completed!"), std::string::npos);
+        // Either way the radio holds the wrong byte: only verify says so.
+        const Bytes after = sim.memory();
+        EXPECT_NE(after[3 * kRowSize + 5], file.at(3, 5));
+    }
+    EXPECT_EQ(
+        run({"write", (dir / "write.tw").string(), "--port", "COM1", "--verify", "--no-verify"})
+            .status,
+        2);
 }
 
 TEST_F(Rv47ctlTransfer, WriteDiffSaysWhatWouldChangeAndWritesNothing) {
