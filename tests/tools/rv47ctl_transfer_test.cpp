@@ -537,10 +537,12 @@ TEST_P(WriteThatStopsOnTheLine, FailsAndSaysWhetherTheRadioIsPartlyWritten) {
 INSTANTIATE_TEST_SUITE_P(
     HangUps, WriteThatStopsOnTheLine,
     ::testing::Values(
-        // messages: 1 handshake, 2 ident, 3 its Ack, then one per row
-        StopCase{"AfterRowsWentOut", "8", {}, "the radio now holds a partly written memory"},
-        StopCase{"InChinese", "8", {"--lang", "zh"}, "对讲机内的数据只写入了一部分"},
-        StopCase{"BeforeTheFirstRow", "2", {}, ""}),
+        // messages: 1..32 the read before the write (5 channels), then 33
+        // handshake, 34 ident, 35 its Ack, then one per row
+        StopCase{"AfterRowsWentOut", "40", {}, "the radio now holds a partly written memory"},
+        StopCase{"InChinese", "40", {"--lang", "zh"}, "对讲机内的数据只写入了一部分"},
+        StopCase{"BeforeTheFirstRow", "34", {}, ""},
+        StopCase{"InTheReadBeforeTheWrite", "8", {}, ""}),
     [](const auto& info) { return info.param.name; });
 
 // A path is opened as given, from the working folder, and named in messages

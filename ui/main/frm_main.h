@@ -176,6 +176,7 @@ private:
     void buildMenus();
     void buildSafetyMenus();
     void applySafetyLanguage();
+    void syncSafetyMenus();
     void buildChannelListItems(QMenu& file);
     void applyChannelListLanguage();
     void showPrintPreview();

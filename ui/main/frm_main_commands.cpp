@@ -19,6 +19,7 @@
 #include "ui/transfer/frm_clone.h"
 #include "ui/transfer/frm_com_port.h"
 #include "ui/transfer/port_check_dialog.h"
+#include "ui/transfer/safe_write.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -114,8 +115,10 @@ void frmMain::ReadFromRadio() {
 void frmMain::WriteToRadio() {
     TransferFocus();
     CommitEdits();
-    rv47::WriteToRadio(state_, prompts_, cloneHooks(*this), this);
+    SafeWriteToRadio(state_, prompts_, cloneHooks(*this), this, preferences_);
     updateRecovery(); // the bytes prepared for the write changed the image
+    // The changes dialog may have been told not to appear again.
+    syncSafetyMenus();
 }
 
 void frmMain::showPortDialog() {

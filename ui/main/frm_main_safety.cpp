@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSignalBlocker>
 
 namespace rv47 {
 
@@ -60,6 +61,14 @@ void frmMain::buildSafetyMenus() {
     mnuShowChangesBeforeWrite =
         addSwitch("mnuShowChangesBeforeWrite", safety.showChangesBeforeWrite,
                   [](SafetySettings& s, bool on) { s.showChangesBeforeWrite = on; });
+}
+
+void frmMain::syncSafetyMenus() {
+    const SafetySettings safety = readSafetySettings(preferences_);
+    const QSignalBlocker verify(mnuVerifyAfterWrite);
+    const QSignalBlocker changes(mnuShowChangesBeforeWrite);
+    mnuVerifyAfterWrite->setChecked(safety.verifyAfterWrite);
+    mnuShowChangesBeforeWrite->setChecked(safety.showChangesBeforeWrite);
 }
 
 void frmMain::applySafetyLanguage() {

@@ -167,6 +167,17 @@ void frmclone::showPartlyWritten(const TransferMessage& message) {
                         .buttons = PromptButtons::Ok});
 }
 
+void frmclone::showVerifyFailed(const TransferMessage& message) {
+    prompts_.ask(this, {.text = qs(message.text),
+                        .title = qs(message.title),
+                        .icon = PromptIcon::Error,
+                        .buttons = PromptButtons::Ok});
+}
+
+void frmclone::setTransferOptions(const CloneTransfer::Options& options) {
+    transfer_->setOptions(options);
+}
+
 void frmclone::readApplied() {
     RefreshFromImage(state_);
     if (hooks_.readApplied)
