@@ -120,7 +120,7 @@ TEST_F(TransferWindowTest, ReadThenEditSaveNewOpenGivesBackTheEdit) {
     ASSERT_EQ(read(), CloneTransfer::Outcome::Completed);
 
     test::TempDir dir;
-    FileCommandHost host{state, prompts, nullptr, {}, {}};
+    FileCommandHost host{state, prompts, nullptr, {}, {}, {}, {}};
     state.Channels.setCell(3, col::kRxFreq, "433.50000");
     state.Channels.setCell(3, col::kTxFreq, "434.00000");
     CommitEdits(state);
