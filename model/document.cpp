@@ -2,6 +2,7 @@
 
 #include "model/app_state.h"
 #include "model/channel_table.h"
+#include "model/document_history.h"
 #include "model/numbers.h"
 #include "model/settings.h"
 #include "model/strings.h"
@@ -61,6 +62,7 @@ void startupState(AppState& state, const AppSettings& settings) {
     RefreshChannelOP(state);
     state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
     SetImageDefaults(state);
+    startHistory(state);
 }
 
 } // namespace rv47
