@@ -4,6 +4,7 @@
 #include "model/numbers.h"
 #include "model/strings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace rv47 {
@@ -31,6 +32,46 @@ int digitValue(std::string_view text, std::size_t i) {
     if (i >= text.size() || text[i] < '0' || text[i] > '9')
         return 0;
     return text[i] - '0';
+}
+
+constexpr int kHighestDcs = 777;
+
+// Digits with at most one point: what the editor's key filter can produce.
+// A pasted text such as "12a" is not a tone.
+bool isPlainDecimal(std::string_view text) {
+    int points = 0;
+    for (char c : text) {
+        if (c == '.')
+            ++points;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return points <= 1;
+}
+
+std::string typedCtcssText(std::string_view text, int languageIndex) {
+    if (!isPlainDecimal(text))
+        return resString(str::kNoTone, languageIndex);
+    const double v =
+        std::clamp(leadingNumber(text), kLowestCtcssTenths / 10.0, kHighestCtcssTenths / 10.0);
+    return fixedDecimals(v, 1);
+}
+
+std::string typedDcsText(std::string_view text) {
+    double n = roundHalfEven(leadingNumber(text.substr(1)));
+    n = std::clamp(n, 0.0, static_cast<double>(kHighestDcs));
+    const int code = static_cast<int>(n);
+    std::string digits = {static_cast<char>('0' + code / 100),
+                          static_cast<char>('0' + code / 10 % 10),
+                          static_cast<char>('0' + code % 10)};
+    // Octal digits only; the first one cannot pass 7 after the clamp.
+    for (std::size_t i = 1; i < digits.size(); ++i) {
+        if (digits[i] == '8' || digits[i] == '9')
+            digits[i] = '7';
+    }
+    const char last = text.back();
+    const char suffix = (last == 'N' || last == 'I') ? last : 'N';
+    return "D" + digits + suffix;
 }
 
 std::string dcsText(int code, char suffix) {
@@ -119,6 +160,14 @@ std::uint16_t toneWord(std::string_view text, int languageIndex) {
     if (!(r >= 0.0 && r <= 0x0FFF))
         return kNoToneWord;
     return static_cast<std::uint16_t>(r);
+}
+
+std::string normaliseToneText(std::string_view text, int languageIndex) {
+    if (!text.empty() && text.front() >= '0' && text.front() <= '9')
+        return typedCtcssText(text, languageIndex);
+    if (!text.empty() && text.front() == 'D')
+        return typedDcsText(text);
+    return resString(str::kNoTone, languageIndex);
 }
 
 std::string DecodeTone(const AppState& state, Side side, int k) {

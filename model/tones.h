@@ -4,6 +4,8 @@
 // ("88.5", "D023N", "D754I", the no-tone text) and the 16-bit tone word of a
 // channel record.
 
+#include "model/radio_image.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,9 +14,6 @@
 namespace rv47 {
 
 struct AppState;
-
-/// Which half of a channel: receive (decode tone, Rx frequency) or transmit.
-enum class Side { Rx, Tx };
 
 /// The program's side text: "Rx" is receive, anything else transmit.
 Side sideFromText(std::string_view side);
@@ -38,6 +37,17 @@ std::string toneText(std::uint16_t word, int languageIndex);
 
 /// Tone word of a tone text (empty or the language's no-tone text -> 0xFFFF).
 std::uint16_t toneWord(std::string_view text, int languageIndex);
+
+/// The CTCSS range a typed tone is held to, in 0.1 Hz.
+inline constexpr int kLowestCtcssTenths = 600;
+inline constexpr int kHighestCtcssTenths = 2600;
+
+/// The stored form of a typed or chosen tone text:
+///  - a CTCSS number, clamped to 60.0..260.0, with one decimal ("67" -> "67.0");
+///  - a DCS code "D" + three octal digits + "N"/"I" ("D23" -> "D023N", "D89" -> "D077N");
+///  - anything else (the no-tone text of either language included) -> the
+///    no-tone text of languageIndex.
+std::string normaliseToneText(std::string_view text, int languageIndex);
 
 /// Tone text of channel index k (0..98), side Rx (offsets 8-9) or Tx (10-11).
 std::string DecodeTone(const AppState& state, Side side, int k);
