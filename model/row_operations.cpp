@@ -17,16 +17,6 @@ int clampCount(int count) {
     return std::clamp(count, 0, layout::kChannelRows);
 }
 
-bool mapBit(const RadioImage& image, std::size_t map, int k) {
-    return (image.at(map + static_cast<std::size_t>(k / 8)) >> (k % 8)) & 1;
-}
-
-void setMapBit(RadioImage& image, std::size_t map, int k, bool on) {
-    std::uint8_t& b = image.at(map + static_cast<std::size_t>(k / 8));
-    const auto bit = static_cast<std::uint8_t>(1u << (k % 8));
-    b = on ? static_cast<std::uint8_t>(b | bit) : static_cast<std::uint8_t>(b & ~bit);
-}
-
 } // namespace
 
 ChannelSlot emptySlot() {
@@ -48,19 +38,19 @@ ChannelSlot readSlot(const RadioImage& image, int k) {
     if (!validIndex(k))
         return emptySlot();
     ChannelSlot s;
-    const auto row = image.row(k);
-    std::copy(row.begin(), row.end(), s.record.begin());
-    s.empty = mapBit(image, layout::kEmptyMap, k);
-    s.skipped = mapBit(image, layout::kScanSkipMap, k);
+    const auto record = image.channel(k).bytes();
+    std::copy(record.begin(), record.end(), s.record.begin());
+    s.empty = image.emptyMap().test(k);
+    s.skipped = image.scanSkipMap().test(k);
     return s;
 }
 
 void writeSlot(RadioImage& image, int k, const ChannelSlot& slot) {
     if (!validIndex(k))
         return;
-    std::copy(slot.record.begin(), slot.record.end(), image.row(k).begin());
-    setMapBit(image, layout::kEmptyMap, k, slot.empty);
-    setMapBit(image, layout::kScanSkipMap, k, slot.skipped);
+    std::copy(slot.record.begin(), slot.record.end(), image.channel(k).bytes().begin());
+    image.emptyMap().set(k, slot.empty);
+    image.scanSkipMap().set(k, slot.skipped);
 }
 
 ChannelSelection normalisedSelection(ChannelSelection selection, int count) {
