@@ -4,8 +4,9 @@
 #include "model/channel_table.h"
 #include "model/frequency.h"
 #include "model/strings.h"
-#include "ui/main/channel_grid_model.h"
 #include "model/tone_input.h"
+#include "model/tx_offset.h"
+#include "ui/main/channel_grid_model.h"
 #include "ui/main/twips.h"
 
 #include <QComboBox>
@@ -174,6 +175,10 @@ void ChannelGridEditor::ShowCellEditor() {
 
     if (column == col::kRxFreq || column == col::kTxFreq) {
         txtChannel_.setGeometry(cell.x(), cell.y(), cell.width() - inset, cell.height() - inset);
+        txtChannel_.setToolTip(
+            column == col::kTxFreq
+                ? QString::fromStdString(rv47::text(FixedText::TxOffsetTip, state_.LanguageIndex))
+                : QString());
         txtChannel_.setMaxLength(9);
         txtChannel_.setText(text);
         txtChannel_.show();
@@ -233,16 +238,29 @@ void ChannelGridEditor::closeEditor(QWidget& editor) {
 void ChannelGridEditor::TxtChannel_Validate() {
     if (closing_ || !isShown(txtChannel_))
         return;
-    const std::string text = txtChannel_.text().toStdString();
+    std::string text = txtChannel_.text().toStdString();
     const int row = state_.EditRow;
     const int column = state_.EditColumn;
     closeEditor(txtChannel_);
     QScopedValueRollback<bool> guard(closing_, true); // the warning box takes the focus
+    if (column == col::kTxFreq && isTxOffset(text)) {
+        // "+5", "-0.6": the receive frequency plus the offset, checked as typed;
+        // an offset without a number leaves the cell as it was.
+        const auto sum =
+            txOffsetSum(state_.Channels.cell(row, col::kRxFreq), text, state_.UserNumberFormat);
+        if (!sum) {
+            state_.Channels.setCell(row, column, restoreText_.toStdString());
+            model_.refreshRow(row);
+            return;
+        }
+        text = *sum;
+    }
     if (column == col::kRxFreq)
         setChannelRx(state_, row, text);
     else if (column == col::kTxFreq)
         setChannelTx(state_, row, text);
     model_.refreshRow(row);
+    emit cellCommitted(row, column);
 }
 
 void ChannelGridEditor::CboChannel_Validate(int index) {
@@ -255,9 +273,11 @@ void ChannelGridEditor::CboChannel_Validate(int index) {
     if (index == 0)
         text = normaliseToneText(text, state_.LanguageIndex);
     const int row = state_.EditRow;
-    state_.Channels.setCell(row, state_.EditColumn, std::move(text));
+    const int column = state_.EditColumn;
+    state_.Channels.setCell(row, column, std::move(text));
     closeEditor(editor);
     model_.refreshRow(row);
+    emit cellCommitted(row, column);
 }
 
 void ChannelGridEditor::commitOpenEditors() {
@@ -323,7 +343,8 @@ bool ChannelGridEditor::ChannelGrid_KeyPress(char key) {
     if (column == col::kRxFreq || column == col::kTxFreq) {
         if (key == kEnter) {
             ShowCellEditor();
-        } else if (isDigit(key) || key == '.') {
+        } else if (isDigit(key) || key == '.' ||
+                   (column == col::kTxFreq && (key == '+' || key == '-'))) {
             ShowCellEditor();
             txtChannel_.setText(QString(QChar(key))); // caret after it
         }
@@ -381,7 +402,9 @@ bool ChannelGridEditor::TxtChannel_KeyPress(QKeyEvent* event) {
         return true;
     default:
         // Accepted characters go in as typed; the length limit still applies.
-        return !acceptFrequencyKey(*key);
+        return !acceptFrequencyKeyAt(*key, state_.EditColumn == col::kTxFreq,
+                                     txtChannel_.text().toStdString(),
+                                     txtChannel_.selectedText() == txtChannel_.text());
     }
 }
 

@@ -66,6 +66,9 @@ public:
 signals:
     /// Right button released over the grid with exactly Shift+Ctrl+Alt held.
     void memoryMapRequested();
+    /// An editor's text went into a cell (grid row, column); the table may
+    /// or may not have changed.
+    void cellCommitted(int gridRow, int column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,14 +4,17 @@
 #include "model/app_state.h"
 #include "model/channel_table.h"
 #include "model/document.h"
+#include "model/document_history.h"
 #include "model/frequency.h"
 #include "model/settings.h"
 #include "model/strings.h"
 #include "persistence/preferences.h"
+#include "persistence/view_preferences.h"
 #include "resources/icons.h"
 #include "ui/file_commands.h"
 #include "ui/main/channel_grid_editor.h"
 #include "ui/main/channel_grid_model.h"
+#include "ui/main/edit_commands.h"
 #include "ui/main/fonts.h"
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
@@ -364,6 +367,8 @@ void frmMain::buildChannelFrame(QWidget* parent) {
                                     *CboChannel[1], this);
     connect(editor_, &ChannelGridEditor::memoryMapRequested, this,
             [this] { showMemoryMapCommand(); });
+    edit_ = new EditCommands(*this, *ChannelGrid, *model_, *editor_, preferences_);
+    edit_->addMenus(*menuBar(), mnuProgram);
 }
 
 void frmMain::buildStatusBar() {
@@ -407,6 +412,8 @@ void frmMain::Form_Load() {
     state_.EditColumn = col::kRxFreq;
     RefreshChannelOP();
     RefreshAll();
+    edit_->setShowAllColumns(readShowAllColumns(preferences_));
+    documentChanged();
     // Typing starts in the grid, not in the band selector that comes first
     // in the tab order (a digit there would pick a band).
     ChannelGrid->setFocus(Qt::OtherFocusReason);
@@ -493,7 +500,7 @@ void frmMain::showState() {
     showGrid();
     showPanel();
     if (!state_.Caption.empty())
-        setWindowTitle(qs(state_.Caption));
+        setWindowTitle(titleText());
     MSBarPanels[0]->setText(qs(state_.StatusFreqText));
 }
 
@@ -546,6 +553,7 @@ void frmMain::ApplyLanguage() {
     // Combo1(4), the working channel, follows the channel count instead.
     for (int i : {0, 1, 2, 3, 5, 6})
         writeEntries(*Combo1[static_cast<std::size_t>(i)], Combo1Entries(i, lang));
+    edit_->applyLanguage();
 }
 
 void frmMain::RefreshGridHeader() {
@@ -575,7 +583,8 @@ void frmMain::RefreshData() {
 }
 
 void frmMain::RefreshCaption() {
-    setWindowTitle(qs(BuildCaption(state_)));
+    BuildCaption(state_);
+    setWindowTitle(titleText());
     MSBarPanels[0]->setText(qs(state_.StatusFreqText));
 }
 
@@ -594,7 +603,9 @@ void frmMain::TxtChannel_Validate() {
 
 void frmMain::CommitEdits() {
     rv47::CommitEdits(state_);
+    amendHistory(state_); // the working-channel repair belongs to the last step
     showState();
+    documentChanged();
 }
 
 void frmMain::setChannelRx(int row, const std::string& text) {
@@ -613,16 +624,19 @@ void frmMain::CobFreq_Click(int position) {
     state_.Panel.CobFreq = position;
     rv47::CobFreq_Click(state_);
     showState();
+    recordImageChange({StepKind::Band}); // nothing when the question was declined
 }
 
 void frmMain::Combo1_Click(int index, int position) {
     state_.Panel.Combo1[static_cast<std::size_t>(index)] = position;
     rv47::Combo1_Click(state_, index);
     showState();
+    recordEdit({index == 3 ? StepKind::ChannelCount : StepKind::Setting, 0, 0, index});
 }
 
 void frmMain::Check1_Click(int index, bool ticked) {
     state_.Panel.Check1[static_cast<std::size_t>(index)] = ticked;
+    recordEdit({StepKind::Setting, 0, 0, index, true});
 }
 
 void frmMain::showOutOfRangeWarning() {

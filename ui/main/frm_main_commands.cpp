@@ -6,6 +6,7 @@
 #include "link/port_list_qt.h"
 #include "model/app_state.h"
 #include "model/document.h"
+#include "model/document_history.h"
 #include "model/strings.h"
 #include "ui/file_commands.h"
 #include "ui/main/frm_about.h"
@@ -70,13 +71,17 @@ void frmMain::cmdNew() {
     TransferFocus();
     CommitEdits();
     FileCommandHost host = fileHost(*this);
-    NewDocument(host);
+    if (NewDocument(host))
+        startHistory(state_); // a new document has no steps to undo
+    documentChanged();
 }
 
 void frmMain::cmdOpen() {
     TransferFocus();
     FileCommandHost host = fileHost(*this);
-    OpenDataFile(host);
+    if (OpenDataFile(host))
+        startHistory(state_);
+    documentChanged();
 }
 
 void frmMain::cmdSave() {
@@ -95,13 +100,19 @@ void frmMain::cmdSaveAs() {
 
 void frmMain::ReadFromRadio() {
     TransferFocus();
-    rv47::ReadFromRadio(state_, prompts_, cloneHooks(*this), this);
+    if (rv47::ReadFromRadio(state_, prompts_, cloneHooks(*this), this) ==
+        CloneTransfer::Outcome::Completed)
+        recordImageChange({StepKind::ReadFromRadio});
+    else
+        documentChanged();
 }
 
 void frmMain::WriteToRadio() {
     TransferFocus();
     CommitEdits();
     rv47::WriteToRadio(state_, prompts_, cloneHooks(*this), this);
+    amendHistory(state_); // the two bytes a write marks are no step of the user's
+    documentChanged();
 }
 
 void frmMain::showPortDialog() {
@@ -115,8 +126,21 @@ void frmMain::showPortDialog() {
 void frmMain::showAdvanced() {
     TransferFocus();
     CommitEdits();
-    frmAdv dialog(state_, prompts_, this);
-    dialog.exec();
+    const RadioImage before = state_.Image;
+    {
+        frmAdv dialog(state_, prompts_, this);
+        dialog.exec();
+    }
+    // Two steps: the band limits' Apply, then the tuning window's OK.
+    const RadioImage after = state_.Image;
+    for (std::size_t a = layout::kBandLow; a < layout::kBandHigh + 2; ++a)
+        state_.Image.at(a) = after.at(a);
+    for (std::size_t a = 0; a < kImageSize; ++a)
+        if (a < layout::kBandLow || a >= layout::kBandHigh + 2)
+            state_.Image.at(a) = before.at(a);
+    recordImageChange({StepKind::BandLimits});
+    state_.Image = after;
+    recordImageChange({StepKind::Tuning});
 }
 
 void frmMain::showLanguage() {
@@ -155,6 +179,7 @@ void frmMain::showMemoryMap() {
     // next commit does not encode the grid's old texts over the new bytes.
     RefreshFromImage(state_);
     showState();
+    recordImageChange({StepKind::MemoryMap});
 }
 
 void frmMain::showCustomRange() {
@@ -163,6 +188,7 @@ void frmMain::showCustomRange() {
         RefreshCaption();
     });
     dialog.exec();
+    recordImageChange({StepKind::CustomRange});
 }
 
 } // namespace rv47

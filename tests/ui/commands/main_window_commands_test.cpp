@@ -5,9 +5,9 @@
 #include "../main/main_window_fixture.h"
 #include "radio_sim_process.h"
 
-#include "ui/transfer/frm_com_port.h"
 #include "model/channel_table.h"
 #include "model/document.h"
+#include "ui/transfer/frm_com_port.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -53,8 +53,9 @@ TEST_F(MainWindowCommandsTest, ReadShortcutFillsTheWindowWithTheRadiosChannels) 
     EXPECT_EQ(shown(12, col::kRxFreq), "405.62500");
     EXPECT_EQ(shown(2, col::kEncTone), "88.5");
     EXPECT_EQ(window->Combo1[3]->currentText(), "12");
+    // The read counts as a change, marked in front of the caption.
     EXPECT_EQ(window->windowTitle(),
-              "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
+              "*RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
     EXPECT_TRUE(IsModified(state));
     EXPECT_EQ(portPanel(), "COM9");
 }
