@@ -50,7 +50,7 @@ Bytes shortWriteRequest(int row) {
 
 Bytes writeMessage(int row, const RadioImage& image) {
     // An empty channel travels as one byte; the radio clears the rest itself.
-    if (row < kFixedBlockFirstRow && image.at(row, 0) == kEmptyChannelByte)
+    if (row < kFixedBlockFirstRow && image.channel(row).startsEmpty())
         return shortWriteRequest(row);
     return writeRequest(row, image);
 }
@@ -107,8 +107,8 @@ std::vector<int> writeOrder(int channels) {
 }
 
 void prepareImageForWrite(RadioImage& image) {
-    image.at(layout::kTuningMarker) = layout::kTuningMarkerValue;
-    image.at(layout::kChannelCountCopy) = image.at(layout::kChannelCount);
+    image.tuning().setMarker(layout::kTuningMarkerValue);
+    image.identRow().setChannelCountCopy(image.settings().channelCount());
 }
 
 } // namespace rv47::clone

@@ -145,7 +145,7 @@ void CloneTransfer::complete() {
     if (direction_ == Direction::Read) {
         for (int row : readOrder(st_.TransferChannels))
             std::copy_n(staging_.row(row).begin(), kRowSize, app_.Image.row(row).begin());
-        const int count = app_.Image.at(layout::kChannelCount);
+        const int count = app_.Image.settings().channelCount();
         if (count > 0 && count <= kMaxChannels)
             app_.GridRows = count + 1;
         user_.showCompleted(

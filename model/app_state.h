@@ -1,7 +1,9 @@
 #pragma once
 
 // The module-wide state that the main window owns for the whole run and
-// lends, by reference, to the windows it opens.
+// lends, by reference, to the windows it opens. The core never calls back
+// into a window: where a rule needs a question or a dialog, its function
+// says so in its result and the window asks.
 
 #include "model/channel_table.h"
 #include "model/numbers.h"
@@ -10,28 +12,10 @@
 #include "model/undo_stack.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace rv47 {
-
-/// What the core needs from the windows while it runs a handler. Every hook
-/// may be left empty; the defaults are stated per hook.
-struct AppHooks {
-    /// A typed frequency lies outside the band; the window shows the warning
-    /// (string 1654, title 1655). Empty: nothing is shown.
-    std::function<void()> frequencyOutOfRange;
-    /// The band-change question; true for OK. Empty: Cancel, the box's default
-    /// button, so nothing is cleared unless someone said OK.
-    std::function<bool()> confirmBandChange;
-    /// "Custom" chosen while SettingsLoaded: run the custom range dialog modally.
-    /// Empty: nothing happens.
-    std::function<void()> openCustomRange;
-    /// Commit whichever in-place editor of the grid is open into State.Channels.
-    /// Empty: nothing to commit.
-    std::function<void()> commitOpenEditors;
-};
 
 struct AppState {
     RadioImage Image;      // the document
@@ -66,8 +50,6 @@ struct AppState {
     std::string StatusFreqText; // status panel 1, as last built by BuildCaption
 
     UndoStack History; // the document's steps, for undo and redo
-
-    AppHooks Hooks;
 };
 
 } // namespace rv47

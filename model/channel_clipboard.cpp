@@ -164,24 +164,20 @@ bool isChannelNumber(std::string_view field) {
 
 // ---- Checking values as typing them would ------------------------------------
 
-// The band check of CheckFreq, noting rather than showing its warning.
+// The band check of CheckFreq; the warning is due once for the whole paste.
 class FreqChecker {
 public:
-    explicit FreqChecker(const AppState& state) {
-        probe_.BandLow = state.BandLow;
-        probe_.BandHigh = state.BandHigh;
-        probe_.UserNumberFormat = state.UserNumberFormat;
-        probe_.LanguageIndex = state.LanguageIndex;
-        probe_.Hooks.frequencyOutOfRange = [this] { outOfRange_ = true; };
-    }
-    FreqChecker(const FreqChecker&) = delete;
-    FreqChecker& operator=(const FreqChecker&) = delete;
+    explicit FreqChecker(const AppState& state) : state_(state) {}
 
-    std::string check(std::string_view text) { return CheckFreq(probe_, text); }
+    std::string check(std::string_view text) {
+        CheckedFreq checked = CheckFreq(state_, text);
+        outOfRange_ = outOfRange_ || checked.outOfRange;
+        return std::move(checked.text);
+    }
     bool outOfRange() const { return outOfRange_; }
 
 private:
-    AppState probe_;
+    const AppState& state_;
     bool outOfRange_ = false;
 };
 

@@ -4,10 +4,13 @@
 // row i channel i. The window shows this table; the codecs here move it to and
 // from the channel records and channel maps of the image.
 
+#include "model/option_columns.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rv47 {
@@ -60,16 +63,14 @@ private:
 /// Header text of a column in a language ("CH.", "CTCSS/DCS Dec", ...).
 std::string gridHeaderText(int column, int languageIndex);
 
-/// Entries the option editor offers for columns 5..10, in list order; empty otherwise.
-std::vector<std::string> optionColumnEntries(int column, int languageIndex);
-
 /// Row 0 of State.Channels := the eleven header texts of the current language.
 void writeGridHeader(AppState& state);
 
 /// Image -> every channel row 1..GridRows-1 of State.Channels.
 void RefreshChData(AppState& state);
 
-/// Open editor (Hooks.commitOpenEditors), then grid -> channel records and both maps.
+/// Grid -> channel records and both maps. An editor still open in the window
+/// is the window's to commit first.
 void StoreChData(AppState& state);
 
 /// Applies GridRows to the table: row count, column 0 numbers, EditRow/EditColumn := 1.
@@ -82,7 +83,12 @@ void Combo1_Click(AppState& state, int index);
 /// StoreChData, StoreData, working-channel repair, TakeSnapshot.
 void CommitEdits(AppState& state);
 
-/// Bit of channel index k (0..98) in a channel map at mapAddress.
-bool channelMapBit(const AppState& state, std::size_t mapAddress, int k);
+struct CheckedFreq;
+
+/// A text typed or chosen in a cell's editor, into the table by the editors'
+/// rules: a frequency (columns 1, 2) through setChannelRx / setChannelTx, a
+/// tone (3, 4) in its stored form, an option (5..10) as it is. Returns the
+/// frequency check (nothing out of range for the other columns).
+CheckedFreq commitCellText(AppState& state, int row, int column, std::string_view text);
 
 } // namespace rv47

@@ -35,7 +35,7 @@ std::string BuildCaption(AppState& state) {
 
 void RefreshFromImage(AppState& state) {
     LoadBandLimits(state);
-    const int count = state.Image.at(layout::kChannelCount);
+    const int count = state.Image.settings().channelCount();
     if (count > 0 && count < 100)
         state.GridRows = count + 1;
     if (state.GridRows != state.PreviousRows || state.Channels.rows() != state.GridRows) {
@@ -60,7 +60,8 @@ void startupState(AppState& state, const AppSettings& settings) {
     state.CurrentFileName = std::string(kUntitled);
 
     RefreshChannelOP(state);
-    state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
+    state.Image.settings().set(Setting::ChannelCount,
+                               static_cast<std::uint8_t>(state.GridRows - 1));
     SetImageDefaults(state);
     startHistory(state);
 }

@@ -15,10 +15,6 @@ constexpr double kUnitsPerMHz = 100000.0; // 10 Hz units
 constexpr double k5kHz = 500.0;
 constexpr double k6k25Hz = 625.0;
 
-int freqOffset(Side side) {
-    return side == Side::Rx ? layout::kRxFreq : layout::kTxFreq;
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -37,7 +33,7 @@ double withinHardLimits(double mhz) {
 
 } // namespace
 
-std::string decodeFreqBytes(const std::array<std::uint8_t, 4>& bytes, const NumberFormat& format) {
+std::string decodeFreqBytes(const FrequencyBytes& bytes, const NumberFormat& format) {
     for (std::uint8_t b : bytes)
         if (b == kAbsent)
             return {};
@@ -53,7 +49,7 @@ std::string decodeFreqBytes(const std::array<std::uint8_t, 4>& bytes, const Numb
     return std::to_string(n / 100000) + format.decimalPoint + frac;
 }
 
-bool encodeFreqBytes(std::string_view text, std::array<std::uint8_t, 4>& bytes) {
+bool encodeFreqBytes(std::string_view text, FrequencyBytes& bytes) {
     if (text.size() != 9)
         return false;
     for (int i : {0, 1, 2, 4, 5, 6, 7, 8})
@@ -71,24 +67,18 @@ bool encodeFreqBytes(std::string_view text, std::array<std::uint8_t, 4>& bytes) 
 std::string DecodeFreq(const AppState& state, Side side, int k) {
     if (k < 0 || k >= layout::kChannelRows)
         return {};
-    const int off = freqOffset(side);
-    std::array<std::uint8_t, 4> bytes{};
-    for (int i = 0; i < 4; ++i)
-        bytes[static_cast<std::size_t>(i)] = state.Image.at(k, off + i);
-    return decodeFreqBytes(bytes, state.UserNumberFormat);
+    return decodeFreqBytes(state.Image.channel(k).frequency(side), state.UserNumberFormat);
 }
 
 void EncodeFreq(AppState& state, Side side, int k, std::string_view text) {
     if (k < 0 || k >= layout::kChannelRows)
         return;
-    const int off = freqOffset(side);
-    std::array<std::uint8_t, 4> bytes{kAbsent, kAbsent, kAbsent, kAbsent};
+    FrequencyBytes bytes{kAbsent, kAbsent, kAbsent, kAbsent};
     // A text of another form can only be a stored frequency below 100 MHz or
     // from 1000 MHz up, shown as decoded: its bytes stay as they are.
     if (!text.empty() && !encodeFreqBytes(text, bytes))
         return;
-    for (int i = 0; i < 4; ++i)
-        state.Image.at(k, off + i) = bytes[static_cast<std::size_t>(i)];
+    state.Image.channel(k).setFrequency(side, bytes);
 }
 
 double Snap(double mhz) {
@@ -101,46 +91,44 @@ double Snap(double mhz) {
     return units / kUnitsPerMHz;
 }
 
-std::string CheckFreq(const AppState& state, std::string_view text) {
+CheckedFreq CheckFreq(const AppState& state, std::string_view text) {
     double v = 0.0;
     if (text.find(',') != std::string_view::npos) {
         const auto parsed = parseUserNumber(text, state.UserNumberFormat);
         if (!parsed)
-            return freqText(withinHardLimits(state.BandLow), state.UserNumberFormat);
+            return {freqText(withinHardLimits(state.BandLow), state.UserNumberFormat), false};
         v = *parsed;
     } else {
         v = leadingNumber(text, '.');
     }
 
-    auto warn = [&] {
-        if (state.Hooks.frequencyOutOfRange)
-            state.Hooks.frequencyOutOfRange();
-    };
+    bool outOfRange = false;
     if (v > state.BandHigh) {
-        warn();
+        outOfRange = true;
         v = v > kHardHighMHz ? kHardHighMHz : Snap(v);
     } else if (v >= state.BandLow) {
         v = Snap(v);
     } else {
-        warn();
+        outOfRange = true;
         v = v < kHardLowMHz ? kHardLowMHz : Snap(v);
     }
-    return freqText(withinHardLimits(v), state.UserNumberFormat);
+    return {freqText(withinHardLimits(v), state.UserNumberFormat), outOfRange};
 }
 
-void setChannelRx(AppState& state, int row, std::string_view text) {
+CheckedFreq setChannelRx(AppState& state, int row, std::string_view text) {
     ChannelTable& t = state.Channels;
     if (row < 1 || row >= t.rows())
-        return;
+        return {};
     if (text.empty()) {
         for (int c = col::kRxFreq; c < kGridCols; ++c)
             t.setCell(row, c, {});
-        return;
+        return {};
     }
-    const std::string freq = CheckFreq(state, text);
+    CheckedFreq checked = CheckFreq(state, text);
+    const std::string& freq = checked.text;
     t.setCell(row, col::kRxFreq, freq);
     if (!t.cell(row, col::kEncTone).empty())
-        return; // an existing channel keeps its other cells
+        return checked; // an existing channel keeps its other cells
     const int lang = state.LanguageIndex;
     t.setCell(row, col::kTxFreq, freq);
     t.setCell(row, col::kDecTone, resString(str::kNoTone, lang));
@@ -151,20 +139,23 @@ void setChannelRx(AppState& state, int row, std::string_view text) {
     t.setCell(row, col::kScanAdd, resString(str::kNo, lang));
     t.setCell(row, col::kOption, resString(str::kOff, lang));
     t.setCell(row, col::kScramblerNo, "1");
+    return checked;
 }
 
-void setChannelTx(AppState& state, int row, std::string_view text) {
+CheckedFreq setChannelTx(AppState& state, int row, std::string_view text) {
     ChannelTable& t = state.Channels;
     if (row < 1 || row >= t.rows())
-        return;
+        return {};
     if (text.empty()) {
         t.setCell(row, col::kTxFreq, {});
         t.setCell(row, col::kEncTone, {});
-        return;
+        return {};
     }
-    t.setCell(row, col::kTxFreq, CheckFreq(state, text));
+    CheckedFreq checked = CheckFreq(state, text);
+    t.setCell(row, col::kTxFreq, checked.text);
     if (t.cell(row, col::kEncTone).empty())
         t.setCell(row, col::kEncTone, resString(str::kNoTone, state.LanguageIndex));
+    return checked;
 }
 
 } // namespace rv47

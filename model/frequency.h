@@ -20,11 +20,11 @@ inline constexpr double kHardLowMHz = 130.0;  ///< a frequency never goes below
 inline constexpr double kHardHighMHz = 490.0; ///< a frequency never goes above
 
 /// Text of four stored bytes (LSB first); "" when any byte is 0xFF.
-std::string decodeFreqBytes(const std::array<std::uint8_t, 4>& bytes, const NumberFormat& format);
+std::string decodeFreqBytes(const FrequencyBytes& bytes, const NumberFormat& format);
 
 /// Four bytes (LSB first) of a nine-character frequency text ("ddd?ddddd",
 /// any separator); false, bytes untouched, when the text has another form.
-bool encodeFreqBytes(std::string_view text, std::array<std::uint8_t, 4>& bytes);
+bool encodeFreqBytes(std::string_view text, FrequencyBytes& bytes);
 
 /// Frequency text of channel index k (0..98), "" when absent.
 std::string DecodeFreq(const AppState& state, Side side, int k);
@@ -37,18 +37,25 @@ void EncodeFreq(AppState& state, Side side, int k, std::string_view text);
 /// below v (5 kHz wins a tie); never moves a frequency upwards.
 double Snap(double mhz);
 
+/// A typed frequency as the band takes it.
+struct CheckedFreq {
+    std::string text;        ///< the corrected nine-character text
+    bool outOfRange = false; ///< the typed value lay outside the band: the window warns
+};
+
 /// Typed text -> corrected nine-character frequency text in the user's number
-/// format. Outside the band it calls Hooks.frequencyOutOfRange, then corrects
-/// and accepts the value; the result always lies within 130..490 MHz. A text
-/// with a comma that the user's format cannot read gives BandLow (held within
-/// those limits too), silently.
-std::string CheckFreq(const AppState& state, std::string_view text);
+/// format. Outside the band the value is reported as out of range, then
+/// corrected and accepted; the result always lies within 130..490 MHz and
+/// checks again to itself. A text with a comma that the user's format cannot
+/// read gives BandLow (held within those limits too), not reported.
+CheckedFreq CheckFreq(const AppState& state, std::string_view text);
 
 /// Stores a typed receive frequency into grid row (1..GridRows-1); "" empties
-/// the row; a new channel gets the default texts in columns 2..10.
-void setChannelRx(AppState& state, int row, std::string_view text);
+/// the row; a new channel gets the default texts in columns 2..10. Returns the
+/// check of the typed text (nothing out of range for "" or a row outside the table).
+CheckedFreq setChannelRx(AppState& state, int row, std::string_view text);
 
 /// Stores a typed transmit frequency; "" makes the channel receive-only.
-void setChannelTx(AppState& state, int row, std::string_view text);
+CheckedFreq setChannelTx(AppState& state, int row, std::string_view text);
 
 } // namespace rv47

@@ -161,6 +161,10 @@ template <typename Byte> class BasicChannelRecord {
 
 public:
     explicit BasicChannelRecord(std::span<Byte, kRowSize> bytes) : bytes_(bytes) {}
+    /// A writable view reads as a read-only one.
+    template <typename Other>
+    requires std::is_same_v<Byte, const Other>
+    BasicChannelRecord(const BasicChannelRecord<Other>& other) : bytes_(other.bytes()) {}
 
     FrequencyBytes frequency(Side side) const {
         const std::size_t at = frequencyOffset(side);

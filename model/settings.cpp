@@ -6,25 +6,37 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace rv47 {
 
 namespace {
 
+constexpr SettingEntryRun kTimeOutEntries[] = {{1, 0, str::kOff}, {40, 1, std::nullopt, 15, 15}};
+constexpr SettingEntryRun kSquelchEntries[] = {{10, 0, std::nullopt, 0, 1}};
+constexpr SettingEntryRun kVoiceEntries[] = {
+    {1, 0, str::kOff}, {1, 2, str::kEnglish}, {1, 1, str::kChinese}};
+constexpr SettingEntryRun kChannelCountEntries[] = {{99, 1, std::nullopt, 1, 1}};
+constexpr SettingEntryRun kVolumeEntries[] = {{16, 0, std::nullopt, 1, 1}};
+constexpr SettingEntryRun kBatterySaveEntries[] = {{1, 0, str::kOff},
+                                                   {10, 2, FixedText::BatteryRatioPrefix, 1, 1},
+                                                   {1, 1, FixedText::BatteryAuto}};
+
+// A channel count of 0 selects nothing, one above 99 shows 16 channels.
 constexpr std::array<SettingComboInfo, 7> kCombos = {{
-    {0, layout::kTimeOut, FixedText::LabelTimeOut, 41},
-    {1, layout::kSquelch, FixedText::LabelSquelch, 10},
-    {2, layout::kVoice, FixedText::LabelVoice, 3},
-    {3, layout::kChannelCount, FixedText::LabelChannelCount, 99},
-    {4, layout::kWorkingChannel, FixedText::LabelWorkingChannel, 0},
-    {5, layout::kVolume, FixedText::LabelVolume, 16},
-    {6, layout::kBatterySave, FixedText::LabelBatterySave, 12},
+    {0, Setting::TimeOut, FixedText::LabelTimeOut, kTimeOutEntries, 0, std::nullopt},
+    {1, Setting::Squelch, FixedText::LabelSquelch, kSquelchEntries, 0, std::nullopt},
+    {2, Setting::Voice, FixedText::LabelVoice, kVoiceEntries, 0, std::nullopt},
+    {3, Setting::ChannelCount, FixedText::LabelChannelCount, kChannelCountEntries, 15, 0},
+    {4, Setting::WorkingChannel, FixedText::LabelWorkingChannel, {}, 0, std::nullopt},
+    {5, Setting::Volume, FixedText::LabelVolume, kVolumeEntries, 0, std::nullopt},
+    {6, Setting::BatterySave, FixedText::LabelBatterySave, kBatterySaveEntries, 0, std::nullopt},
 }};
 
 constexpr std::array<SettingCheckInfo, 3> kChecks = {{
-    {0, layout::kBeep, FixedText::CheckBeep, 0},
-    {2, layout::kScramblerSwitch, FixedText::CheckBeep, str::kScrambler},
-    {3, layout::kCompanderSwitch, FixedText::CheckBeep, str::kCompander},
+    {0, Setting::Beep, FixedText::CheckBeep},
+    {2, Setting::ScramblerSwitch, str::kScrambler},
+    {3, Setting::CompanderSwitch, str::kCompander},
 }};
 
 constexpr std::array<BandPreset, 4> kBands = {{
@@ -34,8 +46,13 @@ constexpr std::array<BandPreset, 4> kBands = {{
     {400.0, 480.0, FixedText::Band400},
 }};
 
-constexpr std::uint8_t kEmptyByte = 0xFF;
 constexpr int kMaxChannels = layout::kChannelRows; // 99
+
+const SettingComboInfo* comboInfo(int index) {
+    if (index < 0 || index >= static_cast<int>(kCombos.size()))
+        return nullptr;
+    return &kCombos[static_cast<std::size_t>(index)];
+}
 
 // The platform's reading of "&H" + up to two characters of s from pos:
 // hexadecimal digits up to the first other character, 0 for none.
@@ -69,14 +86,13 @@ int decimalOfHex(std::uint8_t b) {
     return hi * 10 + lo;
 }
 
-void storeLimit(AppState& s, std::size_t address, double mhz) {
+BandLimitBytes limitBytes(double mhz) {
     const std::string text = shortestDecimal(mhz * 10.0);
-    s.Image.at(address) = hexPair(text, 0);
-    s.Image.at(address + 1) = hexPair(text, 2);
+    return {hexPair(text, 0), hexPair(text, 2)};
 }
 
-double loadLimit(const AppState& s, std::size_t address) {
-    return (decimalOfHex(s.Image.at(address)) * 100 + decimalOfHex(s.Image.at(address + 1))) / 10.0;
+double limitValue(const BandLimitBytes& b) {
+    return (decimalOfHex(b[0]) * 100 + decimalOfHex(b[1])) / 10.0;
 }
 
 } // namespace
@@ -92,54 +108,29 @@ std::span<const BandPreset> bandPresets() {
 }
 
 std::string Combo1Label(int index, int languageIndex) {
-    if (index < 0 || index >= static_cast<int>(kCombos.size()))
-        return {};
-    return text(kCombos[static_cast<std::size_t>(index)].label, languageIndex);
+    const SettingComboInfo* combo = comboInfo(index);
+    return combo ? text(combo->label, languageIndex) : std::string();
 }
 
 std::string Check1Label(int index, int languageIndex) {
     for (const auto& c : kChecks)
         if (c.index == index)
-            return c.labelString ? resString(c.labelString, languageIndex)
-                                 : text(c.label, languageIndex);
+            return textOf(c.label, languageIndex);
     return {};
 }
 
 std::vector<std::string> Combo1Entries(int index, int languageIndex) {
-    const int lang = languageIndex;
-    std::vector<std::string> e;
-    switch (index) {
-    case 0:
-        e.push_back(resString(str::kOff, lang));
-        for (int p = 1; p <= 40; ++p)
-            e.push_back(std::to_string(15 * p));
-        break;
-    case 1:
-        for (int p = 0; p <= 9; ++p)
-            e.push_back(std::to_string(p));
-        break;
-    case 2:
-        e = {resString(str::kOff, lang), resString(str::kEnglish, lang),
-             resString(str::kChinese, lang)};
-        break;
-    case 3:
-        for (int p = 0; p <= 98; ++p)
-            e.push_back(std::to_string(p + 1));
-        break;
-    case 5:
-        for (int p = 0; p <= 15; ++p)
-            e.push_back(std::to_string(p + 1));
-        break;
-    case 6:
-        e.push_back(resString(str::kOff, lang));
-        for (int p = 1; p <= 10; ++p)
-            e.push_back(text(FixedText::BatteryRatioPrefix, lang) + std::to_string(p));
-        e.push_back(text(FixedText::BatteryAuto, lang));
-        break;
-    default:
-        break;
+    std::vector<std::string> entries;
+    const SettingComboInfo* combo = comboInfo(index);
+    if (!combo)
+        return entries;
+    for (const SettingEntryRun& run : combo->entries) {
+        const std::string text = run.text ? textOf(*run.text, languageIndex) : std::string();
+        for (int i = 0; i < run.count; ++i)
+            entries.push_back(run.step ? text + std::to_string(run.firstShown + i * run.step)
+                                       : text);
     }
-    return e;
+    return entries;
 }
 
 std::string Combo1Text(const AppState& state, int index) {
@@ -154,42 +145,29 @@ std::string Combo1Text(const AppState& state, int index) {
 }
 
 int decodeSettingByte(int index, std::uint8_t v) {
-    switch (index) {
-    case 0:
-        return v <= 40 ? v : 0;
-    case 1:
-        return v <= 9 ? v : 0;
-    case 2:
-        return v == 1 ? 2 : v == 2 ? 1 : 0;
-    case 3:
-        return v > 99 ? 15 : v - 1; // 0 gives no selection
-    case 5:
-        return v <= 15 ? v : 0;
-    case 6:
-        if (v == 1)
-            return 11;
-        if (v >= 2 && v <= 11)
-            return v - 1;
-        return 0;
-    default:
+    const SettingComboInfo* combo = comboInfo(index);
+    if (!combo || combo->entries.empty() || combo->unselectedValue == v)
         return -1;
+    int position = 0;
+    for (const SettingEntryRun& run : combo->entries) {
+        if (v >= run.firstValue && v < run.firstValue + run.count)
+            return position + (v - run.firstValue);
+        position += run.count;
     }
+    return combo->otherPosition;
 }
 
-std::uint8_t encodeSettingPosition(int index, int position) {
-    const int p = position;
-    switch (index) {
-    case 2:
-        return static_cast<std::uint8_t>(p == 1 ? 2 : p == 2 ? 1 : 0);
-    case 3:
-        return static_cast<std::uint8_t>(std::clamp(p, 0, kMaxChannels - 1) + 1);
-    case 6:
-        if (p >= 1 && p <= 10)
-            return static_cast<std::uint8_t>(p + 1);
-        return static_cast<std::uint8_t>(p == 11 ? 1 : 0);
-    default:
-        return static_cast<std::uint8_t>(std::clamp(p, 0, 255));
+std::optional<std::uint8_t> encodeSettingPosition(int index, int position) {
+    const SettingComboInfo* combo = comboInfo(index);
+    if (!combo || position < 0)
+        return std::nullopt;
+    int first = 0;
+    for (const SettingEntryRun& run : combo->entries) {
+        if (position < first + run.count)
+            return static_cast<std::uint8_t>(run.firstValue + (position - first));
+        first += run.count;
     }
+    return std::nullopt;
 }
 
 std::vector<std::string> CobFreqEntries(int languageIndex) {
@@ -209,29 +187,33 @@ int bandPosition(double low, double high) {
 
 void RefreshData(AppState& state) {
     SettingsPanel& panel = state.Panel;
-    const RadioImage& img = state.Image;
+    const ConstSettingsRow row = std::as_const(state.Image).settings();
+    auto decode = [&](int index) {
+        panel.Combo1[static_cast<std::size_t>(index)] =
+            decodeSettingByte(index, row.get(kCombos[static_cast<std::size_t>(index)].byte));
+    };
 
     state.SettingsLoaded = false;
     const int band = bandPosition(state.BandLow, state.BandHigh);
     state.PrevBandChoice = band;
     panel.CobFreq = band;
-    CobFreq_Click(state); // changes nothing: the choice is the band in force
+    CobFreq_Click(state); // Done: the choice is the band in force, the dialog not loaded
     state.SettingsLoaded = true;
 
-    panel.Combo1[0] = decodeSettingByte(0, img.at(layout::kTimeOut));
-    panel.Combo1[1] = decodeSettingByte(1, img.at(layout::kSquelch));
-    panel.Combo1[2] = decodeSettingByte(2, img.at(layout::kVoice));
+    decode(0);
+    decode(1);
+    decode(2);
 
     // A count byte of 0 names no entry; show the grid's own count instead,
     // so the panel, the grid and the next commit agree.
-    int count = decodeSettingByte(3, img.at(layout::kChannelCount));
+    int count = decodeSettingByte(3, row.channelCount());
     if (count < 0)
         count = state.GridRows - 2;
     panel.Combo1[3] = count;
     Combo1_Click(state, 3);
 
     if (!panel.WorkingChannels.empty()) {
-        const int w = img.at(layout::kWorkingChannel) + 1;
+        const int w = row.workingChannel() + 1;
         panel.Combo1[4] = 0;
         for (std::size_t i = 0; i < panel.WorkingChannels.size(); ++i) {
             if (leadingNumber(panel.WorkingChannels[i]) == w) {
@@ -241,61 +223,63 @@ void RefreshData(AppState& state) {
         }
     }
 
-    panel.Combo1[5] = decodeSettingByte(5, img.at(layout::kVolume));
-    panel.Combo1[6] = decodeSettingByte(6, img.at(layout::kBatterySave));
+    decode(5);
+    decode(6);
 
     for (const auto& c : kChecks)
-        panel.Check1[static_cast<std::size_t>(c.index)] = img.at(c.address) != 0;
+        panel.Check1[static_cast<std::size_t>(c.index)] = row.get(c.byte) != 0;
 }
 
 void StoreData(AppState& state) {
     const SettingsPanel& panel = state.Panel;
-    RadioImage& img = state.Image;
+    SettingsRow row = state.Image.settings();
     // A combo without a selection leaves its byte as it was.
     auto store = [&](int index) {
-        const int p = panel.Combo1[static_cast<std::size_t>(index)];
-        if (p >= 0)
-            img.at(kCombos[static_cast<std::size_t>(index)].address) =
-                encodeSettingPosition(index, p);
+        const auto value =
+            encodeSettingPosition(index, panel.Combo1[static_cast<std::size_t>(index)]);
+        if (value)
+            row.set(kCombos[static_cast<std::size_t>(index)].byte, *value);
     };
     store(0);
     store(1);
     store(2);
 
     // No count chosen (an image whose count byte was 0): store the grid's count.
-    const int count = panel.Combo1[3];
-    img.at(layout::kChannelCount) = count >= 0 ? encodeSettingPosition(3, count)
-                                               : static_cast<std::uint8_t>(state.GridRows - 1);
-    state.GridRows = img.at(layout::kChannelCount) + 1;
+    const auto count = encodeSettingPosition(3, panel.Combo1[3]);
+    row.set(Setting::ChannelCount, count ? *count : static_cast<std::uint8_t>(state.GridRows - 1));
+    state.GridRows = row.channelCount() + 1;
 
     const std::string working = Combo1Text(state, 4);
     if (working.empty()) {
-        img.at(layout::kWorkingChannel) = 0;
+        row.set(Setting::WorkingChannel, 0);
     } else {
         const double w = roundHalfEven(leadingNumber(working)) - 1;
         if (w >= 0 && w <= 255)
-            img.at(layout::kWorkingChannel) = static_cast<std::uint8_t>(w);
+            row.set(Setting::WorkingChannel, static_cast<std::uint8_t>(w));
     }
 
     store(5);
     store(6);
     for (const auto& c : kChecks)
-        img.at(c.address) = panel.Check1[static_cast<std::size_t>(c.index)] ? 1 : 0;
+        row.set(c.byte, panel.Check1[static_cast<std::size_t>(c.index)] ? 1 : 0);
 }
 
-void CobFreq_Click(AppState& state) {
+BandStep CobFreq_Click(AppState& state) {
     const int a = state.Panel.CobFreq;
     if (a < 0 || a > kCustomBand)
-        return;
+        return BandStep::Done;
     state.BandChoice = a;
-    if (a == kCustomBand) {
-        if (state.SettingsLoaded && state.Hooks.openCustomRange)
-            state.Hooks.openCustomRange();
-        return;
-    }
+    if (a == kCustomBand)
+        return state.SettingsLoaded ? BandStep::NeedsCustomRange : BandStep::Done;
     if (a == state.PrevBandChoice)
-        return;
-    const bool confirmed = state.Hooks.confirmBandChange && state.Hooks.confirmBandChange();
+        return BandStep::Done;
+    return BandStep::NeedsConfirmation;
+}
+
+void finishBandChange(AppState& state, bool confirmed) {
+    const int a = state.Panel.CobFreq;
+    if (a < 0 || a >= kCustomBand || a == state.PrevBandChoice)
+        return; // no preset band change is waiting
     if (!confirmed) {
         // Back to the band in force. Selecting it again would change nothing,
         // so the click is not repeated (it would reopen the custom dialog
@@ -315,69 +299,70 @@ void CobFreq_Click(AppState& state) {
 }
 
 void LoadBandLimits(AppState& state) {
-    state.BandLow = loadLimit(state, layout::kBandLow);
-    state.BandHigh = loadLimit(state, layout::kBandHigh);
+    const ConstIdentRow row = std::as_const(state.Image).identRow();
+    state.BandLow = limitValue(row.lowerLimit());
+    state.BandHigh = limitValue(row.upperLimit());
 }
 
 void StoreBandLimits(AppState& state) {
-    storeLimit(state, layout::kBandLow, state.BandLow);
-    storeLimit(state, layout::kBandHigh, state.BandHigh);
+    IdentRow row = state.Image.identRow();
+    row.setLowerLimit(limitBytes(state.BandLow));
+    row.setUpperLimit(limitBytes(state.BandHigh));
 }
 
 void ClearChannels(AppState& state) {
-    for (int r = 0; r < layout::kChannelRows; ++r)
-        for (auto& b : state.Image.row(r))
-            b = kEmptyByte;
+    for (int k = 0; k < layout::kChannelRows; ++k)
+        state.Image.channel(k).clear();
     TakeSnapshot(state);
 }
 
 void SetImageDefaults(AppState& state) {
     RadioImage& img = state.Image;
-    const std::uint8_t count = img.at(layout::kChannelCount);
-    std::array<std::uint8_t, 4> band{};
-    for (std::size_t i = 0; i < band.size(); ++i)
-        band[i] = img.at(layout::kBandLow + i);
+    const std::uint8_t count = img.settings().channelCount();
+    const BandLimitBytes low = img.identRow().lowerLimit();
+    const BandLimitBytes high = img.identRow().upperLimit();
 
-    img.fill(kEmptyByte);
-    img.at(layout::kChannelCount) = count;
-    for (std::size_t i = 0; i < band.size(); ++i)
-        img.at(layout::kBandLow + i) = band[i];
+    img.fill(0xFF);
+    SettingsRow settings = img.settings();
+    settings.set(Setting::ChannelCount, count);
+    img.identRow().setLowerLimit(low);
+    img.identRow().setUpperLimit(high);
 
-    img.at(layout::kVolume) = 15;
-    img.at(layout::kWorkingChannel) = 0;
-    img.at(layout::kScramblerSwitch) = 0;
-    img.at(layout::kCompanderSwitch) = 0;
-    img.at(layout::kVoice) = 1;
-    img.at(layout::kTimeOut) = 4;
-    img.at(layout::kSquelch) = 5;
-    img.at(layout::kBeep) = 1;
-    img.at(layout::kBatterySave) = 5;
-    constexpr char kModel[] = "QP-V47";
-    for (std::size_t i = 0; i < 6; ++i)
-        img.at(layout::kModelText + i) = static_cast<std::uint8_t>(kModel[i]);
-    // Tuning block: 40 from the marker byte through the squelch values, 80 in
-    // the noise values.
-    for (std::size_t a = layout::kTuningBlock; a < layout::kNoiseTuning; ++a)
-        img.at(a) = 0x28;
-    for (std::size_t a = layout::kNoiseTuning; a < layout::kNoiseTuning + layout::kTuningSegments;
-         ++a)
-        img.at(a) = 0x50;
+    settings.set(Setting::Volume, 15);
+    settings.set(Setting::WorkingChannel, 0);
+    settings.set(Setting::ScramblerSwitch, 0);
+    settings.set(Setting::CompanderSwitch, 0);
+    settings.set(Setting::Voice, 1);
+    settings.set(Setting::TimeOut, 4);
+    settings.set(Setting::Squelch, 5);
+    settings.set(Setting::Beep, 1);
+    settings.set(Setting::BatterySave, 5);
+    img.identRow().setModelText("QP-V47");
+    // Tuning block: 40 in the marker byte and the squelch values, 80 in the
+    // noise values.
+    TuningBlock tuning = img.tuning();
+    tuning.setMarker(0x28);
+    for (int segment = 0; segment < layout::kTuningSegments; ++segment) {
+        tuning.setSquelch(segment, 0x28);
+        tuning.setNoise(segment, 0x50);
+    }
     TakeSnapshot(state);
 }
 
 void repairWorkingChannel(AppState& state) {
-    RadioImage& img = state.Image;
-    const int w = img.at(layout::kWorkingChannel);
-    if (w < kMaxChannels && !channelMapBit(state, layout::kEmptyMap, w))
+    SettingsRow settings = state.Image.settings();
+    const ConstChannelMap empty = std::as_const(state.Image).emptyMap();
+    const int w = settings.workingChannel();
+    if (w < kMaxChannels && !empty.test(w))
         return;
-    const int count = std::min<int>(img.at(layout::kChannelCount), kMaxChannels);
+    const int count = std::min<int>(settings.channelCount(), kMaxChannels);
     for (int k = 0; k < count; ++k) {
-        if (!channelMapBit(state, layout::kEmptyMap, k)) {
-            img.at(layout::kWorkingChannel) = static_cast<std::uint8_t>(k);
+        if (!empty.test(k)) {
+            settings.set(Setting::WorkingChannel, static_cast<std::uint8_t>(k));
             return;
         }
     }
-    img.at(layout::kWorkingChannel) = 0;
+    settings.set(Setting::WorkingChannel, 0);
 }
 
 } // namespace rv47

@@ -4,11 +4,13 @@
 // the band selector and its band bytes, and the two whole-image operations
 // (ClearChannels, SetImageDefaults).
 
+#include "model/radio_image.h"
 #include "model/strings.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,20 +29,34 @@ struct SettingsPanel {
     bool operator==(const SettingsPanel&) const = default;
 };
 
-/// One setting combo: its image byte, label and the number of its fixed entries.
-struct SettingComboInfo {
-    int index;           ///< Combo1(index)
-    std::size_t address; ///< byte in the settings row
-    FixedText label;
-    int entryCount; ///< fixed entries; 0 for Combo1(4), filled by the channel count
+/// A run of a setting combo's entries: `count` entries whose stored values go
+/// up by one from firstValue. With a step the entries are numbered: the
+/// prefix (if any), then firstShown, firstShown + step, ...; without one the
+/// single entry shows its text alone.
+struct SettingEntryRun {
+    int count;
+    int firstValue;
+    std::optional<TextId> text; ///< the entry's text, or the numbers' prefix
+    int firstShown = 0;
+    int step = 0;
 };
 
-/// One setting check box.
+/// One setting combo: its byte of the settings row, its label and its entries.
+/// This table alone decides decoding, encoding and the entry list.
+struct SettingComboInfo {
+    int index; ///< Combo1(index)
+    Setting byte;
+    FixedText label;
+    std::span<const SettingEntryRun> entries; ///< in list order; none for Combo1(4)
+    int otherPosition;                        ///< the position a stored value of no entry selects
+    std::optional<std::uint8_t> unselectedValue; ///< a stored value that selects nothing
+};
+
+/// One setting check box: ticked for a byte other than 0, stored as 1 or 0.
 struct SettingCheckInfo {
     int index; ///< Check1(index): 0, 2 or 3
-    std::size_t address;
-    FixedText label; ///< the label when labelString is 0
-    int labelString; ///< string table number of the label, or 0
+    Setting byte;
+    TextId label;
 };
 
 /// The seven combos, by index 0..6.
@@ -57,10 +73,12 @@ std::vector<std::string> Combo1Entries(int index, int languageIndex);
 /// Text of the selected entry of Combo1(index), "" for none.
 std::string Combo1Text(const AppState& state, int index);
 
-/// Stored byte -> position of Combo1(index) for indexes 0,1,2,3,5,6 (3: 0 gives -1).
+/// Stored byte -> position of Combo1(index) for indexes 0,1,2,3,5,6 (3: 0 gives
+/// -1, no selection); -1 for the other indexes.
 int decodeSettingByte(int index, std::uint8_t value);
-/// Position -> stored byte for indexes 0,1,2,3,5,6 (position >= 0).
-std::uint8_t encodeSettingPosition(int index, int position);
+/// Position -> stored byte for indexes 0,1,2,3,5,6; none for a position
+/// outside the entries (the byte is then left as it is).
+std::optional<std::uint8_t> encodeSettingPosition(int index, int position);
 
 /// A preset band.
 struct BandPreset {
@@ -80,9 +98,20 @@ int bandPosition(double low, double high);
 void RefreshData(AppState& state);
 /// Settings panel -> settings row; GridRows := channel count + 1.
 void StoreData(AppState& state);
-/// Band change for the position in Panel.CobFreq (asks Hooks.confirmBandChange;
-/// Custom while SettingsLoaded calls Hooks.openCustomRange).
-void CobFreq_Click(AppState& state);
+/// What a band choice still needs from the window.
+enum class BandStep {
+    Done,              ///< nothing more: the choice is the band in force, or no choice
+    NeedsConfirmation, ///< a preset band: ask, then finishBandChange with the answer
+    NeedsCustomRange,  ///< "Custom" while SettingsLoaded: run the custom range dialog
+};
+
+/// Band change for the position in Panel.CobFreq: BandChoice := it, then says
+/// what the window must do before anything changes.
+BandStep CobFreq_Click(AppState& state);
+/// Second half of a preset band change after the question: OK sets the band,
+/// stores its bytes, clears the channels and redecodes them; Cancel goes back
+/// to the band in force.
+void finishBandChange(AppState& state, bool confirmed);
 
 /// Band bytes 0x666..0x669 -> BandLow, BandHigh.
 void LoadBandLimits(AppState& state);

@@ -71,4 +71,8 @@ std::string text(FixedText which, int languageIndex) {
     return languageIndex == 1 ? kFixed[i].chinese : kFixed[i].english;
 }
 
+std::string textOf(TextId id, int languageIndex) {
+    return id.number ? resString(id.number, languageIndex) : text(id.fixed, languageIndex);
+}
+
 } // namespace rv47

@@ -75,4 +75,17 @@ enum class FixedText {
 /// The fixed pair in the given language: Chinese for 1, English for anything else.
 std::string text(FixedText which, int languageIndex);
 
+/// A text of either kind, as the descriptor tables name their texts: an entry
+/// number of the string table or a fixed pair.
+struct TextId {
+    constexpr TextId(int entry) : number(entry) {}
+    constexpr TextId(FixedText pair) : fixed(pair) {}
+
+    int number = 0; ///< string table entry (English id); 0 for a fixed pair
+    FixedText fixed{};
+};
+
+/// The text in the given language.
+std::string textOf(TextId id, int languageIndex);
+
 } // namespace rv47

@@ -20,10 +20,6 @@ constexpr std::uint8_t kKindNone = 0xF0;
 // A DCS word carries 0x800 + the octal code in its low 12 bits.
 constexpr int kDcsMarker = 0x800;
 
-int toneOffset(Side side) {
-    return side == Side::Rx ? layout::kRxTone : layout::kTxTone;
-}
-
 bool validChannel(int k) {
     return k >= 0 && k < layout::kChannelRows;
 }
@@ -173,19 +169,13 @@ std::string normaliseToneText(std::string_view text, int languageIndex) {
 std::string DecodeTone(const AppState& state, Side side, int k) {
     if (!validChannel(k))
         return {};
-    const int off = toneOffset(side);
-    const std::uint16_t word =
-        static_cast<std::uint16_t>(state.Image.at(k, off + 1) << 8 | state.Image.at(k, off));
-    return toneText(word, state.LanguageIndex);
+    return toneText(state.Image.channel(k).tone(side), state.LanguageIndex);
 }
 
 void EncodeTone(AppState& state, Side side, int k, std::string_view text) {
     if (!validChannel(k))
         return;
-    const int off = toneOffset(side);
-    const std::uint16_t word = toneWord(text, state.LanguageIndex);
-    state.Image.at(k, off) = static_cast<std::uint8_t>(word & 0xFF);
-    state.Image.at(k, off + 1) = static_cast<std::uint8_t>(word >> 8);
+    state.Image.channel(k).setTone(side, toneWord(text, state.LanguageIndex));
 }
 
 } // namespace rv47

@@ -73,14 +73,13 @@ int tuningIndex(int gridRow, int segment) {
 
 TuningBuffer readTuningBuffer(const RadioImage& image) {
     TuningBuffer buffer{};
-    for (std::size_t k = 0; k < buffer.size(); ++k)
-        buffer[k] = image.at(layout::kTuningBlock + k);
+    const auto block = image.tuning().bytes();
+    std::copy(block.begin(), block.end(), buffer.begin());
     return buffer;
 }
 
 void writeTuningBuffer(RadioImage& image, const TuningBuffer& buffer) {
-    for (std::size_t k = 0; k < buffer.size(); ++k)
-        image.at(layout::kTuningBlock + k) = buffer[k];
+    std::copy(buffer.begin(), buffer.end(), image.tuning().bytes().begin());
 }
 
 bool tuningDigitAccepted(int textLength, bool hasSelection) {

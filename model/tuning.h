@@ -12,6 +12,7 @@
 //
 // Segment s covers 130 + 10 s up to 140 + 10 s MHz (s = 0..36).
 
+#include "model/grid_cell.h"
 #include "model/radio_image.h"
 
 #include <array>
@@ -82,12 +83,7 @@ TuningCommit commitTuningText(std::string_view editorText);
 std::uint8_t tuningCellValue(std::string_view cellText);
 
 /// Cell after Enter in the tuning editor: along row 1, then on to row 2; the
-/// last shown cell of row 2 stays. Cells are (grid row, grid column).
-struct GridCell {
-    int row = 0;
-    int column = 0;
-    bool operator==(const GridCell&) const = default;
-};
+/// last shown cell of row 2 stays.
 GridCell nextTuningCell(GridCell current, const TuningLayout& layout);
 
 namespace bandlimits {

@@ -49,9 +49,7 @@ TEST(ChannelBlock, RefusesAnythingElse) {
 class ChannelText : public ::testing::Test {
 protected:
     AppState s = test::startedState(0);
-    test::HookLog log;
     void SetUp() override {
-        test::attachHooks(s, log);
         RefreshData(s);
         RefreshChData(s);
     }
@@ -242,7 +240,6 @@ TEST_F(ChannelText, BadRowsAreNamedInOneMessageAndTheOthersPasted) {
     EXPECT_EQ(pasteProblemText(p, 2, 0), "These rows could not be pasted:\n"
                                          "row 3 (channel 4): Rx Freq \"43x\"\n"
                                          "row 5 (channel 6): W/N \"Medium\"");
-    EXPECT_EQ(log.outOfRange, 0); // the window warns once, not the check
 }
 
 TEST_F(ChannelText, APastedChannelStartsFromAnEmptyRecord) {

@@ -27,14 +27,12 @@ void putTypicalChannel(AppState& s, int k, std::uint8_t options, std::uint8_t sc
 }
 
 bool mapBit(const AppState& s, std::size_t map, int k) {
-    return channelMapBit(s, map, k);
+    return (s.Image.at(map + static_cast<std::size_t>(k / 8)) >> (k % 8)) & 1;
 }
 
 class ChannelCodec : public ::testing::Test {
 protected:
     AppState s = test::startedState(0);
-    test::HookLog log;
-    void SetUp() override { test::attachHooks(s, log); }
 };
 
 TEST_F(ChannelCodec, DecodesAUsedChannel) {
@@ -211,17 +209,6 @@ TEST_F(ChannelCodec, DecodeThenEncodeKeepsTheImage) {
     RefreshChData(s);
     StoreChData(s);
     EXPECT_EQ(s.Image, before);
-}
-
-TEST_F(ChannelCodec, StoreCommitsTheOpenEditorFirst) {
-    RefreshChData(s);
-    s.Hooks.commitOpenEditors = [this] {
-        ++log.editorCommits;
-        setChannelRx(s, 2, "420");
-    };
-    StoreChData(s);
-    EXPECT_EQ(log.editorCommits, 1);
-    EXPECT_EQ(DecodeFreq(s, Side::Rx, 1), "420.00000");
 }
 
 TEST_F(ChannelCodec, RecordsBeyondTheCountAreLeftAlone) {

@@ -102,9 +102,8 @@ TEST(StepNames, MenuWithoutAStepHasTheBareEntry) {
 class DocumentHistory : public ::testing::Test {
 protected:
     AppState s = test::startedState(0);
-    test::HookLog log;
+    test::WindowAnswers answers;
     void SetUp() override {
-        test::attachHooks(s, log);
         RefreshData(s);
         RefreshChData(s);
     }
@@ -147,8 +146,7 @@ TEST_F(DocumentHistory, UndoOfABandChangeBringsTheChannelsAndTheBandBack) {
     setChannelRx(s, 2, "450");
     recordEdit(s, {StepKind::CellEdit, 2, 0, 1});
     const RadioImage before = s.Image;
-    s.Panel.CobFreq = 0; // 136 - 174 MHz, confirmed: the channels are cleared
-    CobFreq_Click(s);
+    test::chooseBand(s, 0, answers); // 136 - 174 MHz, confirmed: the channels are cleared
     ASSERT_TRUE(recordImageChange(s, {StepKind::Band}));
     ASSERT_EQ(s.BandLow, 136.0);
     ASSERT_EQ(s.Channels.cell(1, col::kRxFreq), "");
@@ -161,8 +159,8 @@ TEST_F(DocumentHistory, UndoOfABandChangeBringsTheChannelsAndTheBandBack) {
     EXPECT_EQ(s.Panel.CobFreq, 3);
     EXPECT_EQ(s.Channels.cell(1, col::kRxFreq), "440.00000");
     EXPECT_EQ(s.Channels.cell(2, col::kRxFreq), "450.00000");
-    EXPECT_TRUE(IsModified(s));      // differs from the cleared image now saved
-    EXPECT_EQ(log.bandQuestions, 1); // the undo asked nothing
+    EXPECT_TRUE(IsModified(s));          // differs from the cleared image now saved
+    EXPECT_EQ(answers.bandQuestions, 1); // the undo asked nothing
 }
 
 TEST_F(DocumentHistory, UndoOfTheChannelCountReshapesTheGrid) {

@@ -97,10 +97,8 @@ TEST(Startup, TakesTheRememberedValues) {
 class RefreshFromImageTest : public ::testing::Test {
 protected:
     AppState s;
-    int customDialogs = 0;
     void SetUp() override {
         startupState(s, AppSettings{400, 480, 0, 1, 17});
-        s.Hooks.openCustomRange = [this] { ++customDialogs; };
         RefreshData(s);
         RefreshChData(s);
     }
@@ -131,7 +129,6 @@ TEST_F(RefreshFromImageTest, TakesBandAndCountFromTheImage) {
     EXPECT_EQ(s.Panel.CobFreq, 0);
     EXPECT_EQ(s.Panel.Combo1[3], 31);
     EXPECT_EQ(s.Caption, "RV47 Programming Software [136 - 174 MHz]  [FileName:Untitled]");
-    EXPECT_EQ(customDialogs, 0);
 }
 
 TEST_F(RefreshFromImageTest, ZeroBandBytesSelectCustomWithoutTheDialog) {
@@ -139,7 +136,7 @@ TEST_F(RefreshFromImageTest, ZeroBandBytesSelectCustomWithoutTheDialog) {
     EXPECT_EQ(s.BandLow, 0);
     EXPECT_EQ(s.BandHigh, 0);
     EXPECT_EQ(s.Panel.CobFreq, kCustomBand);
-    EXPECT_EQ(customDialogs, 0);
+    EXPECT_EQ(s.PrevBandChoice, kCustomBand); // in force without the dialog
     EXPECT_EQ(s.StatusFreqText, " [0 - 0 MHz]");
 }
 

@@ -84,13 +84,15 @@ class CheckFreqTest : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(CheckFreqTest, CorrectsAndWarns) {
     const CheckCase& c = GetParam();
     AppState s = test::startedState(0);
-    test::HookLog log;
-    test::attachHooks(s, log);
     s.BandLow = c.low;
     s.BandHigh = c.high;
     s.UserNumberFormat.decimalPoint = c.point;
-    EXPECT_EQ(CheckFreq(s, c.typed), c.result);
-    EXPECT_EQ(log.outOfRange, c.warned ? 1 : 0);
+    const CheckedFreq checked = CheckFreq(s, c.typed);
+    EXPECT_EQ(checked.text, c.result);
+    EXPECT_EQ(checked.outOfRange, c.warned);
+    // The grid editor warns on the typed text and then stores the corrected
+    // one, which must come through a second check unchanged.
+    EXPECT_EQ(CheckFreq(s, checked.text).text, checked.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Band136to174, CheckFreqTest,

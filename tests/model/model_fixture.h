@@ -1,10 +1,11 @@
 #pragma once
 
-// A main-window state as it stands after start, in a chosen language, with
-// hooks that count their calls and answer the band question as told.
+// A main-window state as it stands after start, in a chosen language, and
+// the band choice run as the main window runs it, answering as told.
 
 #include "model/app_state.h"
 #include "model/document.h"
+#include "model/settings.h"
 #include "started_state.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,28 @@
 
 namespace rv47::test {
 
-struct HookLog {
-    int outOfRange = 0;
+/// What the window was asked for, and its answer to the band question.
+struct WindowAnswers {
     int bandQuestions = 0;
     int customRange = 0;
-    int editorCommits = 0;
     bool answerBandChange = true;
 };
 
-inline void attachHooks(AppState& s, HookLog& log) {
-    s.Hooks.frequencyOutOfRange = [&log] { ++log.outOfRange; };
-    s.Hooks.confirmBandChange = [&log] {
-        ++log.bandQuestions;
-        return log.answerBandChange;
-    };
-    s.Hooks.openCustomRange = [&log] { ++log.customRange; };
-    s.Hooks.commitOpenEditors = [&log] { ++log.editorCommits; };
+/// A choice in the band selector: the core's first half, the question or the
+/// custom range dialog (left cancelled) as the window runs them.
+inline void chooseBand(AppState& s, int position, WindowAnswers& window) {
+    s.Panel.CobFreq = position;
+    switch (CobFreq_Click(s)) {
+    case BandStep::NeedsConfirmation:
+        ++window.bandQuestions;
+        finishBandChange(s, window.answerBandChange);
+        break;
+    case BandStep::NeedsCustomRange:
+        ++window.customRange;
+        break;
+    case BandStep::Done:
+        break;
+    }
 }
 
 /// Writes a 16-byte channel record for channel index k and marks it used

@@ -43,6 +43,28 @@ TEST(SettingBytes, Encode) {
             << "Combo1(" << c.index << ") position " << int(c.stored);
 }
 
+TEST(SettingBytes, APositionWithoutAnEntryStoresNothing) {
+    const struct {
+        int index;
+        int position;
+    } cases[] = {{0, -1}, {0, 41}, {1, 10}, {2, 3}, {3, 99}, {4, 0}, {5, 16}, {6, 12}, {7, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(encodeSettingPosition(c.index, c.position), std::nullopt)
+            << "Combo1(" << c.index << ") position " << c.position;
+}
+
+TEST(SettingBytes, EveryEntryDecodesFromTheByteItStores) {
+    for (const SettingComboInfo& combo : settingCombos()) {
+        const int entries = static_cast<int>(Combo1Entries(combo.index, 0).size());
+        for (int p = 0; p < entries; ++p) {
+            const auto stored = encodeSettingPosition(combo.index, p);
+            ASSERT_TRUE(stored) << "Combo1(" << combo.index << ") position " << p;
+            EXPECT_EQ(decodeSettingByte(combo.index, *stored), p)
+                << "Combo1(" << combo.index << ") position " << p;
+        }
+    }
+}
+
 TEST(SettingEntries, CountsAndTexts) {
     const auto timeout = Combo1Entries(0, 0);
     ASSERT_EQ(timeout.size(), 41u);
@@ -62,18 +84,14 @@ TEST(SettingEntries, CountsAndTexts) {
     EXPECT_EQ(Check1Label(0, 0), "Beep");
     EXPECT_EQ(CobFreqEntries(1).back(), "自定义");
     EXPECT_EQ(CobFreqEntries(0).front(), "136 - 174 MHz");
-    for (const auto& info : settingCombos()) {
-        if (info.entryCount > 0) {
-            EXPECT_EQ(static_cast<int>(Combo1Entries(info.index, 0).size()), info.entryCount);
-        }
-    }
+    const std::array<std::size_t, 7> counts = {41, 10, 3, 99, 0, 16, 12};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(Combo1Entries(i, 1).size(), counts[static_cast<std::size_t>(i)]) << i;
 }
 
 class SettingsPanelCodec : public ::testing::Test {
 protected:
     AppState s = test::startedState(0);
-    test::HookLog log;
-    void SetUp() override { test::attachHooks(s, log); }
 };
 
 TEST_F(SettingsPanelCodec, EveryValidByteSurvivesRefreshAndStore) {
@@ -194,8 +212,6 @@ class BandBytes : public ::testing::TestWithParam<BandBytesCase> {};
 TEST_P(BandBytes, LoadAndSelect) {
     const auto& c = GetParam();
     AppState s = test::startedState(0);
-    test::HookLog log;
-    test::attachHooks(s, log);
     for (std::size_t i = 0; i < 4; ++i)
         s.Image.at(layout::kBandLow + i) = c.bytes[i];
     LoadBandLimits(s);
@@ -205,8 +221,7 @@ TEST_P(BandBytes, LoadAndSelect) {
     RefreshData(s);
     EXPECT_EQ(s.Panel.CobFreq, c.position);
     EXPECT_EQ(s.PrevBandChoice, c.position);
-    EXPECT_EQ(log.customRange, 0); // a refresh never opens the custom dialog
-    EXPECT_EQ(log.bandQuestions, 0);
+    EXPECT_EQ(s.BandChoice, c.position);
     EXPECT_EQ(s.Image, before);
     EXPECT_TRUE(s.SettingsLoaded);
 }
@@ -243,9 +258,8 @@ TEST(BandLimits, StoreAsBcdOfTenthsCuttingFinerFractions) {
 class BandChange : public ::testing::Test {
 protected:
     AppState s = test::startedState(0);
-    test::HookLog log;
+    test::WindowAnswers log;
     void SetUp() override {
-        test::attachHooks(s, log);
         RefreshData(s); // band 400-480 in force
         RefreshChData(s);
         setChannelRx(s, 1, "410");
@@ -254,10 +268,7 @@ protected:
         CommitEdits(s);
         committed = s.Image;
     }
-    void choose(int position) {
-        s.Panel.CobFreq = position;
-        CobFreq_Click(s);
-    }
+    void choose(int position) { test::chooseBand(s, position, log); }
     RadioImage committed;
 };
 
@@ -297,11 +308,20 @@ TEST_F(BandChange, CancelledChangesNothing) {
     EXPECT_EQ(s.Channels, grid);
 }
 
-TEST_F(BandChange, WithoutAnAnswerTheChangeIsCancelled) {
-    s.Hooks.confirmBandChange = nullptr;
-    choose(1);
+TEST_F(BandChange, NothingChangesBeforeTheQuestionIsAnswered) {
+    s.Panel.CobFreq = 1;
+    ASSERT_EQ(CobFreq_Click(s), BandStep::NeedsConfirmation);
     EXPECT_EQ(s.Image, committed);
     EXPECT_EQ(s.BandLow, 400.0);
+    EXPECT_EQ(s.PrevBandChoice, 3);
+    EXPECT_EQ(s.BandChoice, 1);
+    finishBandChange(s, true);
+    EXPECT_EQ(s.BandLow, 200.0);
+    // A second answer finds no change waiting.
+    const RadioImage changed = s.Image;
+    finishBandChange(s, false);
+    EXPECT_EQ(s.Image, changed);
+    EXPECT_EQ(s.PrevBandChoice, 1);
 }
 
 TEST_F(BandChange, TheBandInForceAsksNothing) {

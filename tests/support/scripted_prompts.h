@@ -7,6 +7,7 @@
 #include "ui/prompts.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,9 +20,13 @@ public:
     std::vector<PromptMessage> asked;
     std::vector<FileDialogRequest> fileRequests;
     int unexpected = 0;
+    /// Runs while a question is open, to look at the windows behind it.
+    std::function<void(const PromptMessage&)> whileAsking;
 
     PromptAnswer ask(QWidget*, const PromptMessage& message) override {
         asked.push_back(message);
+        if (whileAsking)
+            whileAsking(message);
         if (answers.empty()) {
             ++unexpected;
             return message.defaultButton;

@@ -1,6 +1,7 @@
 #include "ui/main/channel_grid_editor.h"
 
 #include "model/app_state.h"
+#include "model/channel_grid_rules.h"
 #include "model/channel_table.h"
 #include "model/frequency.h"
 #include "model/strings.h"
@@ -151,10 +152,6 @@ void ChannelGridEditor::ChannelGrid_EnterCell() {
     state_.EditRow = currentRow();
 }
 
-bool ChannelGridEditor::isEmptyCell(int gridRow, int column) const {
-    return state_.Channels.cell(gridRow, column).empty();
-}
-
 // ---- Opening --------------------------------------------------------------
 
 QRect ChannelGridEditor::cellRectInFrame(int gridRow, int column) const {
@@ -249,18 +246,25 @@ void ChannelGridEditor::TxtChannel_Validate() {
         const auto sum =
             txOffsetSum(state_.Channels.cell(row, col::kRxFreq), text, state_.UserNumberFormat);
         if (!sum) {
-            state_.Channels.setCell(row, column, restoreText_.toStdString());
-            model_.refreshRow(row);
+            model_.setData(model_.cellIndex(row, column), restoreText_,
+                           ChannelGridModel::RawTextRole);
             return;
         }
         text = *sum;
     }
-    if (column == col::kRxFreq)
-        setChannelRx(state_, row, text);
-    else if (column == col::kTxFreq)
-        setChannelTx(state_, row, text);
-    model_.refreshRow(row);
-    emit cellCommitted(row, column);
+    storeTypedFrequency(row, column, text);
+}
+
+void ChannelGridEditor::storeTypedFrequency(int gridRow, int column, const std::string& text) {
+    const QModelIndex index = model_.cellIndex(gridRow, column);
+    if (!index.isValid() || (column != col::kRxFreq && column != col::kTxFreq))
+        return;
+    // The warning comes while the cell still shows its old text; then the
+    // corrected text goes in (and checks again to itself).
+    const CheckedFreq checked = text.empty() ? CheckedFreq{} : CheckFreq(state_, text);
+    if (checked.outOfRange)
+        emit frequencyOutOfRange();
+    model_.setData(index, QString::fromStdString(text.empty() ? text : checked.text));
 }
 
 void ChannelGridEditor::CboChannel_Validate(int index) {
@@ -269,15 +273,10 @@ void ChannelGridEditor::CboChannel_Validate(int index) {
     QComboBox& editor = *cboChannel_[static_cast<std::size_t>(index)];
     if (closing_ || !isShown(editor))
         return;
-    std::string text = editor.currentText().toStdString();
-    if (index == 0)
-        text = normaliseToneText(text, state_.LanguageIndex);
-    const int row = state_.EditRow;
-    const int column = state_.EditColumn;
-    state_.Channels.setCell(row, column, std::move(text));
+    const QString text = editor.currentText();
+    const QModelIndex cell = model_.cellIndex(state_.EditRow, state_.EditColumn);
+    model_.setData(cell, text); // a tone takes its stored form
     closeEditor(editor);
-    model_.refreshRow(row);
-    emit cellCommitted(row, column);
 }
 
 void ChannelGridEditor::commitOpenEditors() {
@@ -308,36 +307,17 @@ void ChannelGridEditor::ChannelGrid_Scroll() {
 // ---- Navigation -----------------------------------------------------------
 
 void ChannelGridEditor::moveAfterComboEnter() {
-    const int lastRow = state_.Channels.rows() - 1;
-    int row = currentRow();
-    int column = currentColumn();
-    // Skip the hidden columns and the encode tone of a channel without a
-    // transmit frequency; wrap to the next channel, from the last to the first.
-    do {
-        if (column == col::kDecTone && isEmptyCell(row, col::kEncTone)) {
-            column = col::kPower;
-        } else if (column >= kGridCols - 1) {
-            column = col::kRxFreq;
-            row = row >= lastRow ? 1 : row + 1;
-        } else {
-            ++column;
-        }
-    } while (grid_.isColumnHidden(column));
-    setCurrentCell(row, column);
+    const GridCell next = cellAfterChoiceEnter(state_.Channels, {currentRow(), currentColumn()});
+    setCurrentCell(next.row, next.column);
     ChannelGrid_EnterCell();
 }
 
 // ---- Keys and mouse -------------------------------------------------------
 
 bool ChannelGridEditor::ChannelGrid_KeyPress(char key) {
-    // An empty channel is edited at its receive frequency only, and an empty
-    // encode tone at the transmit frequency.
-    if (isEmptyCell(state_.EditRow, col::kRxFreq)) {
-        setCurrentCell(currentRow(), col::kRxFreq);
-        state_.EditColumn = col::kRxFreq;
-    } else if (currentColumn() == col::kEncTone && isEmptyCell(state_.EditRow, col::kTxFreq)) {
-        setCurrentCell(currentRow(), col::kTxFreq);
-        state_.EditColumn = col::kTxFreq;
+    if (const auto edited = editedInstead(state_.Channels, state_.EditRow, currentColumn())) {
+        setCurrentCell(currentRow(), *edited);
+        state_.EditColumn = *edited;
     }
     const int column = currentColumn();
     if (column == col::kRxFreq || column == col::kTxFreq) {
@@ -357,12 +337,9 @@ bool ChannelGridEditor::ChannelGrid_KeyPress(char key) {
 bool ChannelGridEditor::ChannelGrid_MouseUp(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const int row = currentRow();
-        if (isEmptyCell(row, col::kRxFreq)) {
-            if (currentColumn() != col::kRxFreq)
-                setCurrentCell(row, col::kRxFreq);
-        } else if (isEmptyCell(row, col::kTxFreq) && currentColumn() == col::kEncTone) {
-            setCurrentCell(row, col::kTxFreq);
-        }
+        const auto edited = editedInstead(state_.Channels, row, currentColumn());
+        if (edited && *edited != currentColumn())
+            setCurrentCell(row, *edited);
         ChannelGrid_EnterCell();
         ShowCellEditor();
         return false;
@@ -387,18 +364,19 @@ bool ChannelGridEditor::TxtChannel_KeyPress(QKeyEvent* event) {
     case kBackspace:
         return false;
     case kEnter: {
-        const int column = currentColumn();
+        const GridCell here{currentRow(), currentColumn()};
         TxtChannel_Validate();
         grid_.setFocus(Qt::OtherFocusReason);
-        setCurrentCell(currentRow(), column + 1);
+        const GridCell next = cellAfterFrequencyEnter(here);
+        setCurrentCell(next.row, next.column);
         ChannelGrid_EnterCell();
         return true;
     }
     case kEscape:
-        state_.Channels.setCell(state_.EditRow, state_.EditColumn, restoreText_.toStdString());
+        model_.setData(model_.cellIndex(state_.EditRow, state_.EditColumn), restoreText_,
+                       ChannelGridModel::RawTextRole);
         closeEditor(txtChannel_);
         grid_.setFocus(Qt::OtherFocusReason);
-        model_.refreshRow(state_.EditRow);
         return true;
     default:
         // Accepted characters go in as typed; the length limit still applies.

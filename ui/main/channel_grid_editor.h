@@ -11,13 +11,15 @@
 // At most one editor is open. It commits on Enter, when it loses the focus,
 // when the grid scrolls and on TransferFocus; commits are idempotent, so the
 // focus-loss commit that follows an explicit one changes nothing. Nothing
-// reaches the image here: the editors write the core ChannelTable, and
-// CommitEdits encodes it later.
+// reaches the image here: the editors write the core ChannelTable through the
+// grid model, and CommitEdits encodes it later. Where the current cell goes
+// is decided by the rules in model/channel_grid_rules.h.
 
 #include <QObject>
 #include <QString>
 
 #include <array>
+#include <string>
 
 class QComboBox;
 class QKeyEvent;
@@ -51,6 +53,9 @@ public:
     void TransferFocus();
     /// Commits the frequency editor through setChannelRx / setChannelTx.
     void TxtChannel_Validate();
+    /// A typed frequency into column 1 or 2 of a grid row, as the frequency
+    /// editor commits it: frequencyOutOfRange first when it lies outside the band.
+    void storeTypedFrequency(int gridRow, int column, const std::string& text);
     /// Commits combo editor index (0 tone, 1 option) into the edited cell.
     void CboChannel_Validate(int index);
     /// Commits every open editor without moving the focus (first step of StoreChData).
@@ -66,9 +71,9 @@ public:
 signals:
     /// Right button released over the grid with exactly Shift+Ctrl+Alt held.
     void memoryMapRequested();
-    /// An editor's text went into a cell (grid row, column); the table may
-    /// or may not have changed.
-    void cellCommitted(int gridRow, int column);
+    /// A typed frequency lies outside the band; it is stored corrected once
+    /// the connected handler (the warning box) returns.
+    void frequencyOutOfRange();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,7 +85,6 @@ private:
     bool CboChannel_KeyPress(int index, QKeyEvent* event);
     void ChannelGrid_Scroll();
     void moveAfterComboEnter();
-    bool isEmptyCell(int gridRow, int column) const;
     QRect cellRectInFrame(int gridRow, int column) const;
     void closeEditor(QWidget& editor);
     bool isShown(const QWidget& editor) const;

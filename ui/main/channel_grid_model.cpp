@@ -1,6 +1,8 @@
 #include "ui/main/channel_grid_model.h"
 
+#include "model/app_state.h"
 #include "model/channel_table.h"
+#include "model/frequency.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -24,8 +26,9 @@ constexpr int kNumberPoints = 12;
 
 } // namespace
 
-ChannelGridModel::ChannelGridModel(const ChannelTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), shownRows_(std::max(table.rows() - 1, 0)) {
+ChannelGridModel::ChannelGridModel(AppState& state, QObject* parent)
+    : QAbstractTableModel(parent), state_(state),
+      shownRows_(std::max(state.Channels.rows() - 1, 0)) {
     setBaseFont(QApplication::font());
 }
 
@@ -50,7 +53,7 @@ QVariant ChannelGridModel::data(const QModelIndex& index, int role) const {
     const bool number = index.column() == col::kNumber;
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(table_.cell(gridRow(index), index.column()));
+        return QString::fromStdString(state_.Channels.cell(gridRow(index), index.column()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::ForegroundRole:
@@ -69,7 +72,7 @@ QVariant ChannelGridModel::headerData(int section, Qt::Orientation orientation, 
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(table_.cell(0, section));
+        return QString::fromStdString(state_.Channels.cell(0, section));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter) | Qt::TextWordWrap);
     case Qt::ForegroundRole:
@@ -91,8 +94,25 @@ Qt::ItemFlags ChannelGridModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
+bool ChannelGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.column() == col::kNumber ||
+        (role != Qt::EditRole && role != RawTextRole))
+        return false;
+    const int row = gridRow(index);
+    const std::string text = value.toString().toStdString();
+    if (role == RawTextRole) {
+        state_.Channels.setCell(row, index.column(), text);
+        emit dataChanged(index, index);
+        return true;
+    }
+    commitCellText(state_, row, index.column(), text);
+    emit dataChanged(cellIndex(row, 0), cellIndex(row, kGridCols - 1));
+    emit cellCommitted(row, index.column());
+    return true;
+}
+
 void ChannelGridModel::refresh() {
-    const int rows = std::max(table_.rows() - 1, 0);
+    const int rows = std::max(state_.Channels.rows() - 1, 0);
     if (rows != shownRows_) {
         beginResetModel();
         shownRows_ = rows;
@@ -102,12 +122,6 @@ void ChannelGridModel::refresh() {
     if (rows > 0)
         emit dataChanged(index(0, 0), index(rows - 1, kGridCols - 1));
     emit headerDataChanged(Qt::Horizontal, 0, kGridCols - 1);
-}
-
-void ChannelGridModel::refreshRow(int gridRow) {
-    if (gridRow < 1 || gridRow > shownRows_)
-        return;
-    emit dataChanged(cellIndex(gridRow, 0), cellIndex(gridRow, kGridCols - 1));
 }
 
 QString headerLabel(const QString& text, const QFontMetrics& metrics, int width) {

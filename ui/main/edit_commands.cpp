@@ -80,7 +80,7 @@ EditCommands::EditCommands(frmMain& window, QTableView& grid, ChannelGridModel& 
     rows_ = new RowSelection(grid_, model_, this);
     connect(rows_, &RowSelection::contextMenuRequested, this,
             [this](const QPoint& at) { showContextMenu(at); });
-    connect(&editor_, &ChannelGridEditor::cellCommitted, this, [this](int row, int column) {
+    connect(&model_, &ChannelGridModel::cellCommitted, this, [this](int row, int column) {
         window_.recordEdit({StepKind::CellEdit, row, 1, column});
     });
     grid_.viewport()->installEventFilter(this);

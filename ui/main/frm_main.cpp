@@ -140,12 +140,10 @@ void writeEntries(QComboBox& combo, const std::vector<std::string>& entries) {
 frmMain::frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences, QWidget* parent)
     : QMainWindow(parent), state_(state), prompts_(prompts), preferences_(preferences) {
     buildWindow();
-    installHooks();
     Form_Load();
 }
 
 frmMain::~frmMain() {
-    state_.Hooks = AppHooks{};
     // The editor goes first, so that no commit runs while the controls die.
     delete editor_;
     editor_ = nullptr;
@@ -325,7 +323,7 @@ void frmMain::buildChannelFrame(QWidget* parent) {
     ChannelGrid->setObjectName(QStringLiteral("ChannelGrid"));
     ChannelGrid->setGeometry(twipsRect(15, 105, kGridWidthNarrow, 6855));
     ChannelGrid->setHorizontalHeader(new ChannelGridHeader(ChannelGrid));
-    model_ = new ChannelGridModel(state_.Channels, this);
+    model_ = new ChannelGridModel(state_, this);
     model_->setBaseFont(font());
     ChannelGrid->setModel(model_);
     ChannelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -367,6 +365,8 @@ void frmMain::buildChannelFrame(QWidget* parent) {
                                     *CboChannel[1], this);
     connect(editor_, &ChannelGridEditor::memoryMapRequested, this,
             [this] { showMemoryMapCommand(); });
+    connect(editor_, &ChannelGridEditor::frequencyOutOfRange, this,
+            [this] { showOutOfRangeWarning(); });
     edit_ = new EditCommands(*this, *ChannelGrid, *model_, *editor_, preferences_);
     edit_->addMenus(*menuBar(), mnuProgram);
 }
@@ -385,13 +385,6 @@ void frmMain::buildStatusBar() {
         bar->addWidget(panel);
         MSBarPanels[i] = panel;
     }
-}
-
-void frmMain::installHooks() {
-    state_.Hooks.frequencyOutOfRange = [this] { showOutOfRangeWarning(); };
-    state_.Hooks.confirmBandChange = [this] { return askBandChange(); };
-    state_.Hooks.openCustomRange = [this] { showCustomRange(); };
-    state_.Hooks.commitOpenEditors = [this] { editor_->commitOpenEditors(); };
 }
 
 // ---- Start and end ----------------------------------------------------------
@@ -577,6 +570,7 @@ void frmMain::RefreshChData() {
 }
 
 void frmMain::RefreshData() {
+    editor_->commitOpenEditors(); // a new channel count encodes the grid first
     rv47::RefreshData(state_);
     showGrid(); // a channel count that differs from the grid's reshapes it
     showPanel();
@@ -602,6 +596,7 @@ void frmMain::TxtChannel_Validate() {
 }
 
 void frmMain::CommitEdits() {
+    editor_->commitOpenEditors();
     rv47::CommitEdits(state_);
     amendHistory(state_); // the working-channel repair belongs to the last step
     showState();
@@ -609,26 +604,35 @@ void frmMain::CommitEdits() {
 }
 
 void frmMain::setChannelRx(int row, const std::string& text) {
-    rv47::setChannelRx(state_, row, text);
-    model_->refreshRow(row);
+    editor_->storeTypedFrequency(row, col::kRxFreq, text);
 }
 
 void frmMain::setChannelTx(int row, const std::string& text) {
-    rv47::setChannelTx(state_, row, text);
-    model_->refreshRow(row);
+    editor_->storeTypedFrequency(row, col::kTxFreq, text);
 }
 
 // ---- Panel handlers -----------------------------------------------------------
 
 void frmMain::CobFreq_Click(int position) {
     state_.Panel.CobFreq = position;
-    rv47::CobFreq_Click(state_);
+    switch (rv47::CobFreq_Click(state_)) {
+    case BandStep::NeedsConfirmation:
+        finishBandChange(state_, askBandChange());
+        break;
+    case BandStep::NeedsCustomRange:
+        showCustomRange();
+        break;
+    case BandStep::Done:
+        break;
+    }
     showState();
     recordImageChange({StepKind::Band}); // nothing when the question was declined
 }
 
 void frmMain::Combo1_Click(int index, int position) {
     state_.Panel.Combo1[static_cast<std::size_t>(index)] = position;
+    if (index == 3)
+        editor_->commitOpenEditors(); // a new channel count encodes the grid first
     rv47::Combo1_Click(state_, index);
     showState();
     recordEdit({index == 3 ? StepKind::ChannelCount : StepKind::Setting, 0, 0, index});

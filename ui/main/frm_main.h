@@ -161,7 +161,6 @@ private:
     void buildFunctionFrame(QWidget* parent);
     void buildChannelFrame(QWidget* parent);
     void buildStatusBar();
-    void installHooks();
     void Form_Load();
     void Form_Unload();
     void Time_Timer();

@@ -88,6 +88,19 @@ TEST_P(OutOfRangeTest, WarnsOnceThenCorrectsAndAccepts) {
     EXPECT_EQ(shown(1, col::kTxFreq), GetParam().committed);
 }
 
+TEST_F(GridEditorTest, TheWarningComesWhileTheCellShowsItsOldText) {
+    typeChannel(1, "433");
+    std::string behindTheBox;
+    prompts.whileAsking = [&](const PromptMessage&) { behindTheBox = shown(1, col::kRxFreq); };
+    prompts.answers = {PromptAnswer::Ok};
+    click(1, col::kRxFreq);
+    QTest::keyClicks(&txt(), "500");
+    QTest::keyClick(&txt(), Qt::Key_Return);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(behindTheBox, "433.00000");
+    EXPECT_EQ(shown(1, col::kRxFreq), "490.00000");
+}
+
 INSTANTIATE_TEST_SUITE_P(Band400to480, OutOfRangeTest,
                          ::testing::Values(RangeCase{"500", true, "490.00000"},
                                            RangeCase{"480.003", true, "480.00000"},

@@ -7,6 +7,7 @@
 #include "model/document.h"
 #include "model/settings.h"
 #include "persistence/qsettings_store.h"
+#include "started_state.h"
 #include "test_data.h"
 #include "ui/main/channel_grid_model.h"
 #include "ui/main/frm_about.h"
@@ -16,6 +17,7 @@
 #include "ui/service/frm_memory_map.h"
 #include "ui/service/frm_set_freq_range.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -140,6 +142,44 @@ TEST(ChannelGridHeaderLabel, BreaksAtTheLastBlankOnlyWhenTooWide) {
         EXPECT_EQ(headerLabel(text, metrics, metrics.horizontalAdvance(text) + c.spare),
                   QString::fromUtf8(c.drawn));
     }
+}
+
+// The grid model on its own, checked by Qt's model tester: edits write
+// through to the core table and announce the row they changed.
+TEST(ChannelGridModelWrites, EditsReachTheTableAndAnnounceTheirRow) {
+    AppState state = startedState(0);
+    ChannelGridModel model(state);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    std::vector<std::pair<int, int>> changed; // first and last view row of each announcement
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         changed.emplace_back(from.row(), to.row());
+                     });
+
+    // A frequency typed into an empty row fills the channel's defaults.
+    ASSERT_TRUE(model.setData(model.cellIndex(3, col::kRxFreq), "433"));
+    EXPECT_EQ(state.Channels.cell(3, col::kRxFreq), "433.00000");
+    EXPECT_EQ(state.Channels.cell(3, col::kBandwidth), "Wide");
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0], std::make_pair(2, 2));
+    // A tone takes its stored form, an option as chosen, a raw text as it is.
+    EXPECT_TRUE(model.setData(model.cellIndex(3, col::kDecTone), "67"));
+    EXPECT_EQ(state.Channels.cell(3, col::kDecTone), "67.0");
+    EXPECT_TRUE(model.setData(model.cellIndex(3, col::kBcl), "Carrier"));
+    EXPECT_EQ(state.Channels.cell(3, col::kBcl), "Carrier");
+    EXPECT_TRUE(
+        model.setData(model.cellIndex(3, col::kRxFreq), "500.1", ChannelGridModel::RawTextRole));
+    EXPECT_EQ(state.Channels.cell(3, col::kRxFreq), "500.1");
+    // The channel numbers are not the editors' to write.
+    EXPECT_FALSE(model.setData(model.cellIndex(3, col::kNumber), "7"));
+    EXPECT_EQ(state.Channels.cell(3, col::kNumber), "3");
+    EXPECT_EQ(changed.size(), 4u);
+
+    // A new row count from the core shows after a refresh.
+    state.GridRows = 40;
+    rv47::RefreshChannelOP(state);
+    model.refresh();
+    EXPECT_EQ(model.rowCount(), 39);
 }
 
 // ---- Language ---------------------------------------------------------------------

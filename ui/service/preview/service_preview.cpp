@@ -22,12 +22,12 @@ int main(int argc, char** argv) {
     const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("adv");
     rv47::AppState state;
     state.LanguageIndex = argc > 2 && QString::fromLocal8Bit(argv[2]) == "1" ? 1 : 0;
-    state.Image.at(rv47::layout::kChannelCount) = 16;
+    state.Image.settings().set(rv47::Setting::ChannelCount, 16);
     rv47::StoreBandLimits(state);
     rv47::SetImageDefaults(state);
     for (int s = 27; s <= 35; ++s) {
-        state.Image.at(rv47::layout::kSquelchTuning + s) = static_cast<std::uint8_t>(30 + s);
-        state.Image.at(rv47::layout::kNoiseTuning + s) = static_cast<std::uint8_t>(90 - s);
+        state.Image.tuning().setSquelch(s, static_cast<std::uint8_t>(30 + s));
+        state.Image.tuning().setNoise(s, static_cast<std::uint8_t>(90 - s));
     }
 
     rv47::QtPrompts prompts;
