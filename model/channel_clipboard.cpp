@@ -3,6 +3,7 @@
 #include "model/app_state.h"
 #include "model/frequency.h"
 #include "model/numbers.h"
+#include "model/option_columns.h"
 #include "model/settings.h"
 #include "model/strings.h"
 #include "model/tone_input.h"
@@ -25,6 +26,10 @@ constexpr std::size_t kMaxFrequencyLength = 9; // the frequency editor's limit
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isBlankText(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), isBlank);
 }
 
 std::string trimmed(std::string_view s) {
@@ -85,8 +90,11 @@ std::vector<std::pair<int, std::vector<std::string>>> splitRecords(std::string_v
     auto endRecord = [&] {
         endField();
         records.emplace_back(recordLine, std::move(fields));
-        fields.clear();
+        fields = {};
+        fields.reserve(kGridCols + 1);
     };
+    fields.reserve(kGridCols + 1);
+    records.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
@@ -117,9 +125,16 @@ std::vector<std::pair<int, std::vector<std::string>>> splitRecords(std::string_v
             ++line;
             recordLine = line;
         } else {
-            field += c;
-            if (!isBlank(c))
+            // The run of plain characters up to the next one that matters.
+            std::size_t end = i;
+            while (end < text.size() && text[end] != '"' && text[end] != sep && text[end] != '\n' &&
+                   text[end] != '\r')
+                ++end;
+            const std::string_view run = text.substr(i, end - i);
+            field += run;
+            if (!fieldStarted && !isBlankText(run))
                 fieldStarted = true;
+            i = end - 1;
         }
     }
     if (!field.empty() || !fields.empty())
@@ -129,25 +144,30 @@ std::vector<std::pair<int, std::vector<std::string>>> splitRecords(std::string_v
 
 bool allBlank(const std::vector<std::string>& fields) {
     return std::all_of(fields.begin(), fields.end(),
-                       [](const std::string& f) { return trimmed(f).empty(); });
+                       [](const std::string& f) { return isBlankText(f); });
 }
 
-// The column a header title names, in either language, or -1.
-int columnOfTitle(std::string_view title) {
+// The column titles of both languages as compared, with their columns; the
+// tone columns also by their short word ("Dec", "编码").
+std::vector<std::pair<std::string, int>> knownTitles() {
+    std::vector<std::pair<std::string, int>> titles;
+    for (int lang : {0, 1}) {
+        for (int c = 0; c < kGridCols; ++c)
+            titles.emplace_back(folded(gridHeaderText(c, lang)), c);
+        titles.emplace_back(folded(resString(str::kGridDecode, lang)), col::kDecTone);
+        titles.emplace_back(folded(resString(str::kGridEncode, lang)), col::kEncTone);
+    }
+    return titles;
+}
+
+// The column a header title names, or -1.
+int columnOfTitle(std::string_view title, const std::vector<std::pair<std::string, int>>& known) {
     const std::string t = folded(title);
     if (t.empty())
         return -1;
-    for (int lang : {0, 1}) {
-        for (int c = 0; c < kGridCols; ++c) {
-            if (t == folded(gridHeaderText(c, lang)))
-                return c;
-        }
-        // The tone columns also by their short word ("Dec", "编码").
-        if (t == folded(resString(str::kGridDecode, lang)))
-            return col::kDecTone;
-        if (t == folded(resString(str::kGridEncode, lang)))
-            return col::kEncTone;
-    }
+    for (const auto& [name, column] : known)
+        if (t == name)
+            return column;
     return -1;
 }
 
@@ -194,42 +214,78 @@ bool typeableFrequency(std::string_view text, bool transmitCell) {
     return true;
 }
 
-// A tone text as the tone editor would commit it: a list entry as chosen,
-// anything else typed key by key into the editor; nullopt when a key is refused.
-std::optional<std::string> toneAsEntered(const AppState& state, std::string_view value) {
-    const int lang = state.LanguageIndex;
-    for (int l : {0, 1})
-        if (value == resString(str::kNoTone, l))
-            return resString(str::kNoTone, lang);
-    for (std::size_t i = 1; i < state.ToneCodeList.size(); ++i)
-        if (value == state.ToneCodeList[i])
-            return normaliseToneText(value, lang);
-    std::string typed;
-    bool allSelected = true;
-    for (char c : value) {
-        const std::optional<char> accepted = acceptToneKey(c, typed, allSelected);
-        if (!accepted)
-            return std::nullopt;
-        typed = allSelected ? std::string(1, *accepted) : typed + *accepted;
-        allSelected = false;
+// What the checks compare with, looked up once for a whole paste.
+class PasteRules {
+public:
+    explicit PasteRules(const AppState& state) : lang_(state.LanguageIndex) {
+        // A new channel's cells as setChannelRx fills an empty row.
+        AppState probe;
+        probe.LanguageIndex = lang_;
+        probe.BandLow = state.BandLow;
+        probe.BandHigh = state.BandHigh;
+        probe.Channels.resize(2);
+        setChannelRx(probe, 1, fixedDecimals(state.BandLow, 5));
+        for (int c = col::kDecTone; c < kGridCols; ++c)
+            defaults_[static_cast<std::size_t>(c)] = probe.Channels.cell(1, c);
+        noTone_ = resString(str::kNoTone, lang_);
+        noToneTexts_ = {resString(str::kNoTone, 0), resString(str::kNoTone, 1)};
+        for (int c = col::kPower; c <= col::kScramblerNo; ++c) {
+            Entries& e = entries_[static_cast<std::size_t>(c - col::kPower)];
+            e.shown = optionColumnEntries(c, lang_);
+            for (int l : {0, 1})
+                for (const std::string& entry : optionColumnEntries(c, l))
+                    e.folded[static_cast<std::size_t>(l)].push_back(folded(entry));
+        }
     }
-    return normaliseToneText(typed, lang);
-}
 
-// An option text as chosen from its list: the entry at the same place in the
-// current language; nullopt when it is no entry of either language.
-std::optional<std::string> optionAsChosen(int column, std::string_view value, int lang) {
-    const std::string v = folded(value);
-    if (column == col::kScramblerNo && v == "0")
-        return std::string("0"); // shown for a number the list does not offer
-    for (int l : {0, 1}) {
-        const std::vector<std::string> entries = optionColumnEntries(column, l);
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (v == folded(entries[i]))
-                return optionColumnEntries(column, lang)[i];
+    /// Column c of a new channel (3..10).
+    const std::string& defaultCell(int c) const { return defaults_[static_cast<std::size_t>(c)]; }
+
+    // A tone text as the tone editor would commit it: the no-tone entry of
+    // either list as chosen, anything else typed key by key (every other list
+    // entry can be typed and comes out the same); nullopt for a refused key.
+    std::optional<std::string> tone(std::string_view value) const {
+        if (value == noToneTexts_[0] || value == noToneTexts_[1])
+            return noTone_;
+        std::string typed;
+        bool allSelected = true;
+        for (char c : value) {
+            const std::optional<char> accepted = acceptToneKey(c, typed, allSelected);
+            if (!accepted)
+                return std::nullopt;
+            if (allSelected)
+                typed.clear();
+            typed += *accepted;
+            allSelected = false;
+        }
+        return normaliseToneText(typed, lang_);
     }
-    return std::nullopt;
-}
+
+    // An option text as chosen from its list: the entry at the same place in
+    // the current language; nullopt when it is no entry of either language.
+    std::optional<std::string> option(int column, std::string_view value) const {
+        const std::string v = folded(value);
+        if (column == col::kScramblerNo && v == "0")
+            return std::string("0"); // shown for a number the list does not offer
+        const Entries& e = entries_[static_cast<std::size_t>(column - col::kPower)];
+        for (const auto& language : e.folded)
+            for (std::size_t i = 0; i < language.size() && i < e.shown.size(); ++i)
+                if (v == language[i])
+                    return e.shown[i];
+        return std::nullopt;
+    }
+
+private:
+    struct Entries {
+        std::vector<std::string> shown;                   // current language
+        std::array<std::vector<std::string>, 2> folded{}; // both languages, as compared
+    };
+    int lang_;
+    std::array<std::string, kGridCols> defaults_{};
+    std::string noTone_;
+    std::array<std::string, 2> noToneTexts_{};
+    std::array<Entries, col::kScramblerNo - col::kPower + 1> entries_{};
+};
 
 std::string fillIn(std::string pattern, const std::string& a, const std::string& b = {},
                    const std::string& c = {}) {
@@ -257,7 +313,8 @@ std::string badValue(int column, std::string_view value, int lang) {
                   std::string(value));
 }
 
-CheckedRow checkLine(const AppState& state, const PastedLine& line, FreqChecker& freq) {
+CheckedRow checkLine(const AppState& state, const PasteRules& rules, const PastedLine& line,
+                     FreqChecker& freq) {
     const int lang = state.LanguageIndex;
     CheckedRow row;
     row.line = line.line;
@@ -285,14 +342,8 @@ CheckedRow checkLine(const AppState& state, const PastedLine& line, FreqChecker&
     const std::string rxText = freq.check(rx);
     cells[col::kRxFreq] = rxText;
     cells[col::kTxFreq] = rxText;
-    cells[col::kDecTone] = resString(str::kNoTone, lang);
-    cells[col::kEncTone] = resString(str::kNoTone, lang);
-    cells[col::kPower] = resString(str::kHigh, lang);
-    cells[col::kBandwidth] = resString(str::kWide, lang);
-    cells[col::kBcl] = resString(str::kOff, lang);
-    cells[col::kScanAdd] = resString(str::kNo, lang);
-    cells[col::kOption] = resString(str::kOff, lang);
-    cells[col::kScramblerNo] = "1";
+    for (int c = col::kDecTone; c < kGridCols; ++c)
+        cells[static_cast<std::size_t>(c)] = rules.defaultCell(c);
 
     if (const auto tx = given(col::kTxFreq)) {
         if (tx->empty()) { // receive only: no transmit frequency, no encode tone
@@ -315,7 +366,7 @@ CheckedRow checkLine(const AppState& state, const PastedLine& line, FreqChecker&
         const auto tone = given(column);
         if (!tone || tone->empty() || cells[static_cast<std::size_t>(column)].empty())
             continue; // default, or the encode tone of a receive-only channel
-        const auto entered = toneAsEntered(state, *tone);
+        const auto entered = rules.tone(*tone);
         if (!entered)
             return refuse(column, *tone);
         cells[static_cast<std::size_t>(column)] = *entered;
@@ -324,7 +375,7 @@ CheckedRow checkLine(const AppState& state, const PastedLine& line, FreqChecker&
         const auto option = given(column);
         if (!option || option->empty())
             continue;
-        const auto chosen = optionAsChosen(column, *option, lang);
+        const auto chosen = rules.option(column, *option);
         if (!chosen)
             return refuse(column, *option);
         cells[static_cast<std::size_t>(column)] = *chosen;
@@ -409,14 +460,17 @@ PastedText parseChannelText(std::string_view text) {
     PastedText out;
     std::vector<int> columnOf; // field position -> grid column, -1 for none
     bool mapped = false;
-    for (auto& [line, fields] : splitRecords(text, sep)) {
+    auto records = splitRecords(text, sep);
+    out.lines.reserve(records.size());
+    for (auto& [line, fields] : records) {
         if (allBlank(fields))
             continue;
         if (!mapped) {
             mapped = true;
+            const auto known = knownTitles();
             std::vector<int> titles;
             for (const std::string& f : fields) {
-                const int c = columnOfTitle(f);
+                const int c = columnOfTitle(f, known);
                 titles.push_back(std::find(titles.begin(), titles.end(), c) == titles.end() ? c
                                                                                             : -1);
             }
@@ -446,6 +500,7 @@ PastedText parseChannelText(std::string_view text) {
 CheckedPaste checkPastedText(const AppState& state, const PastedText& text) {
     CheckedPaste out;
     FreqChecker freq(state);
+    const PasteRules rules(state);
     for (const PastedLine& line : text.lines) {
         if (!text.hasRxColumn) {
             CheckedRow row;
@@ -454,7 +509,7 @@ CheckedPaste checkPastedText(const AppState& state, const PastedText& text) {
             out.rows.push_back(std::move(row));
             continue;
         }
-        out.rows.push_back(checkLine(state, line, freq));
+        out.rows.push_back(checkLine(state, rules, line, freq));
     }
     out.outOfRange = freq.outOfRange();
     return out;
