@@ -307,7 +307,9 @@ void ChannelGridEditor::ChannelGrid_Scroll() {
 // ---- Navigation -----------------------------------------------------------
 
 void ChannelGridEditor::moveAfterComboEnter() {
-    const GridCell next = cellAfterChoiceEnter(state_.Channels, {currentRow(), currentColumn()});
+    const bool allShown = !grid_.isColumnHidden(col::kPower); // View > Show All Columns
+    const GridCell next =
+        cellAfterChoiceEnter(state_.Channels, {currentRow(), currentColumn()}, allShown);
     setCurrentCell(next.row, next.column);
     ChannelGrid_EnterCell();
 }

@@ -52,7 +52,7 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     row->addWidget(closeButton);
 
     connect(nextButton, &QPushButton::clicked, this, [this] { emit findNextRequested(); });
-    connect(closeButton, &QToolButton::clicked, this, [this] { close(); });
+    connect(closeButton, &QToolButton::clicked, this, [this] { dismiss(); });
     connect(field, &QLineEdit::textEdited, this, [this] { showNotFound(false); });
     hide();
 }
@@ -81,7 +81,7 @@ void FindBar::showNotFound(bool notFound) {
     status->setText(notFound ? qs(text(FixedText::FindNotFound, language_)) : QString());
 }
 
-void FindBar::close() {
+void FindBar::dismiss() {
     showNotFound(false);
     hide();
     emit closed();
@@ -95,7 +95,7 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key == Qt::Key_Escape) {
-            close();
+            dismiss();
             return true;
         }
     }

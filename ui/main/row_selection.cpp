@@ -102,8 +102,10 @@ bool RowSelection::eventFilter(QObject* watched, QEvent* event) {
         if (!viewport || mouse->button() != Qt::LeftButton)
             break;
         const QModelIndex index = grid_.indexAt(mouse->position().toPoint());
-        if (!index.isValid() || index.column() != col::kNumber)
+        if (!index.isValid() || index.column() != col::kNumber) {
+            anchor_ = 0; // a click on a cell starts afresh
             break;
+        }
         const int row = ChannelGridModel::gridRow(index);
         if (event->type() == QEvent::MouseButtonPress) {
             if (mouse->modifiers() & Qt::ShiftModifier) {
@@ -164,10 +166,8 @@ bool RowSelection::eventFilter(QObject* watched, QEvent* event) {
             break;
         const int current =
             grid_.currentIndex().isValid() ? ChannelGridModel::gridRow(grid_.currentIndex()) : 0;
-        if (current > 0) {
-            const int anchor = (rowsChosen() && anchor_ > 0) ? anchor_ : current;
-            chooseRange(anchor, current);
-        }
+        if (current > 0) // again after moving: the rows from the first one
+            chooseRange(anchor_ > 0 ? anchor_ : current, current);
         return true;
     }
     default:

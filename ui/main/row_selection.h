@@ -3,7 +3,8 @@
 // The channel rows the Edit commands act on. A click on a channel number
 // chooses that row, Shift+click the rows from the last chosen one, Ctrl+click
 // adds or drops one, a drag down the numbers chooses a range; Shift+Space
-// chooses the current cell's row (again: the rows from the last chosen one).
+// chooses the current cell's row, and again after the keys moved on, the rows
+// from there to the current one.
 // A click on any other cell goes back to the single current cell, and with no
 // row chosen the commands act on the row of the current cell.
 //
