@@ -62,6 +62,8 @@ std::string stepName(const StepLabel& label, int lang) {
         return text(FixedText::StepMemoryMap, lang);
     case StepKind::ReadFromRadio:
         return text(FixedText::StepRead, lang);
+    case StepKind::ImportCsv:
+        return text(FixedText::StepImportCsv, lang);
     case StepKind::Cut:
         return rowStep(FixedText::StepCut, label, lang);
     case StepKind::Paste:

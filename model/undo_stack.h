@@ -26,6 +26,7 @@ enum class StepKind {
     BandLimits,    ///< the band limits' Apply
     MemoryMap,     ///< the memory map's OK
     ReadFromRadio, ///< a completed read
+    ImportCsv,     ///< a channel list imported into the grid
     Cut,
     Paste,
     Insert,
