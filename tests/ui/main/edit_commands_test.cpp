@@ -7,10 +7,13 @@
 #include "model/document.h"
 #include "model/document_history.h"
 #include "model/row_operations.h"
+#include "model/settings.h"
 #include "persistence/view_preferences.h"
 #include "ui/main/edit_commands.h"
 #include "ui/main/find_bar.h"
 #include "ui/main/row_selection.h"
+#include "ui/service/frm_adv.h"
+#include "ui/service/frm_memory_map.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -125,6 +128,37 @@ TEST_F(EditTest, NewAndOpenStartTheHistoryAgain) {
     EXPECT_FALSE(edit().mnuEdit_Undo->isEnabled());
     EXPECT_FALSE(edit().mnuEdit_Redo->isEnabled());
     EXPECT_FALSE(window->windowTitle().startsWith("*"));
+}
+
+TEST_F(EditTest, TheServiceWindowsAreStepsToo) {
+    // The tuning window: its band limits' Apply and its OK, two steps.
+    withDialog<frmAdv>([&] { window->showAdvanced(); },
+                       [this](frmAdv& tune) {
+                           state.BandLow = 410; // as Apply leaves it
+                           StoreBandLimits(state);
+                           state.Image.at(layout::kSquelchTuning) = 0x33; // as OK leaves it
+                           tune.accept();
+                       });
+    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Tune");
+    edit().undo();
+    EXPECT_EQ(state.Image.at(layout::kSquelchTuning), 0x28);
+    EXPECT_EQ(state.Image.at(layout::kBandLow), 0x41);
+    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Band limits");
+    edit().undo();
+    EXPECT_EQ(state.Image.at(layout::kBandLow), 0x00); // no band chosen yet, as at start
+    EXPECT_EQ(state.BandLow, 400.0);                   // and the band in force then
+
+    // The memory map's OK.
+    withDialog<frmMemoryMap>([&] { window->showMemoryMapCommand(); },
+                             [this](frmMemoryMap& map) {
+                                 state.Image.at(layout::kVolume) = 3;
+                                 map.accept();
+                             });
+    EXPECT_EQ(window->Combo1[5]->currentText(), "4");
+    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Memory map");
+    edit().undo();
+    EXPECT_EQ(window->Combo1[5]->currentText(), "16");
+    EXPECT_FALSE(IsModified(state));
 }
 
 // ---- Choosing rows ------------------------------------------------------------------
