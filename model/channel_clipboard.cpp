@@ -21,6 +21,7 @@ constexpr std::size_t kSlotBytes = kRowSize + 1;
 constexpr std::uint8_t kFlagEmpty = 0x01;
 constexpr std::uint8_t kFlagSkipped = 0x02;
 constexpr std::size_t kMaxFrequencyLength = 9; // the frequency editor's limit
+constexpr int kListedProblems = 20;            // refused rows named one by one
 
 // ---- Text helpers -----------------------------------------------------------
 
@@ -502,6 +503,13 @@ CheckedPaste checkPastedText(const AppState& state, const PastedText& text) {
     FreqChecker freq(state);
     const PasteRules rules(state);
     for (const PastedLine& line : text.lines) {
+        if (out.rows.size() >= static_cast<std::size_t>(layout::kChannelRows)) {
+            // Never a channel for it, wherever the paste starts: not checked.
+            CheckedRow row;
+            row.line = line.line;
+            out.rows.push_back(std::move(row));
+            continue;
+        }
         if (!text.hasRxColumn) {
             CheckedRow row;
             row.line = line.line;
@@ -535,21 +543,39 @@ std::vector<int> applyPastedRows(AppState& state, const CheckedPaste& paste, int
 }
 
 std::string pasteProblemText(const CheckedPaste& paste, int at, int languageIndex) {
+    const int lang = languageIndex;
     std::string lines;
+    int listed = 0;
+    int unlisted = 0;
+    int firstPast = 0; // text lines of the rows past channel 99
+    int lastPast = 0;
     for (std::size_t i = 0; i < paste.rows.size(); ++i) {
         const CheckedRow& row = paste.rows[i];
         const int channel = at + static_cast<int>(i) + 1;
         if (channel > layout::kChannelRows) {
-            lines += "\n" + fillIn(text(FixedText::PastePastLastChannel, languageIndex),
-                                   std::to_string(row.line));
+            firstPast = firstPast ? firstPast : row.line;
+            lastPast = row.line;
         } else if (!row.usable) {
-            lines += "\n" + fillIn(text(FixedText::PasteBadRow, languageIndex),
-                                   std::to_string(row.line), std::to_string(channel), row.problem);
+            if (listed == kListedProblems) {
+                ++unlisted;
+                continue;
+            }
+            ++listed;
+            lines += "\n" + fillIn(text(FixedText::PasteBadRow, lang), std::to_string(row.line),
+                                   std::to_string(channel), row.problem);
         }
     }
+    if (unlisted > 0)
+        lines += "\n" + fillIn(text(FixedText::PasteMoreBadRows, lang), std::to_string(unlisted));
+    if (firstPast == lastPast && firstPast > 0)
+        lines +=
+            "\n" + fillIn(text(FixedText::PastePastLastChannel, lang), std::to_string(firstPast));
+    else if (firstPast > 0)
+        lines += "\n" + fillIn(text(FixedText::PastePastLastChannels, lang),
+                               std::to_string(firstPast), std::to_string(lastPast));
     if (lines.empty())
         return {};
-    return text(FixedText::PasteBadRows, languageIndex) + lines;
+    return text(FixedText::PasteBadRows, lang) + lines;
 }
 
 void raiseChannelCount(AppState& state, int count) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,20 @@ TEST_F(ChannelText, APastedChannelStartsFromAnEmptyRecord) {
 TEST_F(ChannelText, RowsPastChannel99AreNamed) {
     const CheckedPaste p = check("435\n436\n437\n");
     EXPECT_EQ(pasteProblemText(p, 97, 1), "以下行无法粘贴：\n第 3 行：超出信道 99");
+}
+
+TEST_F(ChannelText, AHugePasteGivesAShortMessage) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += i % 2 ? "bad\n" : "435\n";
+    const CheckedPaste p = check(text);
+    ASSERT_EQ(p.rows.size(), 5000u);
+    const std::string message = pasteProblemText(p, 0, 0);
+    EXPECT_TRUE(message.ends_with("row 40 (channel 40): Rx Freq \"bad\"\n"
+                                  "and 29 more rows\n"
+                                  "rows 100-5000: past channel 99"))
+        << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 22);
 }
 
 TEST_F(ChannelText, RaisingTheCountKeepsTheWorkingChannel) {
