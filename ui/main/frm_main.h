@@ -19,6 +19,7 @@
 
 class QAction;
 class QCheckBox;
+class QDate;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -181,6 +182,7 @@ private:
     void buildFunctionFrame(QWidget* parent);
     void buildChannelFrame(QWidget* parent);
     void buildStatusBar();
+    void applyAccessibleTexts();
     void Form_Load();
     void Form_Unload();
     void Time_Timer();
@@ -204,5 +206,9 @@ private:
     bool unloaded_ = false;
     bool showingState_ = false;
 };
+
+/// Status panel 3: the date in the form usual for the language (18 Dec 2026,
+/// 2026-12-18).
+QString datePanelText(const QDate& date, int languageIndex);
 
 } // namespace rv47
