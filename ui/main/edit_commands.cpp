@@ -484,7 +484,7 @@ void EditCommands::showContextMenu(const QPoint& globalPos) {
 }
 
 bool EditCommands::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_.viewport() && event->type() == QEvent::ToolTip) {
+    if (event->type() == QEvent::ToolTip && watched == grid_.viewport()) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = grid_.indexAt(help->pos());
         if (index.isValid() && index.column() == col::kTxFreq) {

@@ -14,7 +14,7 @@
 namespace rv47 {
 
 RowSelection::RowSelection(QTableView& grid, ChannelGridModel& model, QObject* parent)
-    : QObject(parent), grid_(grid), model_(model) {
+    : QObject(parent), grid_(grid), model_(model), viewport_(grid.viewport()) {
     grid_.installEventFilter(this);
     grid_.viewport()->installEventFilter(this);
 }
@@ -94,7 +94,9 @@ void RowSelection::clear() {
 }
 
 bool RowSelection::eventFilter(QObject* watched, QEvent* event) {
-    const bool viewport = watched == grid_.viewport();
+    // Compared by the pointer kept at the start: the grid sends its viewport
+    // events while it is being destroyed, when it must not be asked.
+    const bool viewport = watched == viewport_;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {

@@ -56,6 +56,7 @@ private:
 
     QTableView& grid_;
     ChannelGridModel& model_;
+    QObject* viewport_;     // the grid's viewport, as it was when watching began
     int anchor_ = 0;        // grid row a Shift+click or Shift+Space extends from
     bool dragging_ = false; // the left button went down on a channel number
 };
