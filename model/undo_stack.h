@@ -67,8 +67,9 @@ class UndoStack {
 public:
     static constexpr std::size_t kDefaultLimit = 1000;
 
+    UndoStack() : UndoStack(kDefaultLimit) {}
     /// limit: the steps kept; the oldest goes when a new one would pass it.
-    explicit UndoStack(std::size_t limit = kDefaultLimit);
+    explicit UndoStack(std::size_t limit);
 
     /// A new document: no steps, image is where the history starts.
     void reset(const RadioImage& image, BandInForce band = {});

@@ -39,6 +39,8 @@ QMessageBox::StandardButtons toStandard(PromptButtons buttons) {
         return QMessageBox::Ok;
     case PromptButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
     case PromptButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case PromptButtons::RetryCancel:

@@ -17,7 +17,7 @@ class QWidget;
 namespace rv47 {
 
 enum class PromptIcon { None, Information, Question, Warning, Error };
-enum class PromptButtons { Ok, OkCancel, YesNoCancel, RetryCancel };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class PromptAnswer { Ok, Cancel, Yes, No, Retry };
 
 struct PromptMessage {

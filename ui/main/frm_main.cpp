@@ -9,6 +9,7 @@
 #include "model/settings.h"
 #include "model/strings.h"
 #include "persistence/preferences.h"
+#include "persistence/recovery.h"
 #include "persistence/view_preferences.h"
 #include "resources/icons.h"
 #include "ui/file_commands.h"
@@ -19,6 +20,7 @@
 #include "ui/main/fonts.h"
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
+#include "ui/main/recovery_keeper.h"
 #include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
@@ -175,8 +177,11 @@ QString datePanelText(const QDate& date, int languageIndex) {
     return locale.toString(date, qs(text(FixedText::DatePanelFormat, languageIndex)));
 }
 
-frmMain::frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences, QWidget* parent)
-    : QMainWindow(parent), state_(state), prompts_(prompts), preferences_(preferences) {
+frmMain::frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences,
+                 RecoveryStore* recovery, QWidget* parent)
+    : QMainWindow(parent), state_(state), prompts_(prompts), preferences_(preferences),
+      recoveryStore_(recovery) {
+    recovery_ = new RecoveryKeeper(state_, recoveryStore_, this);
     buildWindow();
     Form_Load();
 }
@@ -379,6 +384,9 @@ void frmMain::buildChannelFrame(QWidget* parent) {
     ChannelGrid->setHorizontalHeader(new ChannelGridHeader(ChannelGrid));
     model_ = new ChannelGridModel(state_, this);
     model_->setBaseFont(font());
+    // Every cell commit and every refresh of the grid may change the document.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { recovery_->schedule(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { recovery_->schedule(); });
     ChannelGrid->setModel(model_);
     ChannelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ChannelGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -461,6 +469,8 @@ void frmMain::Form_Load() {
     RefreshAll();
     edit_->setShowAllColumns(readShowAllColumns(preferences_));
     documentChanged();
+    // Once the window is up, so the question sits over it.
+    QTimer::singleShot(0, this, [this] { offerRecovery(); });
     // Typing starts in the grid, not in the band selector that comes first
     // in the tab order (a digit there would pick a band).
     ChannelGrid->setFocus(Qt::OtherFocusReason);
@@ -473,7 +483,44 @@ void frmMain::Form_Load() {
     Time_Timer();
 }
 
+void frmMain::offerRecovery() {
+    if (!recoveryStore_ || !recoveryStore_->acquire())
+        return; // every slot in use, or no state folder: this run keeps none
+    const std::optional<RecoveredDocument> left = recoveryStore_->leftOver();
+    if (!left) {
+        recoveryStore_->discard(); // a damaged file gives nothing back
+        return;
+    }
+    PromptMessage question;
+    question.text = qs(text(FixedText::RecoveryQuestion, state_.LanguageIndex));
+    question.title = qs(text(FixedText::ModelName, state_.LanguageIndex));
+    question.icon = PromptIcon::Question;
+    question.buttons = PromptButtons::YesNo;
+    question.defaultButton = PromptAnswer::Yes;
+    if (prompts_.ask(this, question) != PromptAnswer::Yes) {
+        recoveryStore_->discard();
+        return;
+    }
+    // The document as it was, still differing from its snapshot, under its
+    // own name (so Save goes where it went before).
+    state_.Image = left->image;
+    state_.SavedImage = left->snapshot;
+    state_.CurrentFileName = left->fileName.empty() ? std::string(kUntitled) : left->fileName;
+    RefreshFromImage(state_);
+    startHistory(state_); // the recovered document is where undo starts
+    showState();
+    documentChanged();
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
+    if (!unloaded_) {
+        TransferFocus();
+        FileCommandHost host = fileHost();
+        if (!ConfirmClose(host)) {
+            event->ignore(); // Cancel, or a save that did not happen
+            return;
+        }
+    }
     Form_Unload();
     event->accept();
 }
@@ -483,8 +530,13 @@ void frmMain::Form_Unload() {
         return;
     unloaded_ = true;
     clock_->stop();
-    // No question about unsaved edits, and nothing is committed.
     writeAppSettings(preferences_, settingsFromState(state_));
+    // A clean exit: nothing is left to recover.
+    recovery_->finish();
+}
+
+void frmMain::updateRecovery() {
+    recovery_->update();
 }
 
 void frmMain::Time_Timer() {
@@ -549,6 +601,7 @@ void frmMain::showState() {
     if (!state_.Caption.empty())
         setWindowTitle(titleText());
     MSBarPanels[0]->setText(qs(state_.StatusFreqText));
+    recovery_->schedule();
 }
 
 // ---- Shared operations ------------------------------------------------------
@@ -734,6 +787,7 @@ void frmMain::Combo1_Click(int index, int position) {
 void frmMain::Check1_Click(int index, bool ticked) {
     state_.Panel.Check1[static_cast<std::size_t>(index)] = ticked;
     recordEdit({StepKind::Setting, 0, 0, index, true});
+    recovery_->schedule();
 }
 
 void frmMain::showOutOfRangeWarning() {

@@ -54,12 +54,6 @@ void frmMain::tlbActions_ButtonClick(const QString& key) {
 
 namespace {
 
-// The File commands and the transfer window reach the window through these.
-FileCommandHost fileHost(frmMain& window) {
-    return {window.state(), window.prompts(), &window, [&window] { window.TransferFocus(); },
-            [&window] { window.showState(); }};
-}
-
 CloneWindowHooks cloneHooks(frmMain& window) {
     return {[&window] { window.showState(); },
             [&window](const std::string& text) { window.MSBarPanels[1]->setText(qs(text)); }};
@@ -67,34 +61,50 @@ CloneWindowHooks cloneHooks(frmMain& window) {
 
 } // namespace
 
+// The File commands reach the window through this.
+FileCommandHost frmMain::fileHost() {
+    FileCommandHost host{state_,
+                         prompts_,
+                         this,
+                         [this] { TransferFocus(); },
+                         [this] { showState(); },
+                         [this] { CommitEdits(); },
+                         [this] { updateRecovery(); }};
+    return host;
+}
+
 void frmMain::cmdNew() {
     TransferFocus();
     CommitEdits();
-    FileCommandHost host = fileHost(*this);
-    if (NewDocument(host))
+    FileCommandHost host = fileHost();
+    if (NewDocument(host)) {
         startHistory(state_); // a new document has no steps to undo
+        updateRecovery();
+    }
     documentChanged();
 }
 
 void frmMain::cmdOpen() {
     TransferFocus();
-    FileCommandHost host = fileHost(*this);
-    if (OpenDataFile(host))
+    FileCommandHost host = fileHost();
+    if (OpenDataFile(host)) {
         startHistory(state_);
+        updateRecovery();
+    }
     documentChanged();
 }
 
 void frmMain::cmdSave() {
     TransferFocus();
     CommitEdits();
-    FileCommandHost host = fileHost(*this);
+    FileCommandHost host = fileHost();
     SaveDataFile(host);
 }
 
 void frmMain::cmdSaveAs() {
     TransferFocus();
     CommitEdits();
-    FileCommandHost host = fileHost(*this);
+    FileCommandHost host = fileHost();
     SaveDataFileAs(host);
 }
 
@@ -113,6 +123,7 @@ void frmMain::WriteToRadio() {
     rv47::WriteToRadio(state_, prompts_, cloneHooks(*this), this);
     amendHistory(state_); // the two bytes a write marks are no step of the user's
     documentChanged();
+    updateRecovery(); // the bytes prepared for the write changed the image
 }
 
 void frmMain::showPortDialog() {
@@ -141,6 +152,7 @@ void frmMain::showAdvanced() {
     recordImageChange({StepKind::BandLimits});
     state_.Image = after;
     recordImageChange({StepKind::Tuning});
+    updateRecovery(); // the tuning values live in the image
 }
 
 void frmMain::showLanguage() {
@@ -189,6 +201,10 @@ void frmMain::showCustomRange() {
         RefreshCaption();
     });
     dialog.exec();
+    // The band box shows the band in force: the custom one after OK, the
+    // one that was in force before after Cancel (not "Custom").
+    state_.BandChoice = state_.PrevBandChoice;
+    state_.Panel.CobFreq = state_.PrevBandChoice;
     recordImageChange({StepKind::CustomRange});
 }
 

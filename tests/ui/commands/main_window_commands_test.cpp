@@ -129,9 +129,10 @@ TEST_F(MainWindowCommandsTest, SaveNewOpenThroughTheFileMenu) {
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].initialName, "Untitled.tw");
     EXPECT_EQ(state.CurrentFileName, file.toStdString());
-    // Save does not retitle the window.
+    // The title names the file just written (it once kept "Untitled").
     EXPECT_EQ(window->windowTitle(),
-              "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
+              "RV47 Programming Software [400 - 480 MHz]  [FileName:" + file + "]");
+    EXPECT_FALSE(IsModified(state));
 
     prompts.answers = {PromptAnswer::Ok};
     window->tlbActions_ButtonClick(QStringLiteral("New"));

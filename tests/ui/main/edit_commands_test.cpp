@@ -123,7 +123,8 @@ TEST_F(EditTest, EveryPanelChoiceIsAStep) {
 TEST_F(EditTest, NewAndOpenStartTheHistoryAgain) {
     typeChannel(1, "433");
     ASSERT_TRUE(edit().mnuEdit_Undo->isEnabled());
-    prompts.answers = {PromptAnswer::Ok}; // "All data will be cleared."
+    prompts.answers = {PromptAnswer::No,
+                       PromptAnswer::Ok}; // not saved; "All data will be cleared."
     window->cmdNew();
     EXPECT_FALSE(edit().mnuEdit_Undo->isEnabled());
     EXPECT_FALSE(edit().mnuEdit_Redo->isEnabled());
@@ -145,8 +146,8 @@ TEST_F(EditTest, TheServiceWindowsAreStepsToo) {
     EXPECT_EQ(state.Image.at(layout::kBandLow), 0x41);
     EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Band limits");
     edit().undo();
-    EXPECT_EQ(state.Image.at(layout::kBandLow), 0x00); // no band chosen yet, as at start
-    EXPECT_EQ(state.BandLow, 400.0);                   // and the band in force then
+    EXPECT_EQ(state.Image.at(layout::kBandLow), 0x40);
+    EXPECT_EQ(state.BandLow, 400.0);
 
     // The memory map's OK.
     withDialog<frmMemoryMap>([&] { window->showMemoryMapCommand(); },
