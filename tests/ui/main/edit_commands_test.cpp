@@ -9,6 +9,7 @@
 #include "model/row_operations.h"
 #include "model/settings.h"
 #include "persistence/view_preferences.h"
+#include "test_data.h"
 #include "ui/main/edit_commands.h"
 #include "ui/main/find_bar.h"
 #include "ui/main/row_selection.h"
@@ -78,6 +79,20 @@ TEST_F(EditTest, UndoNamesTheStepInBothLanguagesAndGreysWhenEmpty) {
     key(Qt::Key_Z, Qt::ControlModifier);
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(shown(5, col::kTxFreq), "433.50000");
+}
+
+TEST_F(EditTest, TheModifiedMarkFollowsUndoAroundASave) {
+    TempDir dir;
+    typeChannel(1, "433");
+    prompts.files = {QString::fromStdString((dir / "saved.tw").string())};
+    window->cmdSaveAs();
+    EXPECT_FALSE(window->windowTitle().startsWith("*"));
+    edit().undo(); // away from what was saved
+    EXPECT_TRUE(window->windowTitle().startsWith("*"));
+    EXPECT_EQ(shown(1, col::kRxFreq), "");
+    edit().redo(); // back to it
+    EXPECT_FALSE(window->windowTitle().startsWith("*"));
+    EXPECT_FALSE(IsModified(state));
 }
 
 TEST_F(EditTest, UndoAfterABandChangeRestoresTheChannels) {
