@@ -6,6 +6,7 @@
 #include "model/app_state.h"
 #include "model/channel_table.h"
 #include "model/strings.h"
+#include "model/undo_stack.h"
 #include "persistence/data_file.h"
 #include "ui/csv_commands.h"
 #include "ui/file_commands.h"
@@ -75,7 +76,8 @@ std::vector<int> frmMain::shownColumns() const {
 void frmMain::cmdImportCsv() {
     TransferFocus();
     FileCommandHost host = channelListHost(*this);
-    ImportCsvFile(host, importFirstRow());
+    if (ImportCsvFile(host, importFirstRow()))
+        recordEdit({StepKind::ImportCsv}); // the whole import is one step
 }
 
 void frmMain::cmdExportCsv() {

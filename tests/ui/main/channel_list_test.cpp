@@ -11,6 +11,7 @@
 #include "model/strings.h"
 #include "started_state.h"
 #include "test_data.h"
+#include "ui/main/edit_commands.h"
 #include "ui/main/print_channel_list.h"
 
 #include <QAction>
@@ -216,7 +217,7 @@ TEST_F(ChannelListWindow, MenuPrintCommandsShowTheGridWithoutCommitting) {
     window->mnuFile_PrintPreview->trigger();
     ASSERT_EQ(prompts.printed.size(), 1u);
     EXPECT_TRUE(holds(printedText(prompts.printed[0]), "433.12500"));
-    EXPECT_EQ(state.Image.at(0, 0), 0xFF); // the grid is printed, the image untouched
+    EXPECT_TRUE(IsModified(state)); // printed as it stands, no snapshot taken
 
     window->mnuFile_Print->trigger(); // the dialog is cancelled
     EXPECT_EQ(prompts.printDialogs, 1);
@@ -268,8 +269,9 @@ TEST_F(ChannelListWindow, ImportPutsTheListIntoTheGridAndNamesTheRefusedRows) {
     EXPECT_EQ(shown(3, col::kRxFreq), "433.50000");
     EXPECT_EQ(shown(3, col::kTxFreq), "");
     EXPECT_EQ(shown(4, col::kRxFreq), "");
-    // Typed, not committed: the image waits for the next save.
-    EXPECT_EQ(state.Image.at(0, 0), 0xFF);
+    // The import is one undo step, in the image at once.
+    EXPECT_EQ(state.Image.at(0, 3), 0x43);
+    EXPECT_EQ(window->editCommands().mnuEdit_Undo->text(), "&Undo: Import CSV");
     ASSERT_EQ(prompts.asked.size(), 1u) << lastMessage();
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Warning);
     EXPECT_TRUE(holds(lastMessage(), "Channels imported: 3, into channels 1 - 3."))
