@@ -108,7 +108,7 @@ public:
     void cmdPrintPreview(); ///< TransferFocus, the print preview
     void cmdExportPdf();    ///< TransferFocus, the channel list as a PDF file
     /// Where an import starts: the first channel.
-    int importFirstRow() const;
+    int importFirstRow();
     /// The grid's visible columns, in order.
     std::vector<int> shownColumns() const;
     void showMemoryMapCommand(); ///< the hidden command: TransferFocus, CommitEdits, frmMemoryMap

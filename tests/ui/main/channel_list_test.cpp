@@ -13,6 +13,7 @@
 #include "test_data.h"
 #include "ui/main/edit_commands.h"
 #include "ui/main/print_channel_list.h"
+#include "ui/main/row_selection.h"
 
 #include <QAction>
 #include <QDate>
@@ -281,6 +282,19 @@ TEST_F(ChannelListWindow, ImportPutsTheListIntoTheGridAndNamesTheRefusedRows) {
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].filter, "CSV Files (*.csv)|*.csv");
     EXPECT_EQ(prompts.unexpected, 0);
+}
+
+TEST_F(ChannelListWindow, ImportStartsAtTheChosenRow) {
+    startEnglish();
+    writeText(dir / "list.csv", "Location,Frequency\n1,433.0\n2,434.0\n");
+    prompts.files.push_back(path("list.csv"));
+    prompts.answers = {PromptAnswer::Ok};
+    window->editCommands().rowSelection().choose({5, 6});
+    window->mnuFile_ImportCsv->trigger();
+    EXPECT_EQ(shown(4, col::kRxFreq), "");
+    EXPECT_EQ(shown(5, col::kRxFreq), "433.00000");
+    EXPECT_EQ(shown(6, col::kRxFreq), "434.00000");
+    EXPECT_EQ(shown(1, col::kRxFreq), "");
 }
 
 TEST_F(ChannelListWindow, ImportWarnsOnceAboutFrequenciesOutsideTheBand) {
