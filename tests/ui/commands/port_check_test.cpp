@@ -8,6 +8,7 @@
 #include "link/serial_line.h"
 #include "scripted_prompts.h"
 #include "test_data.h"
+#include "ui/transfer/frm_clone.h"
 #include "ui/transfer/frm_com_port.h"
 #include "ui/transfer/port_check_dialog.h"
 
@@ -104,6 +105,32 @@ TEST(PortCheck, APortThatCannotBeOpenedSaysWhatIsWrongHere) {
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back().number, 77);
     EXPECT_EQ(doctor::stateText(rows.back().check, 0), "not there");
+}
+
+TEST(PortCheck, ARadioThatDoesNotAnswerGetsTheDiagnosisWithTheQuestion) {
+    test::TempDir dir;
+    const fs::path gone = dir / "ttyUSB0";
+    mapPort(78, QString::fromStdString(gone.string()), false);
+    AppState state = test::startedState(0);
+    state.PortNumber = 78;
+    state.TransferDirection = 0;
+    test::ScriptedPrompts prompts;
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel}; // the port error, the question
+    QtSerialLine line;
+    test::FixedPortList ports({""});
+    {
+        frmclone window(state, prompts, line, ports, {});
+        window.exec();
+    }
+    unmapPort(78);
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    const std::string notThere = gone.string() + " is not there: the cable may be unplugged.";
+    EXPECT_NE(prompts.asked[0].text.toStdString().find(notThere), std::string::npos)
+        << prompts.asked[0].text.toStdString();
+    // The question keeps its words, the diagnosis follows.
+    EXPECT_EQ(prompts.asked[1].text.toStdString(), "Check Connection. Retry or Cancel?\n\n" +
+                                                       notThere +
+                                                       " Plug it in and choose the port again.");
 }
 
 } // namespace
