@@ -36,7 +36,9 @@ set(RV47_PLAIN_FILES
     "link/port_list.*"
     "persistence/eliminator.*"
     "persistence/data_file.*"
-    "persistence/preferences.*")
+    "persistence/preferences.*"
+    "persistence/csv_text.*"
+    "persistence/chirp_csv.*")
 
 function(rv47_layer target layer)
     cmake_parse_arguments(L "PLAIN" "" "" ${ARGN})

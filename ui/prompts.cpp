@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 namespace rv47 {
 
@@ -101,13 +104,40 @@ std::optional<QString> QtPrompts::chooseSaveFile(QWidget* parent,
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(qtFilter(request.filter));
-    dialog.setDefaultSuffix(QStringLiteral("tw"));
+    dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.askBeforeOverwrite);
     if (!request.initialName.isEmpty())
         dialog.selectFile(request.initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front();
+}
+
+void Prompts::showPrintPreview(QWidget*, const QString&, const PrintDocument&) {}
+
+bool Prompts::printWithDialog(QWidget*, const PrintDocument&) {
+    return false;
+}
+
+void QtPrompts::showPrintPreview(QWidget* parent, const QString& title,
+                                 const PrintDocument& document) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&document](QPrinter* target) { document(*target); });
+    // Big enough to read a page without scrolling first.
+    dialog.resize(900, 1000);
+    dialog.exec();
+}
+
+bool QtPrompts::printWithDialog(QWidget* parent, const PrintDocument& document) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    document(printer);
+    return true;
 }
 
 } // namespace rv47

@@ -6,8 +6,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace rv47 {
@@ -28,7 +30,11 @@ struct FileDialogRequest {
     QString filter = QStringLiteral("tw Files (*.tw)"); // shows files ending in .tw
     QString initialName;                                // "" for Open, "Untitled.tw", ...
     bool askBeforeOverwrite = true;                     // Save dialogs only
+    QString defaultSuffix = QStringLiteral("tw");       // Save dialogs: added to a bare name
 };
+
+/// Paints a document on the printer it is given, page by page.
+using PrintDocument = std::function<void(QPrinter&)>;
 
 class Prompts {
 public:
@@ -44,6 +50,15 @@ public:
     /// Save dialog; nullopt when the user cancels.
     virtual std::optional<QString> chooseSaveFile(QWidget* parent,
                                                   const FileDialogRequest& request) = 0;
+
+    /// Print preview of a document, from which the user may print it. A seam
+    /// without printers shows nothing.
+    virtual void showPrintPreview(QWidget* parent, const QString& title,
+                                  const PrintDocument& document);
+
+    /// The print dialog; OK prints the document. False when the user cancels
+    /// (and from a seam without printers).
+    virtual bool printWithDialog(QWidget* parent, const PrintDocument& document);
 };
 
 /// Real message boxes and file dialogs.
@@ -54,6 +69,9 @@ public:
                                           const FileDialogRequest& request) override;
     std::optional<QString> chooseSaveFile(QWidget* parent,
                                           const FileDialogRequest& request) override;
+    void showPrintPreview(QWidget* parent, const QString& title,
+                          const PrintDocument& document) override;
+    bool printWithDialog(QWidget* parent, const PrintDocument& document) override;
 };
 
 } // namespace rv47

@@ -19,6 +19,10 @@ public:
     std::deque<std::optional<QString>> files; // nullopt = the user cancels
     std::vector<PromptMessage> asked;
     std::vector<FileDialogRequest> fileRequests;
+    std::vector<QString> previews;      // titles of the print previews shown
+    std::vector<PrintDocument> printed; // documents of previews and print dialogs
+    bool acceptPrintDialog = false;     // the print dialog's answer
+    int printDialogs = 0;
     int unexpected = 0;
     /// Runs while a question is open, to look at the windows behind it.
     std::function<void(const PromptMessage&)> whileAsking;
@@ -40,6 +44,17 @@ public:
     }
     std::optional<QString> chooseSaveFile(QWidget*, const FileDialogRequest& r) override {
         return nextFile(r);
+    }
+
+    void showPrintPreview(QWidget*, const QString& title, const PrintDocument& document) override {
+        previews.push_back(title);
+        printed.push_back(document);
+    }
+    bool printWithDialog(QWidget*, const PrintDocument& document) override {
+        ++printDialogs;
+        if (acceptPrintDialog)
+            printed.push_back(document);
+        return acceptPrintDialog;
     }
 
 private:

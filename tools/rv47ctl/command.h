@@ -83,4 +83,10 @@ int runRead(const Invocation& call);
 extern const std::string_view kWriteHelp;
 int runWrite(const Invocation& call);
 
+extern const std::string_view kExportCsvHelp;
+int runExportCsv(const Invocation& call);
+
+extern const std::string_view kImportCsvHelp;
+int runImportCsv(const Invocation& call);
+
 } // namespace rv47::ctl

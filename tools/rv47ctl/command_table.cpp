@@ -9,6 +9,10 @@ std::span<const Command> commandTable() {
         {"pack", "write a data file holding a raw 1792-byte memory image", kPackHelp, runPack},
         {"read", "read a radio's memory over a serial port into a data file", kReadHelp, runRead},
         {"write", "write a data file to a radio over a serial port", kWriteHelp, runWrite},
+        {"export-csv", "write the channels of a data file as a CHIRP CSV channel list",
+         kExportCsvHelp, runExportCsv},
+        {"import-csv", "read a CHIRP CSV channel list into a data file", kImportCsvHelp,
+         runImportCsv},
     };
     return table;
 }

@@ -196,6 +196,7 @@ void frmMain::buildMenus() {
     mnuFile_Open = addItem(0, "mnuFile_Open", [this] { cmdOpen(); });
     mnuFile_Save = addItem(0, "mnuFile_Save", [this] { cmdSave(); });
     mnuFile_SaveAs = addItem(0, "mnuFile_SaveAs", [this] { cmdSaveAs(); });
+    buildChannelListItems(*menus_[0]);
     menus_[0]->addSeparator();
     mnuFile_Exit = addItem(0, "mnuFile_Exit", [this] {
         TransferFocus();
@@ -511,6 +512,7 @@ void frmMain::ApplyLanguage() {
     mnuFile_Save->setText(fixed(FixedText::MenuFileSave));
     mnuFile_SaveAs->setText(fixed(FixedText::MenuFileSaveAs));
     mnuFile_Exit->setText(fixed(FixedText::MenuFileExit));
+    applyChannelListLanguage();
     menus_[1]->setTitle(fixed(FixedText::MenuProgram));
     mnuRead->setText(fixed(FixedText::MenuRead));
     mnuWrite->setText(fixed(FixedText::MenuWrite));

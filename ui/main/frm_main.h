@@ -15,6 +15,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -79,17 +80,28 @@ public:
 
     // ---- Commands ---------------------------------------------------------
     // Each runs what its command runs before the flow it names.
-    void cmdNew();               ///< TransferFocus, CommitEdits, NewDocument
-    void cmdOpen();              ///< TransferFocus, OpenDataFile
-    void cmdSave();              ///< TransferFocus, CommitEdits, SaveDataFile
-    void cmdSaveAs();            ///< TransferFocus, CommitEdits, SaveDataFileAs
-    void ReadFromRadio();        ///< TransferFocus, the read question and transfer
-    void WriteToRadio();         ///< TransferFocus, CommitEdits, the write question and transfer
-    void showPortDialog();       ///< TransferFocus, the port dialog
-    void showAdvanced();         ///< TransferFocus, CommitEdits, frmAdv
-    void showLanguage();         ///< TransferFocus, CommitEdits, LanguageForm, RefreshAll
-    void showAbout();            ///< TransferFocus, frmAbout
-    void printCommit();          ///< the Print button: TransferFocus, CommitEdits
+    void cmdNew();         ///< TransferFocus, CommitEdits, NewDocument
+    void cmdOpen();        ///< TransferFocus, OpenDataFile
+    void cmdSave();        ///< TransferFocus, CommitEdits, SaveDataFile
+    void cmdSaveAs();      ///< TransferFocus, CommitEdits, SaveDataFileAs
+    void ReadFromRadio();  ///< TransferFocus, the read question and transfer
+    void WriteToRadio();   ///< TransferFocus, CommitEdits, the write question and transfer
+    void showPortDialog(); ///< TransferFocus, the port dialog
+    void showAdvanced();   ///< TransferFocus, CommitEdits, frmAdv
+    void showLanguage();   ///< TransferFocus, CommitEdits, LanguageForm, RefreshAll
+    void showAbout();      ///< TransferFocus, frmAbout
+    void printCommit();    ///< the Print button: TransferFocus, CommitEdits, the print preview
+
+    // The channel list in and out (frm_main_channel_list.cpp).
+    void cmdImportCsv();    ///< TransferFocus, ImportCsvFile from the import's first row
+    void cmdExportCsv();    ///< TransferFocus, ExportCsvFile
+    void cmdPrint();        ///< TransferFocus, the print dialog
+    void cmdPrintPreview(); ///< TransferFocus, the print preview
+    void cmdExportPdf();    ///< TransferFocus, the channel list as a PDF file
+    /// Where an import starts: the first channel.
+    int importFirstRow() const;
+    /// The grid's visible columns, in order.
+    std::vector<int> shownColumns() const;
     void showMemoryMapCommand(); ///< the hidden command: TransferFocus, CommitEdits, frmMemoryMap
     void showMemoryMap();        ///< frmMemoryMap, modal
     void showCustomRange();      ///< frmSetFreqRange, modal (from the band selector's Custom)
@@ -117,6 +129,11 @@ public:
     QAction* mnuFile_Open = nullptr;
     QAction* mnuFile_Save = nullptr;
     QAction* mnuFile_SaveAs = nullptr;
+    QAction* mnuFile_ImportCsv = nullptr;
+    QAction* mnuFile_ExportCsv = nullptr;
+    QAction* mnuFile_Print = nullptr;
+    QAction* mnuFile_PrintPreview = nullptr;
+    QAction* mnuFile_ExportPdf = nullptr;
     QAction* mnuFile_Exit = nullptr;
     QAction* mnuProgram = nullptr;
     QAction* mnuRead = nullptr;
@@ -140,6 +157,9 @@ protected:
 private:
     void buildWindow();
     void buildMenus();
+    void buildChannelListItems(QMenu& file);
+    void applyChannelListLanguage();
+    void showPrintPreview();
     void buildToolbar(QWidget* parent);
     void buildModelFrame(QWidget* parent);
     void buildFunctionFrame(QWidget* parent);

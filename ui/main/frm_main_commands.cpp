@@ -138,7 +138,8 @@ void frmMain::showAbout() {
 
 void frmMain::printCommit() {
     TransferFocus();
-    CommitEdits(); // nothing is printed
+    CommitEdits();
+    showPrintPreview();
 }
 
 void frmMain::showMemoryMapCommand() {

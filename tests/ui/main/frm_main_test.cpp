@@ -274,6 +274,7 @@ TEST_F(MainWindowTest, PrintButtonCommitsTheOpenEditorAndThePanel) {
     EXPECT_EQ(state.Image.at(layout::kEmptyMap) & 0x01, 0);
     EXPECT_FALSE(IsModified(state));
     EXPECT_EQ(prompts.asked.size(), 0u);
+    EXPECT_EQ(prompts.previews.size(), 1u); // then the print preview opens
 }
 
 TEST_F(MainWindowTest, ChannelCountChangeKeepsTheChannelsItHides) {

@@ -1,0 +1,792 @@
+#include "persistence/chirp_csv.h"
+
+#include "model/app_state.h"
+#include "model/channel_table.h"
+#include "model/frequency.h"
+#include "model/numbers.h"
+#include "model/strings.h"
+#include "model/tones.h"
+#include "persistence/csv_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace rv47 {
+
+namespace {
+
+constexpr std::array<std::string_view, 21> kColumns = {
+    "Location",  "Name",     "Frequency",    "Duplex",     "Offset",    "Tone",     "rToneFreq",
+    "cToneFreq", "DtcsCode", "DtcsPolarity", "RxDtcsCode", "CrossMode", "Mode",     "TStep",
+    "Skip",      "Power",    "Comment",      "URCALL",     "RPT1CALL",  "RPT2CALL", "DVCODE"};
+
+enum Column {
+    kLocation,
+    kName,
+    kFrequency,
+    kDuplex,
+    kOffset,
+    kTone,
+    kRToneFreq,
+    kCToneFreq,
+    kDtcsCode,
+    kDtcsPolarity,
+    kRxDtcsCode,
+    kCrossMode,
+    kMode,
+    kTStep,
+    kSkip,
+    kPower,
+    kComment,
+    kColumnCount = 21
+};
+
+constexpr long long kHzPerMHz = 1000000;
+constexpr long long kHardLowHz = static_cast<long long>(kHardLowMHz) * kHzPerMHz;
+constexpr long long kHardHighHz = static_cast<long long>(kHardHighMHz) * kHzPerMHz;
+constexpr int kUnitsPer5kHz = 500; // 10 Hz units
+// Offsets up to this are written as +/-, larger ones as split.
+constexpr long long kLargestShiftUnits = 10 * 100000;
+
+// Placeholders every row carries for the tones that do not count.
+constexpr std::string_view kPlaceholderTone = "88.5";
+constexpr std::string_view kPlaceholderCode = "023";
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+// "%1", "%2", ... of a text replaced by the arguments.
+std::string fillIn(std::string pattern, std::initializer_list<std::string> args) {
+    int n = 1;
+    for (const std::string& arg : args) {
+        const std::string mark = "%" + std::to_string(n++);
+        for (std::size_t at = pattern.find(mark); at != std::string::npos;
+             at = pattern.find(mark, at + arg.size()))
+            pattern.replace(at, mark.size(), arg);
+    }
+    return pattern;
+}
+
+// A decimal text ("146.52", "146,520000", "0.6") as a whole number of
+// 10^-decimals units, without binary floating point. One "." or "," is the
+// decimal separator; further decimals must be zeros. No sign, no exponent.
+std::optional<long long> decimalUnits(std::string_view text, int decimals) {
+    long long whole = 0;
+    long long fraction = 0;
+    int fractionDigits = 0;
+    int digits = 0;
+    bool point = false;
+    for (char c : text) {
+        if (c == '.' || c == ',') {
+            if (point)
+                return std::nullopt;
+            point = true;
+        } else if (!isDigit(c)) {
+            return std::nullopt;
+        } else if (!point) {
+            if (++digits > 9) // far beyond any radio frequency
+                return std::nullopt;
+            whole = whole * 10 + (c - '0');
+        } else if (fractionDigits < decimals) {
+            fraction = fraction * 10 + (c - '0');
+            ++fractionDigits;
+            ++digits;
+        } else if (c != '0') {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    for (int i = fractionDigits; i < decimals; ++i)
+        fraction *= 10;
+    return whole * scale + fraction;
+}
+
+// "146.520000" from 146520000 Hz.
+std::string mhzText(long long hz) {
+    const long long magnitude = hz < 0 ? -hz : hz;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%lld.%06lld", hz < 0 ? "-" : "", magnitude / kHzPerMHz,
+                  magnitude % kHzPerMHz);
+    return buf;
+}
+
+// Hz of a frequency text the grid holds ("146.52000" or "146,52000").
+long long gridTextHz(std::string_view text) {
+    long long units = 0;
+    for (char c : text)
+        if (isDigit(c))
+            units = units * 10 + (c - '0');
+    return units * 10;
+}
+
+// Where the header put each known column; -1 when the file lacks it.
+std::array<int, kColumnCount> columnPositions(const std::vector<std::string>& header) {
+    std::array<int, kColumnCount> at{};
+    at.fill(-1);
+    for (int c = 0; c < kColumnCount; ++c) {
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            if (sameWord(header[i], kColumns[static_cast<std::size_t>(c)])) {
+                at[static_cast<std::size_t>(c)] = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    return at;
+}
+
+struct Row {
+    const std::vector<std::string>& fields;
+    const std::array<int, kColumnCount>& at;
+
+    bool has(Column c) const { return at[c] >= 0; }
+    std::string_view operator[](Column c) const {
+        const int i = at[c];
+        if (i < 0 || static_cast<std::size_t>(i) >= fields.size())
+            return {};
+        return fields[static_cast<std::size_t>(i)];
+    }
+};
+
+struct Refused {
+    CsvRefusal reason;
+    std::string value;
+};
+
+// One tone side as a grid text, or the reason it cannot be one.
+struct ToneResult {
+    std::string text;
+    std::optional<Refused> refused;
+};
+
+ToneResult noTone(int lang) {
+    return {resString(str::kNoTone, lang), std::nullopt};
+}
+
+// A CTCSS tone in tenths of a hertz, held to the typed-tone range.
+ToneResult ctcssTone(std::string_view value, int lang) {
+    const std::optional<long long> tenths = decimalUnits(value, 1);
+    if (!tenths || *tenths < kLowestCtcssTenths || *tenths > kHighestCtcssTenths)
+        return {{}, Refused{CsvRefusal::BadTone, std::string(value)}};
+    const std::string text = std::to_string(*tenths / 10) + "." + std::to_string(*tenths % 10);
+    // The typed-tone rule must keep it as it is.
+    if (normaliseToneText(text, lang) != text)
+        return {{}, Refused{CsvRefusal::BadTone, std::string(value)}};
+    return {text, std::nullopt};
+}
+
+ToneResult dcsTone(std::string_view code, char polarity, int lang) {
+    const bool octal =
+        !code.empty() && code.size() <= 3 &&
+        std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '7'; });
+    if (!octal)
+        return {{}, Refused{CsvRefusal::BadDtcsCode, std::string(code)}};
+    std::string text = "D" + std::string(3 - code.size(), '0') + std::string(code);
+    text += polarity == 'R' ? 'I' : 'N';
+    if (normaliseToneText(text, lang) != text)
+        return {{}, Refused{CsvRefusal::BadDtcsCode, std::string(code)}};
+    return {text, std::nullopt};
+}
+
+// The checked receive and transmit texts of a row.
+struct FreqResult {
+    std::string rx;
+    std::string tx;
+    bool outOfBand = false;
+    bool moved = false;
+    std::optional<Refused> refused;
+};
+
+// CheckFreq against the band of the state read for, on a frequency in Hz.
+class FreqChecker {
+public:
+    explicit FreqChecker(const AppState& state) : state_(state) {}
+    CheckedFreq check(long long hz) const { return CheckFreq(state_, mhzText(hz)); }
+
+private:
+    const AppState& state_;
+};
+
+FreqResult refusedFreq(CsvRefusal reason, std::string value) {
+    FreqResult r;
+    r.refused = Refused{reason, std::move(value)};
+    return r;
+}
+
+FreqResult frequencies(const Row& row, const FreqChecker& checker) {
+    const std::string_view freq = row[kFrequency];
+    if (freq.empty())
+        return refusedFreq(CsvRefusal::NoFrequency, {});
+    const std::optional<long long> parsed = decimalUnits(freq, 6);
+    if (!parsed || *parsed == 0)
+        return refusedFreq(CsvRefusal::BadFrequency, std::string(freq));
+    const long long rxHz = *parsed;
+    if (rxHz < kHardLowHz || rxHz > kHardHighHz)
+        return refusedFreq(CsvRefusal::FrequencyOutsideLimits, mhzText(rxHz));
+
+    const std::string_view duplex = row[kDuplex];
+    long long txHz = rxHz;
+    bool transmits = true;
+    if (duplex == "+" || duplex == "-" || sameWord(duplex, "split")) {
+        const std::optional<long long> offset = decimalUnits(row[kOffset], 6);
+        if (!offset)
+            return refusedFreq(CsvRefusal::BadOffset, std::string(row[kOffset]));
+        txHz = duplex == "+" ? rxHz + *offset : duplex == "-" ? rxHz - *offset : *offset;
+        if (txHz < kHardLowHz || txHz > kHardHighHz)
+            return refusedFreq(CsvRefusal::TxOutsideLimits, mhzText(txHz));
+    } else if (sameWord(duplex, "off")) {
+        transmits = false;
+    } else if (!duplex.empty()) {
+        return refusedFreq(CsvRefusal::BadDuplex, std::string(duplex));
+    }
+
+    FreqResult r;
+    const CheckedFreq rx = checker.check(rxHz);
+    r.rx = rx.text;
+    r.outOfBand = rx.outOfRange;
+    r.moved = gridTextHz(rx.text) != rxHz;
+    if (transmits) {
+        const CheckedFreq tx = checker.check(txHz);
+        r.tx = tx.text;
+        r.outOfBand = r.outOfBand || tx.outOfRange;
+        r.moved = r.moved || gridTextHz(tx.text) != txHz;
+    }
+    return r;
+}
+
+// The decode and encode tones of a row.
+struct TonesResult {
+    ToneResult decode;
+    ToneResult encode;
+};
+
+// One side of a cross mode: "", "Tone" or "DTCS".
+enum class CrossSide { None, Tone, Dtcs, Bad };
+
+CrossSide crossSide(std::string_view s) {
+    if (s.empty())
+        return CrossSide::None;
+    if (sameWord(s, "Tone"))
+        return CrossSide::Tone;
+    if (sameWord(s, "DTCS"))
+        return CrossSide::Dtcs;
+    return CrossSide::Bad;
+}
+
+std::optional<Refused> firstRefusal(const TonesResult& t) {
+    return t.encode.refused ? t.encode.refused : t.decode.refused;
+}
+
+TonesResult tones(const Row& row, int lang, std::optional<Refused>& refused) {
+    const std::string_view mode = row[kTone];
+    std::string polarity(row[kDtcsPolarity]);
+    for (char& c : polarity)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    auto polarityOk = [&] {
+        return polarity.size() == 2 && (polarity[0] == 'N' || polarity[0] == 'R') &&
+               (polarity[1] == 'N' || polarity[1] == 'R');
+    };
+    auto needPolarity = [&]() -> bool {
+        if (polarity.empty())
+            polarity = "NN"; // older files may lack the column
+        if (polarityOk())
+            return true;
+        refused = Refused{CsvRefusal::BadPolarity, std::string(row[kDtcsPolarity])};
+        return false;
+    };
+    // Older files have one DTCS code for both sides.
+    const std::string_view rxCode = row.has(kRxDtcsCode) ? row[kRxDtcsCode] : row[kDtcsCode];
+
+    TonesResult t{noTone(lang), noTone(lang)};
+    if (mode.empty())
+        return t;
+    if (sameWord(mode, "Tone")) {
+        t.encode = ctcssTone(row[kRToneFreq], lang);
+    } else if (sameWord(mode, "TSQL")) {
+        t.encode = ctcssTone(row[kCToneFreq], lang);
+        t.decode = t.encode;
+    } else if (sameWord(mode, "DTCS")) {
+        if (!needPolarity())
+            return t;
+        t.encode = dcsTone(row[kDtcsCode], polarity[0], lang);
+        t.decode = dcsTone(row[kDtcsCode], polarity[1], lang);
+    } else if (sameWord(mode, "Cross")) {
+        const std::string_view cross = row.has(kCrossMode) ? row[kCrossMode] : "Tone->Tone";
+        const std::size_t arrow = cross.find("->");
+        const CrossSide tx =
+            arrow == std::string_view::npos ? CrossSide::Bad : crossSide(cross.substr(0, arrow));
+        const CrossSide rx =
+            arrow == std::string_view::npos ? CrossSide::Bad : crossSide(cross.substr(arrow + 2));
+        if (tx == CrossSide::Bad || rx == CrossSide::Bad ||
+            (tx == CrossSide::None && rx == CrossSide::None)) {
+            refused = Refused{CsvRefusal::BadCrossMode, std::string(cross)};
+            return t;
+        }
+        if ((tx == CrossSide::Dtcs || rx == CrossSide::Dtcs) && !needPolarity())
+            return t;
+        if (tx == CrossSide::Tone)
+            t.encode = ctcssTone(row[kRToneFreq], lang);
+        else if (tx == CrossSide::Dtcs)
+            t.encode = dcsTone(row[kDtcsCode], polarity[0], lang);
+        if (rx == CrossSide::Tone)
+            t.decode = ctcssTone(row[kCToneFreq], lang);
+        else if (rx == CrossSide::Dtcs)
+            t.decode = dcsTone(rxCode, polarity[1], lang);
+    } else {
+        refused = Refused{CsvRefusal::BadToneMode, std::string(mode)};
+        return t;
+    }
+    refused = firstRefusal(t);
+    return t;
+}
+
+// A channel from a row, or the reason the row cannot be one.
+std::optional<Refused> makeChannel(const Row& row, const FreqChecker& checker, int lang,
+                                   CsvChannel& channel, bool& outOfBand, bool& moved) {
+    FreqResult f = frequencies(row, checker);
+    if (f.refused)
+        return f.refused;
+
+    std::optional<Refused> refused;
+    TonesResult t = tones(row, lang, refused);
+    if (refused)
+        return refused;
+
+    const std::string_view mode = row[kMode];
+    if (mode.empty() || sameWord(mode, "FM"))
+        channel.wide = true;
+    else if (sameWord(mode, "NFM"))
+        channel.wide = false;
+    else
+        return Refused{CsvRefusal::BadMode, std::string(mode)};
+
+    const std::string_view power = row[kPower];
+    if (power.empty() || sameWord(power, "High"))
+        channel.highPower = true;
+    else if (sameWord(power, "Low"))
+        channel.highPower = false;
+    else
+        return Refused{CsvRefusal::BadPower, std::string(power)};
+
+    const std::string_view skip = row[kSkip];
+    if (skip.empty())
+        channel.scanAdd = true;
+    else if (sameWord(skip, "S"))
+        channel.scanAdd = false;
+    else
+        return Refused{CsvRefusal::BadSkip, std::string(skip)};
+
+    channel.rxFreq = std::move(f.rx);
+    channel.txFreq = std::move(f.tx);
+    channel.decodeTone = std::move(t.decode.text);
+    channel.encodeTone = channel.txFreq.empty() ? std::string() : std::move(t.encode.text);
+    outOfBand = f.outOfBand;
+    moved = f.moved;
+    return std::nullopt;
+}
+
+// ---- Export ------------------------------------------------------------------
+
+enum class ToneKind { None, Ctcss, Dcs };
+
+struct StoredTone {
+    ToneKind kind = ToneKind::None;
+    int value = 0; ///< tenths of a hertz, or the DCS code's nine bits
+    bool inverted = false;
+};
+
+StoredTone storedTone(std::uint16_t word) {
+    const int v = word & 0x0FFF;
+    switch (word >> 8 & 0xF0) {
+    case 0x00:
+        return {ToneKind::Ctcss, v, false};
+    case 0x20:
+        return {ToneKind::Dcs, v & 0x1FF, false};
+    case 0xA0:
+        return {ToneKind::Dcs, v & 0x1FF, true};
+    default: // no tone, or a word of no known kind, which the grid shows empty
+        return {};
+    }
+}
+
+std::string tenthsText(int tenths) {
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::string codeText(int bits) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%o%o%o", bits >> 6 & 7, bits >> 3 & 7, bits & 7);
+    return buf;
+}
+
+char polarityLetter(const StoredTone& t) {
+    return t.kind == ToneKind::Dcs && t.inverted ? 'R' : 'N';
+}
+
+std::string_view crossName(ToneKind kind) {
+    switch (kind) {
+    case ToneKind::Ctcss:
+        return "Tone";
+    case ToneKind::Dcs:
+        return "DTCS";
+    default:
+        return "";
+    }
+}
+
+// Tone, rToneFreq, cToneFreq, DtcsCode, DtcsPolarity, RxDtcsCode, CrossMode.
+void writeTones(const StoredTone& enc, const StoredTone& dec, std::vector<std::string>& f) {
+    f[kTone] = "";
+    f[kRToneFreq] = kPlaceholderTone;
+    f[kCToneFreq] = kPlaceholderTone;
+    f[kDtcsCode] = kPlaceholderCode;
+    f[kDtcsPolarity] = "NN";
+    f[kRxDtcsCode] = kPlaceholderCode;
+    f[kCrossMode] = "Tone->Tone";
+    if (enc.kind == ToneKind::None && dec.kind == ToneKind::None)
+        return;
+    if (enc.kind == ToneKind::Ctcss && dec.kind == ToneKind::None) {
+        f[kTone] = "Tone";
+        f[kRToneFreq] = tenthsText(enc.value);
+        return;
+    }
+    if (enc.kind == ToneKind::Ctcss && dec.kind == ToneKind::Ctcss && enc.value == dec.value) {
+        f[kTone] = "TSQL";
+        f[kRToneFreq] = f[kCToneFreq] = tenthsText(enc.value);
+        return;
+    }
+    if (enc.kind == ToneKind::Dcs && dec.kind == ToneKind::Dcs && enc.value == dec.value) {
+        f[kTone] = "DTCS";
+        f[kDtcsCode] = f[kRxDtcsCode] = codeText(enc.value);
+        f[kDtcsPolarity] = {polarityLetter(enc), polarityLetter(dec)};
+        return;
+    }
+    f[kTone] = "Cross";
+    f[kCrossMode] = std::string(crossName(enc.kind)) + "->" + std::string(crossName(dec.kind));
+    if (enc.kind == ToneKind::Ctcss)
+        f[kRToneFreq] = tenthsText(enc.value);
+    if (enc.kind == ToneKind::Dcs)
+        f[kDtcsCode] = codeText(enc.value);
+    if (dec.kind == ToneKind::Ctcss)
+        f[kCToneFreq] = tenthsText(dec.value);
+    if (dec.kind == ToneKind::Dcs)
+        f[kRxDtcsCode] = codeText(dec.value);
+    f[kDtcsPolarity] = {polarityLetter(enc), polarityLetter(dec)};
+}
+
+// A stored frequency in 10 Hz units as the grid reads it; nullopt when absent.
+std::optional<long long> storedUnits(const FrequencyBytes& bytes) {
+    const std::string text = decodeFreqBytes(bytes, NumberFormat{});
+    if (text.empty())
+        return std::nullopt;
+    return gridTextHz(text) / 10;
+}
+
+std::string refusalReason(const CsvRefusedRow& row, int lang) {
+    auto t = [lang](FixedText which) { return text(which, lang); };
+    switch (row.reason) {
+    case CsvRefusal::NoFrequency:
+        return t(FixedText::CsvNoFrequency);
+    case CsvRefusal::BadFrequency:
+        return fillIn(t(FixedText::CsvBadFrequency), {row.value});
+    case CsvRefusal::FrequencyOutsideLimits:
+        return fillIn(t(FixedText::CsvFrequencyLimits), {row.value});
+    case CsvRefusal::BadDuplex:
+        return fillIn(t(FixedText::CsvBadDuplex), {row.value});
+    case CsvRefusal::BadOffset:
+        return fillIn(t(FixedText::CsvBadOffset), {row.value});
+    case CsvRefusal::TxOutsideLimits:
+        return fillIn(t(FixedText::CsvTxLimits), {row.value});
+    case CsvRefusal::BadToneMode:
+        return fillIn(t(FixedText::CsvBadToneMode), {row.value});
+    case CsvRefusal::BadCrossMode:
+        return fillIn(t(FixedText::CsvBadCrossMode), {row.value});
+    case CsvRefusal::BadTone:
+        return fillIn(t(FixedText::CsvBadTone), {row.value});
+    case CsvRefusal::BadDtcsCode:
+        return fillIn(t(FixedText::CsvBadDtcsCode), {row.value});
+    case CsvRefusal::BadPolarity:
+        return fillIn(t(FixedText::CsvBadPolarity), {row.value});
+    case CsvRefusal::BadMode:
+        return fillIn(t(FixedText::CsvBadMode), {row.value});
+    case CsvRefusal::BadPower:
+        return fillIn(t(FixedText::CsvBadPower), {row.value});
+    case CsvRefusal::BadSkip:
+        return fillIn(t(FixedText::CsvBadSkip), {row.value});
+    case CsvRefusal::BeyondChannelCount:
+        return t(FixedText::CsvBeyondCount);
+    case CsvRefusal::NoChannelLeft:
+        return t(FixedText::CsvNoChannelLeft);
+    }
+    return {};
+}
+
+} // namespace
+
+std::span<const std::string_view> chirpCsvColumns() {
+    return kColumns;
+}
+
+CsvImport readChirpCsv(std::string_view text, const AppState& state) {
+    CsvImport result;
+    const CsvText csv = parseCsvText(text);
+    result.separator = csv.separator;
+    if (csv.records.empty())
+        return result;
+    const std::array<int, kColumnCount> at = columnPositions(csv.records.front().fields);
+    if (at[kFrequency] < 0)
+        return result;
+    result.isChannelList = true;
+
+    const FreqChecker checker(state);
+    for (std::size_t r = 1; r < csv.records.size(); ++r) {
+        const CsvRecord& record = csv.records[r];
+        const Row row{record.fields, at};
+        if (!row[kName].empty() || !row[kComment].empty())
+            result.namesDropped = true;
+        CsvChannel channel;
+        channel.location = std::string(row[kLocation]);
+        channel.line = record.line;
+        bool outOfBand = false;
+        bool moved = false;
+        if (const std::optional<Refused> refused =
+                makeChannel(row, checker, state.LanguageIndex, channel, outOfBand, moved)) {
+            result.refused.push_back(
+                {channel.location, record.line, refused->reason, refused->value});
+            continue;
+        }
+        result.outOfBand += outOfBand ? 1 : 0;
+        result.movedToRaster += moved ? 1 : 0;
+        result.channels.push_back(std::move(channel));
+    }
+    return result;
+}
+
+int csvChannelsFitting(const AppState& state, int firstRow, int count) {
+    const int room = std::max(0, state.GridRows - firstRow);
+    return std::clamp(count, 0, room);
+}
+
+int csvChannelCountFor(int firstRow, int count) {
+    return std::clamp(firstRow - 1 + count, 1, kMaxGridRows - 1);
+}
+
+void setChannelCount(AppState& state, int channels) {
+    state.Panel.Combo1[3] = std::clamp(channels, 1, kMaxGridRows - 1) - 1;
+    Combo1_Click(state, 3);
+}
+
+void applyCsvImport(AppState& state, CsvImport& import, int firstRow) {
+    firstRow = std::max(firstRow, 1);
+    import.firstRow = firstRow;
+    const int fit = csvChannelsFitting(state, firstRow, static_cast<int>(import.channels.size()));
+    const int lang = state.LanguageIndex;
+
+    // The frequencies were checked when the file was read: the band warning
+    // is the import's one summary, so the checks here are not reported.
+    ChannelTable& t = state.Channels;
+    for (int i = 0; i < fit; ++i) {
+        const CsvChannel& c = import.channels[static_cast<std::size_t>(i)];
+        const int row = firstRow + i;
+        setChannelRx(state, row, c.rxFreq);
+        setChannelTx(state, row, c.txFreq);
+        t.setCell(row, col::kDecTone, c.decodeTone);
+        if (!c.txFreq.empty())
+            t.setCell(row, col::kEncTone, c.encodeTone);
+        t.setCell(row, col::kPower, resString(c.highPower ? str::kHigh : str::kLow, lang));
+        t.setCell(row, col::kBandwidth, resString(c.wide ? str::kWide : str::kNarrow, lang));
+        t.setCell(row, col::kScanAdd, resString(c.scanAdd ? str::kYes : str::kNo, lang));
+    }
+    import.written = fit;
+
+    // What did not fit, in file order after the refused rows.
+    const int lastChannel = kMaxGridRows - 1;
+    for (std::size_t i = static_cast<std::size_t>(fit); i < import.channels.size(); ++i) {
+        const CsvChannel& c = import.channels[i];
+        const bool pastRadio = firstRow + static_cast<int>(i) > lastChannel;
+        import.refused.push_back(
+            {c.location,
+             c.line,
+             pastRadio ? CsvRefusal::NoChannelLeft : CsvRefusal::BeyondChannelCount,
+             {}});
+    }
+    import.channels.resize(static_cast<std::size_t>(fit));
+    std::stable_sort(
+        import.refused.begin(), import.refused.end(),
+        [](const CsvRefusedRow& a, const CsvRefusedRow& b) { return a.line < b.line; });
+}
+
+CsvExport writeChirpCsv(const RadioImage& image, int channelCount) {
+    CsvExport out;
+    out.text = csvLine(std::vector<std::string>(kColumns.begin(), kColumns.end()));
+    const int count = std::clamp(channelCount, 0, static_cast<int>(layout::kChannelRows));
+    std::vector<std::string> f(kColumnCount);
+    for (int k = 0; k < count; ++k) {
+        const ConstChannelRecord channel = image.channel(k);
+        const std::optional<long long> rx = storedUnits(channel.rxFrequency());
+        if (image.emptyMap().test(k) || !rx)
+            continue;
+        const std::optional<long long> tx = storedUnits(channel.txFrequency());
+
+        std::fill(f.begin(), f.end(), std::string());
+        f[kLocation] = std::to_string(++out.channels);
+        f[kFrequency] = mhzText(*rx * 10);
+        f[kOffset] = mhzText(0);
+        if (!tx) {
+            f[kDuplex] = "off";
+        } else if (*tx != *rx) {
+            const long long shift = *tx - *rx;
+            if (shift > kLargestShiftUnits || -shift > kLargestShiftUnits) {
+                f[kDuplex] = "split";
+                f[kOffset] = mhzText(*tx * 10);
+            } else {
+                f[kDuplex] = shift > 0 ? "+" : "-";
+                f[kOffset] = mhzText((shift > 0 ? shift : -shift) * 10);
+            }
+        }
+        const StoredTone dec = storedTone(channel.rxTone());
+        const StoredTone enc = tx ? storedTone(channel.txTone()) : StoredTone{};
+        writeTones(enc, dec, f);
+        f[kMode] = channel.option(option::kWide) ? "FM" : "NFM";
+        const bool on5kHz = *rx % kUnitsPer5kHz == 0 && (!tx || *tx % kUnitsPer5kHz == 0);
+        f[kTStep] = on5kHz ? "5.00" : "6.25";
+        f[kSkip] = channel.option(option::kScanAdd) ? "" : "S";
+        f[kPower] = channel.option(option::kHighPower) ? "High" : "Low";
+        out.text += csvLine(f);
+    }
+    return out;
+}
+
+CsvFileText readCsvFile(const std::filesystem::path& path) {
+    CsvFileText out;
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec) {
+        out.error = ec.message();
+        return out;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        out.error = std::make_error_code(std::errc::invalid_argument).message();
+        if (std::filesystem::is_directory(status))
+            out.error = std::make_error_code(std::errc::is_a_directory).message();
+        return out;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        out.error = std::strerror(errno);
+        return out;
+    }
+    // One byte more than allowed tells a file that is too large.
+    std::string text(kMaxCsvFileSize + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        out.error = std::strerror(errno);
+        return out;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxCsvFileSize) {
+        out.error = std::make_error_code(std::errc::file_too_large).message();
+        return out;
+    }
+    out.ok = true;
+    out.text = std::move(text);
+    return out;
+}
+
+std::string csvRefusalText(const CsvRefusedRow& row, int languageIndex) {
+    const std::string reason = refusalReason(row, languageIndex);
+    if (row.location.empty())
+        return fillIn(text(FixedText::CsvRowLine, languageIndex),
+                      {std::to_string(row.line), reason});
+    return fillIn(text(FixedText::CsvRowLocation, languageIndex), {row.location, reason});
+}
+
+std::string csvRefusalList(const std::vector<CsvRefusedRow>& rows, int languageIndex,
+                           std::size_t maxLines) {
+    std::string out;
+    // A list one line longer than allowed reads better than "and 1 more".
+    const std::size_t shown = rows.size() <= maxLines + 1 ? rows.size() : maxLines;
+    for (std::size_t i = 0; i < shown; ++i)
+        out += csvRefusalText(rows[i], languageIndex) + "\n";
+    if (shown < rows.size())
+        out += fillIn(text(FixedText::CsvMoreRefused, languageIndex),
+                      {std::to_string(rows.size() - shown)}) +
+               "\n";
+    return out;
+}
+
+std::string csvImportSummary(const CsvImport& import, int languageIndex,
+                             std::size_t maxRefusedLines) {
+    const int lang = languageIndex;
+    std::string out;
+    if (import.written > 0) {
+        out += fillIn(text(FixedText::CsvImported, lang),
+                      {std::to_string(import.written), std::to_string(import.firstRow),
+                       std::to_string(import.firstRow + import.written - 1)});
+        out += "\n" + text(FixedText::CsvKeptOptions, lang);
+        if (import.movedToRaster > 0)
+            out += "\n" + fillIn(text(FixedText::CsvRasterNote, lang),
+                                 {std::to_string(import.movedToRaster)});
+    } else {
+        out += text(FixedText::CsvNothingImported, lang);
+    }
+    if (import.namesDropped)
+        out += "\n" + text(FixedText::CsvNamesDropped, lang);
+    if (!import.refused.empty()) {
+        out += "\n\n" + text(FixedText::CsvRefusedHeading, lang) + "\n";
+        out += csvRefusalList(import.refused, lang, maxRefusedLines);
+        if (!out.empty() && out.back() == '\n')
+            out.pop_back();
+    }
+    return out;
+}
+
+std::string csvOutOfBandWarning(const CsvImport& import, double bandLow, double bandHigh,
+                                int languageIndex) {
+    return fillIn(
+        text(FixedText::CsvOutOfBand, languageIndex),
+        {std::to_string(import.outOfBand), shortestDecimal(bandLow), shortestDecimal(bandHigh)});
+}
+
+std::string csvRaiseCountQuestion(int fileChannels, int firstRow, int channelCount, int newCount,
+                                  int languageIndex) {
+    return fillIn(text(FixedText::CsvRaiseCount, languageIndex),
+                  {std::to_string(fileChannels), std::to_string(firstRow),
+                   std::to_string(channelCount), std::to_string(newCount)});
+}
+
+std::string csvExportSummary(const CsvExport& exported, const std::string& fileName,
+                             int languageIndex) {
+    return fillIn(text(FixedText::CsvExported, languageIndex),
+                  {std::to_string(exported.channels), fileName}) +
+           "\n" + text(FixedText::CsvExportLeftOut, languageIndex);
+}
+
+std::string csvNotChannelListText(int languageIndex) {
+    return text(FixedText::CsvNotChannelList, languageIndex);
+}
+
+} // namespace rv47

@@ -1,0 +1,39 @@
+#pragma once
+
+// Comma-separated text as spreadsheets and other radio tools write it:
+// fields in double quotes may hold the separator, line breaks and doubled
+// quotes (""); lines end in CR LF, LF or CR. Some tools write ";" between
+// fields (where the decimal separator is a comma); the reader tells the two
+// apart by the header line.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rv47 {
+
+/// One record of a file: its fields and the line it starts on (1-based).
+struct CsvRecord {
+    std::vector<std::string> fields;
+    int line = 0;
+};
+
+struct CsvText {
+    char separator = ',';
+    std::vector<CsvRecord> records; ///< every non-blank record, the header first
+};
+
+/// Splits text into records. The separator is ";" when the first non-blank
+/// line holds more semicolons than commas outside quotes, otherwise ",".
+/// A UTF-8 byte order mark is dropped; unquoted fields lose surrounding blanks;
+/// records whose fields are all empty are left out.
+CsvText parseCsvText(std::string_view text);
+
+/// One field as written: quoted when it holds the separator, a quote, a line
+/// break or surrounding blanks.
+std::string csvField(std::string_view value, char separator = ',');
+
+/// One record with its CR LF.
+std::string csvLine(const std::vector<std::string>& fields, char separator = ',');
+
+} // namespace rv47

@@ -1,0 +1,219 @@
+// rv47ctl export-csv and import-csv as a user runs them.
+
+#include "model/radio_image.h"
+#include "persistence/data_file.h"
+#include "test_data.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace rv47 {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+const std::string kHeader =
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
+    "RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n";
+
+// Band 136-174 MHz, 3 channels: 1 a repeater with D023N encode and 162.2
+// decode, BCL 3 and the scrambler option; 3 receive only with D754I decode,
+// narrow, low power, not scanned.
+RadioImage sampleImage() {
+    RadioImage image;
+    image.fill(0xFF);
+    const std::uint8_t channel1[16] = {0x00, 0x50, 0x62, 0x14, 0x00, 0x50, 0x56, 0x14,
+                                       0x56, 0x06, 0x13, 0x28, 0x77, 0x05, 0xFF, 0xFF};
+    std::copy(std::begin(channel1), std::end(channel1), image.row(0).begin());
+    const std::uint8_t channel3[16] = {0x50, 0x62, 0x45, 0x14, 0xFF, 0xFF, 0xFF, 0xFF,
+                                       0xEC, 0xA9, 0xFF, 0xFF, 0x0F, 0x0C, 0xFF, 0xFF};
+    std::copy(std::begin(channel3), std::end(channel3), image.row(2).begin());
+    const std::uint8_t settings[10] = {15, 2, 3, 1, 0, 2, 4, 7, 0, 5};
+    std::copy(std::begin(settings), std::end(settings), image.row(layout::kSettingsRow).begin());
+    image.at(layout::kEmptyMap) = 0xFA;
+    image.at(layout::kScanSkipMap) = 0xFE;
+    image.at(layout::kBandLow) = 0x13;
+    image.at(layout::kBandLow + 1) = 0x60;
+    image.at(layout::kBandHigh) = 0x17;
+    image.at(layout::kBandHigh + 1) = 0x40;
+    return image;
+}
+
+class Rv47ctlCsv : public ::testing::Test {
+protected:
+    test::TempDir dir;
+
+    ToolRun run(const std::vector<std::string>& args) const {
+        const fs::path outFile = dir / ".stdout";
+        const fs::path errFile = dir / ".stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::vector<std::string> all{RV47CTL_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ToolRun result;
+        pid_t pid = 0;
+        const int spawned =
+            posix_spawn(&pid, RV47CTL_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        if (spawned != 0)
+            return result;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = test::readText(outFile);
+        result.err = test::readText(errFile);
+        return result;
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    std::string dataFile(const RadioImage& image, const std::string& name) const {
+        EXPECT_TRUE(WriteDataFile(dir / name, image).ok);
+        return path(name);
+    }
+
+    std::string textFile(const std::string& text, const std::string& name) const {
+        test::writeBytes(dir / name, std::vector<std::uint8_t>(text.begin(), text.end()));
+        return path(name);
+    }
+
+    RadioImage imageOf(const std::string& file) const {
+        const DataFileContent content = ReadDataFile(file);
+        EXPECT_EQ(content.status, DataFileStatus::Ok) << file;
+        return content.image;
+    }
+};
+
+TEST_F(Rv47ctlCsv, ExportWritesTheUsedChannels) {
+    const ToolRun r = run({"export-csv", dataFile(sampleImage(), "radio.tw"), path("out.csv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::readText(dir / "out.csv"),
+              kHeader +
+                  "1,,146.250000,-,0.600000,Cross,88.5,162.2,023,NN,023,DTCS->Tone,FM,5.00,,High,"
+                  ",,,,\r\n"
+                  "2,,144.562500,off,0.000000,Cross,88.5,88.5,023,NR,754,->DTCS,NFM,6.25,S,Low,,,"
+                  ",,\r\n");
+    EXPECT_NE(r.out.find("Channels exported: 2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("BCL, Option and Scrambler No."), std::string::npos) << r.out;
+}
+
+TEST_F(Rv47ctlCsv, ExportRefusesAFileThatIsNoDataFile) {
+    const std::string bad = textFile("not a data file", "bad.tw");
+    const ToolRun r = run({"export-csv", bad, path("out.csv")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Incorrect File Type."), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.csv"));
+}
+
+TEST_F(Rv47ctlCsv, ImportThenExportGivesTheListBack) {
+    const std::string list =
+        kHeader +
+        "1,,439.125000,-,7.600000,Tone,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,High,,,,,\r\n"
+        "2,,145.500000,,0.000000,DTCS,88.5,88.5,754,RN,754,Tone->Tone,NFM,5.00,S,Low,,,,,\r\n"
+        "3,,162.550000,off,0.000000,Cross,88.5,162.2,023,NN,023,->Tone,FM,5.00,,High,,,,,\r\n";
+    const ToolRun in = run({"import-csv", textFile(list, "in.csv"), path("radio.tw")});
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_NE(in.out.find("Channels imported: 3, into channels 1 - 3."), std::string::npos)
+        << in.out;
+    // A new document, band 400-480 MHz in its band bytes: one warning for the
+    // two channels outside it.
+    const RadioImage image = imageOf(path("radio.tw"));
+    EXPECT_EQ(image.at(layout::kBandLow), 0x40);
+    EXPECT_EQ(image.at(layout::kBandHigh), 0x48);
+    EXPECT_EQ(std::count(in.err.begin(), in.err.end(), '\n'), 1) << in.err;
+    EXPECT_NE(in.err.find("outside the band 400 - 480 MHz: 2"), std::string::npos) << in.err;
+
+    const ToolRun out = run({"export-csv", path("radio.tw"), path("out.csv")});
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(test::readText(dir / "out.csv"), list);
+}
+
+TEST_F(Rv47ctlCsv, RefusedRowsWriteNothingUnlessSkipped) {
+    const std::string list = textFile("Location;Frequency;Mode\n"
+                                      "1;146,52;FM\n"
+                                      "7;146,54;AM\n"
+                                      "8;abc;FM\n",
+                                      "in.csv");
+    const ToolRun refused = run({"import-csv", list, path("radio.tw")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "radio.tw"));
+    EXPECT_NE(refused.err.find("Location 7: Mode \"AM\" is not FM or NFM"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("Location 8: Frequency \"abc\" is not a number of MHz"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("nothing written"), std::string::npos) << refused.err;
+
+    const ToolRun skipped = run({"import-csv", "--skip-bad", list, path("radio.tw")});
+    ASSERT_EQ(skipped.status, 0) << skipped.err;
+    EXPECT_NE(skipped.err.find("Location 7"), std::string::npos) << skipped.err;
+    const RadioImage image = imageOf(path("radio.tw"));
+    EXPECT_EQ(image.at(0, 3), 0x14); // 146.52 MHz in channel 1
+    EXPECT_EQ(image.at(layout::kEmptyMap) & 0x03, 0x02);
+}
+
+TEST_F(Rv47ctlCsv, ImportIntoABaseKeepsItsSettingsAndRaisesTheCount) {
+    const std::string base = dataFile(sampleImage(), "base.tw");
+    std::string text = "Location,Frequency\n";
+    for (int i = 0; i < 5; ++i)
+        text += std::to_string(i + 1) + ",14" + std::to_string(i) + ".500000\n";
+    const ToolRun r =
+        run({"import-csv", textFile(text, "in.csv"), path("radio.tw"), "--base", base});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Channel count raised from 3 to 5."), std::string::npos) << r.out;
+    const RadioImage image = imageOf(path("radio.tw"));
+    const RadioImage original = sampleImage();
+    EXPECT_EQ(image.at(layout::kChannelCount), 5);
+    for (std::size_t a : {layout::kVolume, layout::kVoice, layout::kTimeOut, layout::kSquelch,
+                          layout::kBandLow, layout::kBandHigh + 1})
+        EXPECT_EQ(image.at(a), original.at(a)) << a;
+    // Channel 1 existed: it keeps its option and scrambler number (its BCL
+    // value 3 showed as "Off" and is stored so).
+    EXPECT_EQ(image.at(0, layout::kOptions) & 0x0F, 0x04);
+    EXPECT_EQ(image.at(0, layout::kScramblerNo), 0x05);
+    EXPECT_EQ(image.at(4, 3), 0x14);
+    EXPECT_EQ(image.at(4, 2), 0x45);
+    // The base file itself is not touched.
+    EXPECT_EQ(imageOf(base), original);
+}
+
+TEST_F(Rv47ctlCsv, ImportRefusesWhatIsNoChannelList) {
+    const ToolRun r = run({"import-csv", textFile("Name,Freq\nA,1\n", "in.csv"), path("radio.tw")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no Frequency column"), std::string::npos) << r.err;
+    const ToolRun missing = run({"import-csv", path("none.csv"), path("radio.tw")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("none.csv: cannot read"), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists(dir / "radio.tw"));
+    EXPECT_EQ(run({"import-csv", path("in.csv")}).status, 2);
+    EXPECT_EQ(run({"import-csv", path("in.csv"), path("radio.tw"), "--skip"}).status, 2);
+}
+
+} // namespace
+} // namespace rv47

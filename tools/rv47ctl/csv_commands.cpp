@@ -1,0 +1,157 @@
+// export-csv and import-csv: channel lists between a data file and the
+// generic CSV of CHIRP, by the rules the programming software's File menu uses.
+
+#include "command.h"
+#include "input_files.h"
+
+#include "model/app_state.h"
+#include "model/channel_table.h"
+#include "model/document.h"
+#include "model/settings.h"
+#include "persistence/chirp_csv.h"
+#include "persistence/data_file.h"
+#include "persistence/preferences.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace rv47::ctl {
+
+const std::string_view kExportCsvHelp =
+    "Usage: rv47ctl export-csv FILE.tw OUT.csv\n"
+    "\n"
+    "Writes the used channels of the data file FILE.tw as a channel list in the\n"
+    "generic CSV of CHIRP: receive and transmit frequency (as Duplex and Offset),\n"
+    "the CTCSS/DCS tones, bandwidth, transmit power and scan membership, one row\n"
+    "per used channel with Location counted from 1. Empty channels, BCL, Option\n"
+    "and the scrambler number are left out. An existing OUT.csv is replaced only\n"
+    "once the new one is complete.\n";
+
+const std::string_view kImportCsvHelp =
+    "Usage: rv47ctl import-csv IN.csv FILE.tw [--base B.tw] [--skip-bad]\n"
+    "\n"
+    "Reads a channel list in the generic CSV of CHIRP (columns found by their\n"
+    "names, \",\" or \";\" between fields, \".\" or \",\" before decimals) into\n"
+    "channels 1, 2, ... and writes the data file FILE.tw. Settings, band and the\n"
+    "other channels come from B.tw, or are those of a new document. Every value is\n"
+    "checked as typing it in the channel grid would check it; the channel count is\n"
+    "raised to hold the list (at most 99 channels). Names and comments are left\n"
+    "out; BCL, Option and the scrambler number keep the base file's values or get\n"
+    "those of a new channel.\n"
+    "\n"
+    "Rows that cannot be used are listed with their Location and the reason, and\n"
+    "then nothing is written and the exit status is 1.\n"
+    "\n"
+    "Options:\n"
+    "  --base B.tw   the data file the list goes into (default: a new document)\n"
+    "  --skip-bad    write the usable rows all the same, exit status 0\n";
+
+namespace {
+
+constexpr int kEnglish = 0;
+
+// A started program in English: new-document image, the default band.
+AppState startedTool() {
+    AppState state;
+    AppSettings settings;
+    settings.LanguageIndex = kEnglish;
+    startupState(state, settings);
+    state.LanguageIndex = kEnglish;
+    return state;
+}
+
+// Removes a flag without a value from the options part of args.
+bool takeFlag(std::vector<std::string>& args, std::string_view flag) {
+    bool found = false;
+    for (auto it = args.begin(); it != args.end() && *it != "--";) {
+        if (*it == flag) {
+            it = args.erase(it);
+            found = true;
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+int runExportCsv(const Invocation& call) {
+    const ParsedArgs args = parseArgs(call.args, {}, 2);
+    const std::string& source = args.positionals[0];
+    const std::string& target = args.positionals[1];
+
+    RadioImage image;
+    if (const std::optional<std::string> error = loadDataFileImage(source, image))
+        return fail(call, *error);
+    // The file as the programming software shows it once opened.
+    AppState state = startedTool();
+    state.CurrentFileName = source;
+    ApplyDataFileImage(image, state);
+    StoreChData(state);
+
+    const CsvExport exported = writeChirpCsv(state.Image, state.GridRows - 1);
+    const std::vector<std::uint8_t> bytes(exported.text.begin(), exported.text.end());
+    const WriteResult written = ReplaceFileContent(target, bytes);
+    if (!written.ok)
+        return fail(call, target + ": cannot write: " + written.error);
+    call.out << csvExportSummary(exported, target, kEnglish) << '\n';
+    return kExitOk;
+}
+
+int runImportCsv(const Invocation& call) {
+    std::vector<std::string> rest = call.args;
+    const bool skipBad = takeFlag(rest, "--skip-bad");
+    const ParsedArgs args = parseArgs(rest, {"--base"}, 2);
+    const std::string& source = args.positionals[0];
+    const std::string& target = args.positionals[1];
+    const std::string base = args.option("--base", "");
+
+    AppState state = startedTool();
+    if (!base.empty()) {
+        RadioImage image;
+        if (const std::optional<std::string> error = loadDataFileImage(base, image))
+            return fail(call, *error);
+        state.CurrentFileName = base;
+        ApplyDataFileImage(image, state);
+    } else {
+        // A new document carries the band in force, never 0 - 0.
+        StoreBandLimits(state);
+    }
+
+    const CsvFileText file = readCsvFile(source);
+    if (!file.ok)
+        return fail(call, source + ": cannot read: " + file.error);
+    CsvImport import = readChirpCsv(file.text, state);
+    if (!import.isChannelList)
+        return fail(call, source + ": " + csvNotChannelListText(kEnglish));
+
+    const int shown = state.GridRows - 1;
+    const int needed = csvChannelCountFor(1, static_cast<int>(import.channels.size()));
+    if (needed > shown) {
+        setChannelCount(state, needed);
+        call.out << "Channel count raised from " << shown << " to " << needed << ".\n";
+    }
+    applyCsvImport(state, import, 1);
+
+    if (import.outOfBand > 0)
+        call.err << "rv47ctl: warning: "
+                 << csvOutOfBandWarning(import, state.BandLow, state.BandHigh, kEnglish) << '\n';
+    for (const CsvRefusedRow& row : import.refused)
+        call.err << "rv47ctl: " << source << ": " << csvRefusalText(row, kEnglish) << '\n';
+    if (!import.refused.empty() && !skipBad)
+        return fail(call, "rows refused: " + std::to_string(import.refused.size()) +
+                              "; nothing written (--skip-bad writes the rest)");
+
+    CommitEdits(state);
+    const WriteResult written = WriteDataFile(target, state.Image);
+    if (!written.ok)
+        return fail(call, target + ": cannot write: " + written.error);
+    CsvImport summary = import;
+    summary.refused.clear(); // listed above
+    call.out << csvImportSummary(summary, kEnglish, 0) << '\n';
+    return kExitOk;
+}
+
+} // namespace rv47::ctl

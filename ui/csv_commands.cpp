@@ -1,0 +1,135 @@
+#include "ui/csv_commands.h"
+
+#include "model/app_state.h"
+#include "model/channel_table.h"
+#include "model/strings.h"
+#include "persistence/chirp_csv.h"
+#include "persistence/data_file.h"
+#include "ui/prompts.h"
+#include "ui/qt_text.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace rv47 {
+
+namespace {
+
+// Refused rows listed in the message before "... and N more".
+constexpr std::size_t kListedRefusals = 30;
+
+void run(const std::function<void()>& hook) {
+    if (hook)
+        hook();
+}
+
+PromptAnswer show(FileCommandHost& host, const std::string& message, const std::string& title,
+                  PromptIcon icon, PromptButtons buttons = PromptButtons::Ok,
+                  PromptAnswer defaultButton = PromptAnswer::Ok) {
+    PromptMessage box;
+    box.text = qs(message);
+    box.title = qs(title);
+    box.icon = icon;
+    box.buttons = buttons;
+    box.defaultButton = defaultButton;
+    return host.prompts.ask(host.window, box);
+}
+
+FileDialogRequest csvDialog(const AppState& state, QString initialName) {
+    FileDialogRequest request;
+    request.filter = qs(text(FixedText::CsvFileFilter, state.LanguageIndex));
+    request.initialName = std::move(initialName);
+    request.defaultSuffix = QStringLiteral("csv");
+    return request;
+}
+
+std::string modelTitle(const AppState& state) {
+    return text(FixedText::ModelName, state.LanguageIndex);
+}
+
+} // namespace
+
+QString documentNameWithSuffix(const std::string& documentName, const QString& suffix) {
+    const QFileInfo info(qs(documentName));
+    const QString base =
+        info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+    const QString name = base + QLatin1Char('.') + suffix;
+    return info.path() == QLatin1String(".") ? name : info.dir().filePath(name);
+}
+
+bool ImportCsvFile(FileCommandHost& host, int firstRow) {
+    run(host.transferFocus);
+    AppState& state = host.state;
+    const int lang = state.LanguageIndex;
+    const auto chosen = host.prompts.chooseOpenFile(host.window, csvDialog(state, QString()));
+    if (!chosen)
+        return false;
+
+    const CsvFileText file = readCsvFile(documentPath(documentName(*chosen)));
+    if (!file.ok) {
+        show(host, file.error, modelTitle(state), PromptIcon::Warning);
+        return false;
+    }
+    CsvImport import = readChirpCsv(file.text, state);
+    if (!import.isChannelList) {
+        show(host, csvNotChannelListText(lang), modelTitle(state), PromptIcon::Error);
+        return false;
+    }
+
+    const int count = static_cast<int>(import.channels.size());
+    const int shown = state.GridRows - 1;
+    const int needed = csvChannelCountFor(firstRow, count);
+    if (csvChannelsFitting(state, firstRow, count) < count && needed > shown) {
+        const PromptAnswer answer = show(
+            host, csvRaiseCountQuestion(count, firstRow, shown, needed, lang), modelTitle(state),
+            PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::Yes);
+        if (answer == PromptAnswer::Yes)
+            setChannelCount(state, needed);
+        else if (answer != PromptAnswer::No)
+            return false;
+    }
+
+    applyCsvImport(state, import, firstRow);
+    run(host.showState);
+
+    if (import.outOfBand > 0)
+        show(host, csvOutOfBandWarning(import, state.BandLow, state.BandHigh, lang),
+             resString(str::kCaution, lang), PromptIcon::Warning);
+    show(host, csvImportSummary(import, lang, kListedRefusals), modelTitle(state),
+         import.refused.empty() ? PromptIcon::Information : PromptIcon::Warning);
+    return import.written > 0;
+}
+
+bool ExportCsvFile(FileCommandHost& host) {
+    run(host.transferFocus);
+    const AppState& state = host.state;
+    const int lang = state.LanguageIndex;
+
+    // What the grid shows, encoded as a commit would, without touching the
+    // document: no snapshot is taken, so unsaved edits still count as such.
+    AppState committed = state;
+    StoreChData(committed);
+    const CsvExport exported = writeChirpCsv(committed.Image, committed.GridRows - 1);
+    if (exported.channels == 0) {
+        show(host, text(FixedText::CsvNoChannels, lang), modelTitle(state),
+             PromptIcon::Information);
+        return false;
+    }
+
+    const auto chosen = host.prompts.chooseSaveFile(
+        host.window,
+        csvDialog(state, documentNameWithSuffix(state.CurrentFileName, QStringLiteral("csv"))));
+    if (!chosen)
+        return false;
+    const std::vector<std::uint8_t> bytes(exported.text.begin(), exported.text.end());
+    const WriteResult written = ReplaceFileContent(documentPath(documentName(*chosen)), bytes);
+    if (!written.ok) {
+        show(host, written.error, modelTitle(state), PromptIcon::Warning);
+        return false;
+    }
+    show(host, csvExportSummary(exported, ss(QFileInfo(*chosen).fileName()), lang),
+         modelTitle(state), PromptIcon::Information);
+    return true;
+}
+
+} // namespace rv47

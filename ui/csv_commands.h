@@ -1,0 +1,30 @@
+#pragma once
+
+// File > Import CSV... and File > Export CSV...: channel lists in the generic
+// CSV of CHIRP, with their file dialogs and messages on the prompt seam. The
+// rules are the core's (persistence/chirp_csv.h).
+//
+//   Import : TransferFocus, file dialog, read and check every row, the
+//            channel-count question when the list does not fit, the rows into
+//            the grid (as typed: not committed), one warning for frequencies
+//            outside the band, one message with what was done and refused
+//   Export : TransferFocus, the grid encoded into a copy of the image (the
+//            document and its snapshot stay as they are), file dialog, the
+//            file written the safe way, one message with what was left out
+
+#include "ui/file_commands.h"
+
+namespace rv47 {
+
+/// Imports a channel list into the grid from grid row firstRow on. True when
+/// channels were imported.
+bool ImportCsvFile(FileCommandHost& host, int firstRow);
+
+/// Exports the used channels of the grid. True when a file was written.
+bool ExportCsvFile(FileCommandHost& host);
+
+/// The document's name with another extension ("radio.tw" -> "radio.csv"),
+/// the start of a save dialog.
+QString documentNameWithSuffix(const std::string& documentName, const QString& suffix);
+
+} // namespace rv47

@@ -1,0 +1,126 @@
+// The main window's channel-list commands: CSV import and export, printing,
+// the print preview and the PDF export, with their File menu items.
+
+#include "ui/main/frm_main.h"
+
+#include "model/app_state.h"
+#include "model/channel_table.h"
+#include "model/strings.h"
+#include "persistence/data_file.h"
+#include "ui/csv_commands.h"
+#include "ui/file_commands.h"
+#include "ui/main/print_channel_list.h"
+#include "ui/prompts.h"
+#include "ui/qt_text.h"
+
+#include <QAction>
+#include <QDate>
+#include <QMenu>
+#include <QPrinter>
+#include <QTableView>
+
+namespace rv47 {
+
+namespace {
+
+FileCommandHost channelListHost(frmMain& window) {
+    return {window.state(), window.prompts(), &window, [&window] { window.TransferFocus(); },
+            [&window] { window.showState(); }};
+}
+
+} // namespace
+
+void frmMain::buildChannelListItems(QMenu& file) {
+    auto add = [&](const char* name, auto handler) {
+        QAction* a = file.addAction(QString());
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    file.addSeparator();
+    mnuFile_ImportCsv = add("mnuFile_ImportCsv", [this] { cmdImportCsv(); });
+    mnuFile_ExportCsv = add("mnuFile_ExportCsv", [this] { cmdExportCsv(); });
+    file.addSeparator();
+    mnuFile_Print = add("mnuFile_Print", [this] { cmdPrint(); });
+    mnuFile_PrintPreview = add("mnuFile_PrintPreview", [this] { cmdPrintPreview(); });
+    mnuFile_ExportPdf = add("mnuFile_ExportPdf", [this] { cmdExportPdf(); });
+}
+
+void frmMain::applyChannelListLanguage() {
+    const int lang = state_.LanguageIndex;
+    mnuFile_ImportCsv->setText(qs(text(FixedText::MenuFileImportCsv, lang)));
+    mnuFile_ExportCsv->setText(qs(text(FixedText::MenuFileExportCsv, lang)));
+    mnuFile_Print->setText(qs(text(FixedText::MenuFilePrint, lang)));
+    mnuFile_PrintPreview->setText(qs(text(FixedText::MenuFilePrintPreview, lang)));
+    mnuFile_ExportPdf->setText(qs(text(FixedText::MenuFileExportPdf, lang)));
+}
+
+int frmMain::importFirstRow() const {
+    return 1;
+}
+
+std::vector<int> frmMain::shownColumns() const {
+    std::vector<int> columns;
+    for (int c = 0; c < kGridCols; ++c)
+        if (!ChannelGrid->isColumnHidden(c))
+            columns.push_back(c);
+    return columns;
+}
+
+void frmMain::cmdImportCsv() {
+    TransferFocus();
+    FileCommandHost host = channelListHost(*this);
+    ImportCsvFile(host, importFirstRow());
+}
+
+void frmMain::cmdExportCsv() {
+    TransferFocus();
+    FileCommandHost host = channelListHost(*this);
+    ExportCsvFile(host);
+}
+
+void frmMain::cmdPrint() {
+    TransferFocus();
+    const ChannelListPrintout printout =
+        channelListPrintout(state_, shownColumns(), QDate::currentDate());
+    prompts_.printWithDialog(
+        this, [printout](QPrinter& printer) { paintChannelList(printer, printout); });
+}
+
+void frmMain::cmdPrintPreview() {
+    TransferFocus();
+    showPrintPreview();
+}
+
+void frmMain::showPrintPreview() {
+    const ChannelListPrintout printout =
+        channelListPrintout(state_, shownColumns(), QDate::currentDate());
+    prompts_.showPrintPreview(
+        this, qs(text(FixedText::PrintPreviewTitle, state_.LanguageIndex)),
+        [printout](QPrinter& printer) { paintChannelList(printer, printout); });
+}
+
+void frmMain::cmdExportPdf() {
+    TransferFocus();
+    const int lang = state_.LanguageIndex;
+    FileDialogRequest request;
+    request.filter = qs(text(FixedText::PdfFileFilter, lang));
+    request.initialName = documentNameWithSuffix(state_.CurrentFileName, QStringLiteral("pdf"));
+    request.defaultSuffix = QStringLiteral("pdf");
+    const auto chosen = prompts_.chooseSaveFile(this, request);
+    if (!chosen)
+        return;
+    const QByteArray pdf =
+        channelListPdf(channelListPrintout(state_, shownColumns(), QDate::currentDate()));
+    const std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
+    const WriteResult written = ReplaceFileContent(documentPath(documentName(*chosen)), bytes);
+    if (!written.ok) {
+        PromptMessage message;
+        message.text = qs(written.error);
+        message.title = qs(text(FixedText::ModelName, lang));
+        message.icon = PromptIcon::Warning;
+        prompts_.ask(this, message);
+    }
+}
+
+} // namespace rv47
