@@ -1,8 +1,11 @@
 // The desktop program rv47. It takes no command-line arguments: everything
-// it remembers comes from its preference file.
+// it remembers comes from its preference file (and its state folder, where
+// unsaved channels wait after a crash).
 
+#include "app/test_script.h"
 #include "model/app_state.h"
 #include "persistence/qsettings_store.h"
+#include "persistence/recovery.h"
 #include "resources/icons.h"
 #include "ui/main/fonts.h"
 #include "ui/main/frm_main.h"
@@ -12,6 +15,7 @@
 #include <QLocale>
 
 #include <memory>
+#include <vector>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -28,12 +32,23 @@ int main(int argc, char** argv) {
     const QString point = QLocale().decimalPoint();
     state->UserNumberFormat.decimalPoint = point == QStringLiteral(",") ? ',' : '.';
 
-    rv47::QtPrompts prompts;
+    // The program's own end-to-end tests drive it by a script; nobody else does.
+    std::vector<rv47::ScriptStep> script;
+    const QString scriptFile = qEnvironmentVariable("RV47_TEST_SCRIPT");
+    const bool scripted = !scriptFile.isEmpty() && rv47::readTestScript(scriptFile, script);
+    rv47::QtPrompts dialogs;
+    rv47::ScriptedAnswers answers(script);
+    rv47::Prompts& prompts = scripted ? static_cast<rv47::Prompts&>(answers) : dialogs;
+
     rv47::QSettingsStore preferences;
+    // Unsaved channels survive a crash in the user's state folder.
+    rv47::RecoveryStore recovery(rv47::defaultRecoveryFolder());
     int rc = 0;
     {
-        rv47::frmMain window(*state, prompts, preferences);
+        rv47::frmMain window(*state, prompts, preferences, &recovery);
         window.show();
+        if (scripted)
+            rv47::runTestScript(window, script);
         rc = QApplication::exec();
     }
     return rc;

@@ -82,9 +82,11 @@ user interface.
 
 Also contains rv47ctl, a command-line tool for the data files, and
 rv47-radio-sim, a radio simulator on a pseudo-terminal.")
-# The Qt libraries come from the programs themselves (dpkg-shlibdeps); the
-# Chinese texts need a CJK font, which the program can run without.
+# The Qt libraries come from the programs themselves (dpkg-shlibdeps). The
+# Chinese texts need a CJK font, and Qt's own texts (message-box buttons, file
+# dialogs) their translations; the program runs without either, in English
+# buttons and with boxes for the Chinese characters.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

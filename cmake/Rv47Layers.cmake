@@ -38,7 +38,9 @@ set(RV47_PLAIN_FILES
     "persistence/data_file.*"
     "persistence/preferences.*"
     "persistence/csv_text.*"
-    "persistence/chirp_csv.*")
+    "persistence/chirp_csv.*"
+    "persistence/safe_file.*"
+    "persistence/recovery.*")
 
 function(rv47_layer target layer)
     cmake_parse_arguments(L "PLAIN" "" "" ${ARGN})

@@ -91,7 +91,9 @@ QString QtSerialLine::withHint(const QString& path) const {
 bool QtSerialLine::open(int portNumber, std::string_view settings, std::string& error) {
     const QString path = devicePathForPort(portNumber);
     if (path.isEmpty()) {
-        error = QStringLiteral("There is no serial device COM%1.").arg(portNumber).toStdString();
+        error = QString::fromStdString(rv47::text(FixedText::PortMissing, languageIndex_))
+                    .arg(portNumber)
+                    .toStdString();
         return false;
     }
     return openPath(path, settings, error);
@@ -101,7 +103,10 @@ bool QtSerialLine::openPath(const QString& path, std::string_view settings, std:
     close();
     LineSettings s;
     if (!parseLineSettings(settings, s)) {
-        error = "invalid line settings " + std::string(settings);
+        error =
+            QString::fromStdString(rv47::text(FixedText::LineSettingsInvalid, languageIndex_))
+                .arg(QString::fromUtf8(settings.data(), static_cast<qsizetype>(settings.size())))
+                .toStdString();
         return false;
     }
     port_.setPortName(path);

@@ -152,7 +152,9 @@ void CommitEdits(AppState& state) {
     StoreChData(state);
     StoreData(state);
     repairWorkingChannel(state);
-    TakeSnapshot(state);
+    // The panel shows the working channel the image now holds.
+    selectStoredWorkingChannel(state);
+    // No snapshot: the document counts as saved only once a save succeeded.
 }
 
 CheckedFreq commitCellText(AppState& state, int row, int column, std::string_view text) {

@@ -80,7 +80,8 @@ void RefreshChannelOP(AppState& state);
 /// re-encodes and resizes on a new count, always refills the working-channel list.
 void Combo1_Click(AppState& state, int index);
 
-/// StoreChData, StoreData, working-channel repair, TakeSnapshot.
+/// StoreChData, StoreData, working-channel repair (the panel then shows the
+/// repaired choice). Takes no snapshot: only a successful save does.
 void CommitEdits(AppState& state);
 
 struct CheckedFreq;

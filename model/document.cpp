@@ -19,6 +19,16 @@ bool IsModified(const AppState& state) {
     return state.Image != state.SavedImage;
 }
 
+RadioImage committedImage(const AppState& state) {
+    AppState scratch = state;
+    CommitEdits(scratch);
+    return scratch.Image;
+}
+
+bool HasUnsavedChanges(const AppState& state) {
+    return IsModified(state) || committedImage(state) != state.SavedImage;
+}
+
 std::string BuildCaption(AppState& state) {
     std::string& name = state.CurrentFileName;
     if (!name.empty() && name.back() == '\\')
@@ -33,10 +43,17 @@ std::string BuildCaption(AppState& state) {
 }
 
 void RefreshFromImage(AppState& state) {
-    LoadBandLimits(state);
-    const int count = state.Image.settings().channelCount();
-    if (count > 0 && count < 100)
-        state.GridRows = count + 1;
+    if (!LoadBandLimits(state))
+        StoreBandLimits(state); // the band in force, so a save or a write never carries the bad one
+    // The count is applied before the channels are decoded, so that the
+    // count list's click finds the grid in shape and re-encodes nothing.
+    int count = state.Image.settings().channelCount();
+    if (count == 0)
+        count = std::clamp(state.GridRows, kMinGridRows, kMaxGridRows) - 1;
+    else if (count > layout::kChannelRows)
+        count = decodeSettingByte(3, static_cast<std::uint8_t>(count)) + 1;
+    state.Image.settings().set(Setting::ChannelCount, static_cast<std::uint8_t>(count));
+    state.GridRows = count + 1;
     if (state.GridRows != state.PreviousRows || state.Channels.rows() != state.GridRows) {
         RefreshChannelOP(state);
         state.PreviousRows = state.GridRows;
@@ -61,6 +78,9 @@ void startupState(AppState& state, const AppSettings& settings) {
     RefreshChannelOP(state);
     state.Image.settings().set(Setting::ChannelCount,
                                static_cast<std::uint8_t>(state.GridRows - 1));
+    // The band in force belongs in the image from the start, or a save or a
+    // write right away would carry band 0 - 0.
+    StoreBandLimits(state);
     SetImageDefaults(state);
 }
 

@@ -4,6 +4,7 @@
 // window's caption, and the sequences that (re)load the main window's state.
 
 #include "model/app_settings.h"
+#include "model/radio_image.h"
 
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ inline constexpr std::string_view kUntitled = "Untitled";
 void TakeSnapshot(AppState& state);
 /// True when any byte of the image differs from SavedImage.
 bool IsModified(const AppState& state);
+/// The image as the next commit would leave it: the grid's texts and the
+/// panel's selections encoded into a copy (state itself is not touched).
+RadioImage committedImage(const AppState& state);
+/// True when the document differs from its snapshot, counting what the grid
+/// and the panel hold but the image does not have yet. Takes no snapshot.
+bool HasUnsavedChanges(const AppState& state);
 /// Title "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]"; also
 /// sets StatusFreqText (" [400 - 480 MHz]") and Caption; drops a trailing "\"
 /// from CurrentFileName.
@@ -26,11 +33,15 @@ std::string BuildCaption(AppState& state);
 
 /// After a file was opened or a read completed: band limits from the image,
 /// grid shape from the channel-count byte, channels, settings and caption.
-/// The snapshot is the caller's business.
+/// Band bytes the program cannot use (low >= high, or outside 130..490 MHz)
+/// keep the band in force, and a channel-count byte of 0 or above 99 becomes
+/// the count the grid shows; both are written back into the image first, so
+/// the image holds what the window shows. The snapshot is the caller's business.
 void RefreshFromImage(AppState& state);
 
 /// The core of the main window's start: preferences into the state, tone list,
-/// grid shape, "Untitled", channel-count byte := GridRows - 1, new-image values.
+/// grid shape, "Untitled", channel-count byte := GridRows - 1, the band in
+/// force into the band bytes, new-image values (and the first snapshot).
 void startupState(AppState& state, const AppSettings& settings);
 
 } // namespace rv47

@@ -93,7 +93,16 @@ double Snap(double mhz) {
 
 CheckedFreq CheckFreq(const AppState& state, std::string_view text) {
     double v = 0.0;
-    if (text.find(',') != std::string_view::npos) {
+    const std::size_t comma = text.find(',');
+    if (state.UserNumberFormat.decimalPoint == '.' && comma != std::string_view::npos &&
+        text.find(',', comma + 1) == std::string_view::npos &&
+        text.find('.') == std::string_view::npos) {
+        // A single "," where "." is the point can only be meant as the point:
+        // no frequency in MHz needs a thousands separator.
+        std::string point(text);
+        point[comma] = '.';
+        v = leadingNumber(point, '.');
+    } else if (comma != std::string_view::npos) {
         const auto parsed = parseUserNumber(text, state.UserNumberFormat);
         if (!parsed)
             return {freqText(withinHardLimits(state.BandLow), state.UserNumberFormat), false};
@@ -124,11 +133,14 @@ CheckedFreq setChannelRx(AppState& state, int row, std::string_view text) {
             t.setCell(row, c, {});
         return {};
     }
+    // A channel is new when its receive cell was empty; a receive-only one
+    // (no transmit frequency, no encode tone) is not, and keeps its cells.
+    const bool newChannel = t.cell(row, col::kRxFreq).empty();
     CheckedFreq checked = CheckFreq(state, text);
     const std::string& freq = checked.text;
     t.setCell(row, col::kRxFreq, freq);
-    if (!t.cell(row, col::kEncTone).empty())
-        return checked; // an existing channel keeps its other cells
+    if (!newChannel)
+        return checked;
     const int lang = state.LanguageIndex;
     t.setCell(row, col::kTxFreq, freq);
     t.setCell(row, col::kDecTone, resString(str::kNoTone, lang));

@@ -46,13 +46,16 @@ struct CheckedFreq {
 /// Typed text -> corrected nine-character frequency text in the user's number
 /// format. Outside the band the value is reported as out of range, then
 /// corrected and accepted; the result always lies within 130..490 MHz and
-/// checks again to itself. A text with a comma that the user's format cannot
-/// read gives BandLow (held within those limits too), not reported.
+/// checks again to itself. Where "." is the decimal point, a single "," (and
+/// no ".") is read as the point ("145,5" is 145.5). Any other text with a
+/// comma that the user's format cannot read gives BandLow (held within those
+/// limits too), not reported.
 CheckedFreq CheckFreq(const AppState& state, std::string_view text);
 
 /// Stores a typed receive frequency into grid row (1..GridRows-1); "" empties
-/// the row; a new channel gets the default texts in columns 2..10. Returns the
-/// check of the typed text (nothing out of range for "" or a row outside the table).
+/// the row; a new channel (receive cell empty before) gets the default texts
+/// in columns 2..10. Returns the check of the typed text (nothing out of range
+/// for "" or a row outside the table).
 CheckedFreq setChannelRx(AppState& state, int row, std::string_view text);
 
 /// Stores a typed transmit frequency; "" makes the channel receive-only.

@@ -2,6 +2,7 @@
 
 #include "model/app_state.h"
 #include "model/document.h"
+#include "model/frequency.h"
 #include "model/numbers.h"
 
 #include <algorithm>
@@ -212,16 +213,7 @@ void RefreshData(AppState& state) {
     panel.Combo1[3] = count;
     Combo1_Click(state, 3);
 
-    if (!panel.WorkingChannels.empty()) {
-        const int w = row.workingChannel() + 1;
-        panel.Combo1[4] = 0;
-        for (std::size_t i = 0; i < panel.WorkingChannels.size(); ++i) {
-            if (leadingNumber(panel.WorkingChannels[i]) == w) {
-                panel.Combo1[4] = static_cast<int>(i);
-                break;
-            }
-        }
-    }
+    selectStoredWorkingChannel(state);
 
     decode(5);
     decode(6);
@@ -298,10 +290,19 @@ void finishBandChange(AppState& state, bool confirmed) {
     BuildCaption(state);
 }
 
-void LoadBandLimits(AppState& state) {
+bool usableBand(double low, double high) {
+    return low >= kHardLowMHz && high <= kHardHighMHz && low < high;
+}
+
+bool LoadBandLimits(AppState& state) {
     const ConstIdentRow row = std::as_const(state.Image).identRow();
-    state.BandLow = limitValue(row.lowerLimit());
-    state.BandHigh = limitValue(row.upperLimit());
+    const double low = limitValue(row.lowerLimit());
+    const double high = limitValue(row.upperLimit());
+    if (!usableBand(low, high))
+        return false;
+    state.BandLow = low;
+    state.BandHigh = high;
+    return true;
 }
 
 void StoreBandLimits(AppState& state) {
@@ -347,6 +348,20 @@ void SetImageDefaults(AppState& state) {
         tuning.setNoise(segment, 0x50);
     }
     TakeSnapshot(state);
+}
+
+void selectStoredWorkingChannel(AppState& state) {
+    SettingsPanel& panel = state.Panel;
+    if (panel.WorkingChannels.empty())
+        return;
+    const int w = std::as_const(state.Image).settings().workingChannel() + 1;
+    panel.Combo1[4] = 0;
+    for (std::size_t i = 0; i < panel.WorkingChannels.size(); ++i) {
+        if (leadingNumber(panel.WorkingChannels[i]) == w) {
+            panel.Combo1[4] = static_cast<int>(i);
+            break;
+        }
+    }
 }
 
 void repairWorkingChannel(AppState& state) {

@@ -113,14 +113,21 @@ BandStep CobFreq_Click(AppState& state);
 /// to the band in force.
 void finishBandChange(AppState& state, bool confirmed);
 
-/// Band bytes 0x666..0x669 -> BandLow, BandHigh.
-void LoadBandLimits(AppState& state);
+/// True for a band the program can work in: low < high, both within 130..490 MHz.
+bool usableBand(double low, double high);
+/// Band bytes 0x666..0x669 -> BandLow, BandHigh. Bytes that give no usable
+/// band leave the band in force as it is and return false.
+bool LoadBandLimits(AppState& state);
 /// BandLow, BandHigh -> band bytes (0.1 MHz, four BCD digits each, MSB first).
 void StoreBandLimits(AppState& state);
 /// Every channel row := 0xFF (maps and settings kept), then TakeSnapshot.
 void ClearChannels(AppState& state);
 /// New-image values, keeping the channel count and band bytes, then TakeSnapshot.
 void SetImageDefaults(AppState& state);
+
+/// Combo1(4) := the entry of the working channel the image holds (the first
+/// entry when none matches).
+void selectStoredWorkingChannel(AppState& state);
 
 /// Working-channel repair: an empty working channel moves to the first used
 /// channel within the count, or to channel 1 when all are empty.

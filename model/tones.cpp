@@ -127,6 +127,10 @@ std::string toneText(std::uint16_t word, int languageIndex) {
         // one as if the bit were there rather than show a negative digit.
         v |= kDcsMarker;
         const int d1 = v / 64 - 32;
+        // Past D777 the word holds no octal code: undecodable, like a word of
+        // no known kind.
+        if (d1 > 7)
+            return {};
         const int d2 = (v % 64) / 8;
         const int d3 = v % 8;
         return "D" + std::to_string(d1) + std::to_string(d2) + std::to_string(d3) +
@@ -174,6 +178,10 @@ std::string DecodeTone(const AppState& state, Side side, int k) {
 
 void EncodeTone(AppState& state, Side side, int k, std::string_view text) {
     if (!validChannel(k))
+        return;
+    // An undecodable word is shown as an empty cell; that cell gives the
+    // word back as it was.
+    if (text.empty() && DecodeTone(state, side, k).empty())
         return;
     state.Image.channel(k).setTone(side, toneWord(text, state.LanguageIndex));
 }

@@ -32,7 +32,7 @@ const std::vector<int>& dcsCodes();
 std::vector<std::string> MakeToneCodeList(int languageIndex);
 
 /// Tone text of a tone word: "88.5", "D023N", "D023I", the no-tone text, or ""
-/// for a word of no known kind.
+/// for a word that holds none (no known kind, or a DCS word past D777).
 std::string toneText(std::uint16_t word, int languageIndex);
 
 /// Tone word of a tone text (empty or the language's no-tone text -> 0xFFFF).
@@ -52,7 +52,8 @@ std::string normaliseToneText(std::string_view text, int languageIndex);
 /// Tone text of channel index k (0..98), side Rx (offsets 8-9) or Tx (10-11).
 std::string DecodeTone(const AppState& state, Side side, int k);
 
-/// Writes the tone word of that side of channel k from a tone text.
+/// Writes the tone word of that side of channel k from a tone text; "" over
+/// an undecodable stored word keeps that word.
 void EncodeTone(AppState& state, Side side, int k, std::string_view text);
 
 } // namespace rv47

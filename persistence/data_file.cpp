@@ -6,21 +6,8 @@
 #include "persistence/eliminator.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <random>
 #include <system_error>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace rv47 {
 
@@ -101,137 +88,17 @@ std::optional<DataFileMessage> DataFileReadMessage(DataFileStatus status, int la
     return std::nullopt;
 }
 
-namespace {
-
-std::string systemError(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
-
-#ifdef _WIN32
-constexpr int kCreateFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
-constexpr int kCreateMode = _S_IREAD | _S_IWRITE;
-int openFile(const fs::path& p) {
-    return _wopen(p.c_str(), kCreateFlags, kCreateMode);
-}
-long writeSome(int fd, const std::uint8_t* data, std::size_t size) {
-    return _write(fd, data, static_cast<unsigned>(size));
-}
-int flushToDisk(int fd) {
-    return _commit(fd);
-}
-int closeFile(int fd) {
-    return _close(fd);
-}
-void flushFolder(const fs::path&) {}
-#else
-int openFile(const fs::path& p) {
-    // 0666 less the user's umask, as for any new file.
-    return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
-long writeSome(int fd, const std::uint8_t* data, std::size_t size) {
-    return static_cast<long>(::write(fd, data, size));
-}
-int flushToDisk(int fd) {
-    return ::fsync(fd);
-}
-int closeFile(int fd) {
-    return ::close(fd);
-}
-void flushFolder(const fs::path& folder) {
-    // Makes the rename itself durable; a failure here loses nothing written.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-#endif
-
-// Writes everything, retrying short writes; returns 0 or the error number.
-int writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const long n = writeSome(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) {
-            return EIO;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-} // namespace
-
-WriteResult ReplaceFileContent(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    std::error_code ec;
-    fs::path target = path;
-    // Replace the file a link points to, not the link.
-    if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        const fs::path resolved = fs::weakly_canonical(path, ec);
-        if (!ec) {
-            target = resolved;
-        }
-    }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-
-    // A fresh name beside the target, so the rename never crosses file systems.
-    std::random_device rd;
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / ("." + target.filename().string() + "." + std::to_string(rd()) + ".tmp");
-        fd = openFile(temp);
-        if (fd < 0 && errno != EEXIST) {
-            return {false, systemError(errno)};
-        }
-    }
-    if (fd < 0) {
-        return {false, systemError(EEXIST)};
-    }
-
-    int error = writeAll(fd, bytes);
-    if (error == 0 && flushToDisk(fd) != 0) {
-        error = errno;
-    }
-    if (closeFile(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0) {
-        // Keep the permissions of the file being replaced.
-        const fs::file_status old = fs::status(target, ec);
-        if (!ec && fs::is_regular_file(old)) {
-            fs::permissions(temp, old.permissions(), ec);
-        }
-        fs::rename(temp, target, ec);
-        if (ec) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return {false, ec.message()};
-        }
-    }
-    if (error != 0) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return {false, systemError(error)};
-    }
-    flushFolder(folder);
-    return {true, {}};
-}
-
 WriteResult WriteDataFile(const fs::path& path, const RadioImage& image) {
     return ReplaceFileContent(path, EncodeDataFile(image));
 }
 
 void ApplyDataFileImage(const RadioImage& image, AppState& state) {
     state.Image = image;
-    TakeSnapshot(state);
+    // The snapshot comes after the refresh: what the refresh puts right (a
+    // band or a channel count the program cannot use) is part of the opened
+    // document, not an edit of the user's.
     RefreshFromImage(state);
+    TakeSnapshot(state);
 }
 
 DataFileStatus LoadDataFile(const fs::path& path, AppState& state) {

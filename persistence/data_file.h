@@ -11,6 +11,7 @@
 //   file:   EliminatorEncode(plain record)
 
 #include "model/radio_image.h"
+#include "persistence/safe_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,22 +66,12 @@ struct DataFileMessage {
 };
 std::optional<DataFileMessage> DataFileReadMessage(DataFileStatus status, int languageIndex);
 
-struct WriteResult {
-    bool ok = false;
-    std::string error; ///< the system's error text when ok is false
-};
-
-/// Writes the image as a data file: a temporary file beside the target,
-/// flushed to the disk, then renamed over the target. On failure the old
-/// file is kept as it was and no temporary file is left behind.
+/// Writes the image as a data file through ReplaceFileContent: a refused
+/// or failed write keeps the old file as it was and leaves no temporary file.
 WriteResult WriteDataFile(const std::filesystem::path& path, const RadioImage& image);
 
-/// Writes bytes as the whole new content of a file, the same safe way.
-WriteResult ReplaceFileContent(const std::filesystem::path& path,
-                               std::span<const std::uint8_t> bytes);
-
-/// The image of an accepted file becomes the document: image, snapshot, and
-/// the state refreshed from the image (RefreshFromImage).
+/// The image of an accepted file becomes the document: the state refreshed
+/// from the image (RefreshFromImage), then the snapshot.
 void ApplyDataFileImage(const RadioImage& image, AppState& state);
 
 /// The loading steps of the Open command after the file was chosen: on

@@ -2,6 +2,7 @@
 
 #include "model/app_state.h"
 #include "model/numbers.h"
+#include "model/settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,12 @@ AppSettings readAppSettings(const KeyValueStore& store) {
     AppSettings s;
     s.BandLow = storedNumber(store, kFreqLow).value_or(defaults.BandLow);
     s.BandHigh = storedNumber(store, kFreqHigh).value_or(defaults.BandHigh);
+    // A band the program cannot work in (inverted, or outside 130..490 MHz)
+    // would title the window and bound every frequency: both limits fall back.
+    if (!usableBand(s.BandLow, s.BandHigh)) {
+        s.BandLow = defaults.BandLow;
+        s.BandHigh = defaults.BandHigh;
+    }
 
     s.LanguageIndex = storedByte(store, kLanguageRead, defaults.LanguageIndex);
     if (s.LanguageIndex > 1)

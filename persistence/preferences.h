@@ -59,7 +59,8 @@ bool sameName(std::string_view a, std::string_view b);
 /// A stored text cut at its first zero character and at kMaxValueLength bytes.
 std::string clipStoredText(std::string_view text);
 
-/// Reads the five values in their order; empty -> default; out of range -> default.
+/// Reads the five values in their order; empty -> default; out of range -> default
+/// (a band that is inverted or leaves 130..490 MHz -> both default limits).
 AppSettings readAppSettings(const KeyValueStore& store);
 /// Writes the five values in order as decimal text; write failures are ignored.
 void writeAppSettings(KeyValueStore& store, const AppSettings& settings);

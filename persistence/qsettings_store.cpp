@@ -1,11 +1,20 @@
 #include "persistence/qsettings_store.h"
 
+#include "persistence/safe_file.h"
+
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
+
+#include <filesystem>
+#include <system_error>
 
 namespace rv47 {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // "SoftWare\ \RV47" -> "SoftWare/ /RV47": QSettings separates groups by "/".
 QString groupOf(std::string_view keyPath) {
@@ -28,19 +37,43 @@ QStringList matchingKeys(const QSettings& settings, std::string_view valueName) 
     return out;
 }
 
+// A settings file that may be read: a regular file, or none yet.
+bool safeToRead(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status link = fs::symlink_status(file, ec);
+    if (!fs::exists(link) && !fs::is_symlink(link))
+        return true;
+    return isReadableRegularFile(file);
+}
+
+fs::path pathOf(const QString& file) {
+    return fs::path(QFile::encodeName(file).toStdString());
+}
+
+QString userIniFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/rv47/rv47.ini");
+}
+
 } // namespace
 
-QSettingsStore::QSettingsStore()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("rv47"), QStringLiteral("rv47"))) {}
+QSettingsStore::QSettingsStore() : fileName_(userIniFile()) {
+    if (safeToRead(pathOf(fileName_)))
+        settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                QStringLiteral("rv47"), QStringLiteral("rv47"));
+}
 
-QSettingsStore::QSettingsStore(const QString& iniFile)
-    : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+QSettingsStore::QSettingsStore(const QString& iniFile) : fileName_(iniFile) {
+    if (safeToRead(pathOf(fileName_)))
+        settings_ = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
+}
 
 QSettingsStore::~QSettingsStore() = default;
 
 std::string QSettingsStore::GetKeyValue(std::string_view keyPath,
                                         std::string_view valueName) const {
+    if (!settings_)
+        return {};
     settings_->beginGroup(groupOf(keyPath));
     const QStringList keys = matchingKeys(*settings_, valueName);
     QString value;
@@ -56,6 +89,15 @@ std::string QSettingsStore::GetKeyValue(std::string_view keyPath,
 
 bool QSettingsStore::SetKeyValue(std::string_view keyPath, std::string_view valueName,
                                  std::string_view value) {
+    if (!settings_)
+        return false;
+    // The same rules as a save of a data file: never replace a device, a
+    // pipe, a folder or a read-only file, never follow a link to nowhere.
+    const fs::path file = pathOf(fileName_);
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (checkWriteTarget(file).refused)
+        return false;
     settings_->beginGroup(groupOf(keyPath));
     // The registry keeps one value per name whatever its case; so do we.
     for (const QString& key : matchingKeys(*settings_, valueName))
@@ -67,7 +109,7 @@ bool QSettingsStore::SetKeyValue(std::string_view keyPath, std::string_view valu
 }
 
 QString QSettingsStore::fileName() const {
-    return settings_->fileName();
+    return settings_ ? settings_->fileName() : fileName_;
 }
 
 } // namespace rv47

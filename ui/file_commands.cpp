@@ -49,8 +49,38 @@ std::filesystem::path documentPath(const std::string& name) {
     return std::filesystem::path(QFile::encodeName(qs(name)).toStdString());
 }
 
+bool SaveChangesFirst(FileCommandHost& host) {
+    AppState& state = host.state;
+    if (!HasUnsavedChanges(state))
+        return true;
+    PromptMessage question;
+    question.text = qs(resString(str::kFileModified, state.LanguageIndex));
+    question.icon = PromptIcon::Warning;
+    question.buttons = PromptButtons::YesNoCancel;
+    question.defaultButton = PromptAnswer::Yes;
+    switch (host.prompts.ask(host.window, question)) {
+    case PromptAnswer::Yes:
+        // What the grid and the panel hold goes into the file too.
+        if (host.commitEdits)
+            host.commitEdits();
+        else
+            CommitEdits(state);
+        return SaveDataFile(host);
+    case PromptAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ConfirmClose(FileCommandHost& host) {
+    return SaveChangesFirst(host);
+}
+
 bool NewDocument(FileCommandHost& host) {
     AppState& state = host.state;
+    if (!SaveChangesFirst(host))
+        return false;
     PromptMessage question;
     question.text = qs(resString(str::kAllDataCleared, state.LanguageIndex));
     question.title = qs(resString(str::kAlert, state.LanguageIndex));
@@ -59,6 +89,8 @@ bool NewDocument(FileCommandHost& host) {
     question.defaultButton = PromptAnswer::Cancel;
     if (host.prompts.ask(host.window, question) != PromptAnswer::Ok)
         return false;
+    // The band in force goes into the new image, whatever bytes the old one had.
+    StoreBandLimits(state);
     SetImageDefaults(state);
     RefreshChData(state);
     RefreshData(state);
@@ -66,27 +98,54 @@ bool NewDocument(FileCommandHost& host) {
     return true;
 }
 
-bool writeCurrentFile(FileCommandHost& host) {
+std::string saveFailureText(const std::string& name, const WriteResult& result, int lang) {
+    std::string reason;
+    switch (result.refusal) {
+    case WriteRefusal::NotRegular:
+        reason = text(FixedText::SaveRefusedNotRegular, lang);
+        break;
+    case WriteRefusal::BrokenLink:
+        reason = text(FixedText::SaveRefusedBrokenLink, lang);
+        break;
+    case WriteRefusal::None:
+    case WriteRefusal::Folder:
+    case WriteRefusal::ReadOnly:
+        reason = result.error; // the system's own words
+        break;
+    }
+    return text(FixedText::SaveFailedIntro, lang) + "\n" + name + "\n\n" + reason;
+}
+
+bool writeDocument(FileCommandHost& host, const std::string& name) {
     AppState& state = host.state;
-    const WriteResult result = WriteDataFile(documentPath(state.CurrentFileName), state.Image);
-    if (!result.ok)
-        showMessage(host, result.error, text(FixedText::ModelName, state.LanguageIndex),
-                    PromptIcon::Warning);
-    return result.ok;
+    const WriteResult result = WriteDataFile(documentPath(name), state.Image);
+    if (!result.ok) {
+        showMessage(host, saveFailureText(name, result, state.LanguageIndex),
+                    text(FixedText::ModelName, state.LanguageIndex), PromptIcon::Warning);
+        return false;
+    }
+    // Only now is the file the document: its name, its snapshot, its title.
+    state.CurrentFileName = name;
+    TakeSnapshot(state);
+    BuildCaption(state);
+    run(host.showState);
+    run(host.documentSaved);
+    return true;
 }
 
 bool SaveDataFile(FileCommandHost& host) {
     run(host.transferFocus);
     AppState& state = host.state;
-    if (state.CurrentFileName == kUntitled) {
+    std::string name = state.CurrentFileName;
+    if (name == kUntitled) {
         const auto chosen = host.prompts.chooseSaveFile(
             host.window,
             fileDialog(state, qs(text(FixedText::FileInitialName, state.LanguageIndex)), true));
         if (!chosen)
             return false;
-        state.CurrentFileName = documentName(*chosen);
+        name = documentName(*chosen);
     }
-    return writeCurrentFile(host);
+    return writeDocument(host, name);
 }
 
 bool SaveDataFileAs(FileCommandHost& host) {
@@ -96,29 +155,15 @@ bool SaveDataFileAs(FileCommandHost& host) {
         host.window, fileDialog(state, qs(state.CurrentFileName), true));
     if (!chosen)
         return false;
-    state.CurrentFileName = documentName(*chosen);
-    return writeCurrentFile(host);
+    return writeDocument(host, documentName(*chosen));
 }
 
 bool OpenDataFile(FileCommandHost& host) {
     AppState& state = host.state;
-    if (IsModified(state)) {
-        PromptMessage question;
-        question.text = qs(resString(str::kFileModified, state.LanguageIndex));
-        question.icon = PromptIcon::Warning;
-        question.buttons = PromptButtons::YesNoCancel;
-        question.defaultButton = PromptAnswer::Yes;
-        switch (host.prompts.ask(host.window, question)) {
-        case PromptAnswer::Yes:
-            // The Open goes on whether the save was cancelled, failed or done.
-            SaveDataFile(host);
-            break;
-        case PromptAnswer::No:
-            break;
-        default:
-            return false;
-        }
-    }
+    // Edits still in the grid or the panel count: the question looks at what
+    // a commit would store, without committing.
+    if (!SaveChangesFirst(host))
+        return false;
 
     const auto chosen =
         host.prompts.chooseOpenFile(host.window, fileDialog(state, QString(), false));

@@ -1,17 +1,23 @@
 #pragma once
 
 // The File commands as the main window runs them: New with its question,
-// Open with the unsaved-changes question, Save and Save As with their file
-// dialogs, and the messages of a refused file or a failed write. Questions
-// and file dialogs go through the prompt seam; the document operations are
-// the core's.
+// Open and Exit with the unsaved-changes question, Save and Save As with
+// their file dialogs, and the messages of a refused file or a failed write.
+// Questions and file dialogs go through the prompt seam; the document
+// operations are the core's.
 //
 //   New     : TransferFocus, CommitEdits, NewDocument
 //   Open    : TransferFocus, OpenDataFile          (no CommitEdits)
 //   Save    : TransferFocus, CommitEdits, SaveDataFile
 //   Save As : TransferFocus, CommitEdits, SaveDataFileAs
+//   Exit    : TransferFocus, ConfirmClose
 //
 // The window runs TransferFocus and CommitEdits; the flows below start after them.
+//
+// Nothing typed is lost without a question: New, Open and Exit ask while the
+// document (grid and panel included) differs from its snapshot, and a save
+// that fails or is cancelled there cancels the command. The snapshot is taken
+// only once a save has written the file.
 
 #include <QString>
 
@@ -24,6 +30,7 @@ class QWidget;
 namespace rv47 {
 
 struct AppState;
+struct WriteResult;
 class Prompts;
 
 /// What the File commands need from the main window.
@@ -37,28 +44,50 @@ struct FileCommandHost {
     /// The window shows the state as it now stands: grid shape and cells, the
     /// settings panel, and the title as last built (State.Caption).
     std::function<void()> showState;
+    /// Grid and panel into the image (CommitEdits) and shown; empty: the
+    /// core's CommitEdits alone.
+    std::function<void()> commitEdits;
+    /// A save has just written the document to CurrentFileName.
+    std::function<void()> documentSaved;
 };
 
-/// "All data will be cleared." (OK/Cancel, Cancel the default): OK resets the
-/// image to the new-document values, redecodes the grid and the panel. The
-/// file name and the title stay. True when the image was reset.
+/// The unsaved-changes question ("File has been modified, save it now?",
+/// Yes/No/Cancel) when the document differs from its snapshot: Yes commits
+/// and saves. True when the command that asked may go on: nothing unsaved,
+/// No, or Yes and the save succeeded.
+bool SaveChangesFirst(FileCommandHost& host);
+
+/// Exit: SaveChangesFirst. True when the window may close.
+bool ConfirmClose(FileCommandHost& host);
+
+/// SaveChangesFirst, then "All data will be cleared." (OK/Cancel, Cancel the
+/// default): OK resets the image to the new-document values with the band in
+/// force, redecodes the grid and the panel. The file name and the title stay.
+/// True when the image was reset.
 bool NewDocument(FileCommandHost& host);
 
-/// The Open command: the unsaved-changes question when the image differs from
-/// its snapshot (Yes saves first and goes on whatever the save did), the Open
-/// dialog, then the file's image becomes the document and its path the
-/// document's name. A refused file changes nothing. True when a file was loaded.
+/// The Open command: SaveChangesFirst (a save that fails or is cancelled
+/// ends the Open), the Open dialog, then the file's image becomes the
+/// document and its path the document's name. A refused file changes
+/// nothing. True when a file was loaded.
 bool OpenDataFile(FileCommandHost& host);
 
 /// Save: asks for a name only while the document is "Untitled", then writes.
-/// True when the file was written.
+/// True when the file was written; only then do the snapshot, the new name
+/// and the rebuilt title follow.
 bool SaveDataFile(FileCommandHost& host);
 
 /// Save As: always asks for a name (starting from the current one), then writes.
 bool SaveDataFileAs(FileCommandHost& host);
 
-/// Writes the image to CurrentFileName; a failure shows the system's error text.
-bool writeCurrentFile(FileCommandHost& host);
+/// Writes the image to the file name; on success the name becomes the
+/// document's, the snapshot is taken and the title rebuilt. A failure says
+/// which file was not saved and why, and changes nothing.
+bool writeDocument(FileCommandHost& host, const std::string& name);
+
+/// The failure message of a save: which file, and why (the system's text, or
+/// our own where the system has none).
+std::string saveFailureText(const std::string& name, const WriteResult& result, int languageIndex);
 
 /// A file name as the program keeps it (UTF-8) and as the file system takes it.
 std::string documentName(const QString& path);

@@ -1,10 +1,17 @@
 #include "ui/prompts.h"
 
+#include "model/strings.h"
+#include "ui/main/twips.h"
+
+#include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSpacerItem>
 
 namespace rv47 {
 
@@ -32,6 +39,8 @@ QMessageBox::StandardButtons toStandard(PromptButtons buttons) {
         return QMessageBox::Ok;
     case PromptButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
     case PromptButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case PromptButtons::RetryCancel:
@@ -64,13 +73,35 @@ QString qtFilter(const QString& filter) {
     return filter;
 }
 
+// A short message makes a narrow box, whose title the desktop then cuts
+// ("成功读完！" showed "R…"): room for the title and the title bar's buttons.
+constexpr int kMinimumBoxWidth = 3000; // twips
+constexpr int kTitleBarButtons = 1800; // twips: the window icon and three buttons
+
 } // namespace
 
-PromptAnswer QtPrompts::ask(QWidget* parent, const PromptMessage& message) {
-    QMessageBox box(toStandard(message.icon), message.title, message.text,
-                    toStandard(message.buttons), parent);
-    box.setDefaultButton(toStandard(message.defaultButton));
-    switch (box.exec()) {
+std::unique_ptr<QMessageBox> buildMessageBox(QWidget* parent, const PromptMessage& message) {
+    const QString title = message.title.isEmpty()
+                              ? QString::fromStdString(text(FixedText::ModelName, 0))
+                              : message.title;
+    auto box = std::make_unique<QMessageBox>(toStandard(message.icon), title, message.text,
+                                             toStandard(message.buttons), parent);
+    box->setDefaultButton(toStandard(message.defaultButton));
+
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    const int width = std::max(twips(kMinimumBoxWidth),
+                               titleFont.horizontalAdvance(title) + twips(kTitleBarButtons));
+    // QMessageBox sizes itself from its layout's minimum width: a strut in a
+    // row of its own widens the box without moving its parts.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return box;
+}
+
+PromptAnswer answerOfButton(int standardButton) {
+    switch (standardButton) {
     case QMessageBox::Ok:
         return PromptAnswer::Ok;
     case QMessageBox::Yes:
@@ -82,6 +113,11 @@ PromptAnswer QtPrompts::ask(QWidget* parent, const PromptMessage& message) {
     default:
         return PromptAnswer::Cancel;
     }
+}
+
+PromptAnswer QtPrompts::ask(QWidget* parent, const PromptMessage& message) {
+    const std::unique_ptr<QMessageBox> box = buildMessageBox(parent, message);
+    return answerOfButton(box->exec());
 }
 
 std::optional<QString> QtPrompts::chooseOpenFile(QWidget* parent,

@@ -7,15 +7,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
 namespace rv47 {
 
 enum class PromptIcon { None, Information, Question, Warning, Error };
-enum class PromptButtons { Ok, OkCancel, YesNoCancel, RetryCancel };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class PromptAnswer { Ok, Cancel, Yes, No, Retry };
 
 struct PromptMessage {
@@ -60,6 +62,15 @@ public:
     /// (and from a seam without printers).
     virtual bool printWithDialog(QWidget* parent, const PrintDocument& document);
 };
+
+/// The message box QtPrompts shows, built but not yet shown: its buttons read
+/// in Qt's language in force. A box without a title is titled with the model
+/// name (the desktop would show the program's name there anyway), and every
+/// box is wide enough for its title beside the window's buttons.
+std::unique_ptr<QMessageBox> buildMessageBox(QWidget* parent, const PromptMessage& message);
+
+/// The answer a button of such a box stands for (Cancel for any other).
+PromptAnswer answerOfButton(int standardButton);
 
 /// Real message boxes and file dialogs.
 class QtPrompts : public Prompts {

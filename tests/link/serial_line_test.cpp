@@ -192,6 +192,32 @@ TEST(SerialLineOpen, RefusesWhatItCannotOpen) {
     EXPECT_FALSE(line.isOpen());
 }
 
+// The texts the line words itself follow the language; the system's own
+// texts (a missing device path above) come from the system.
+TEST(SerialLineOpen, OwnErrorsAreInTheLanguageInForce) {
+    const struct {
+        int language;
+        const char* noDevice;
+        const char* badSettings;
+    } cases[] = {
+        {0, "There is no serial device COM199.", "Invalid line settings 9600,X,8,2."},
+        {1, "没有串口设备 COM199。", "串口参数无效：9600,X,8,2。"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        QtSerialLine line;
+        line.setLanguageIndex(c.language);
+        std::string error;
+        EXPECT_FALSE(line.open(199, "9600,N,8,2", error));
+        EXPECT_EQ(error, c.noDevice);
+        error.clear();
+        EXPECT_FALSE(
+            line.openPath(QString::fromStdString((dir / "nothing").string()), "9600,X,8,2", error));
+        EXPECT_EQ(error, c.badSettings);
+        EXPECT_FALSE(line.isOpen());
+    }
+}
+
 TEST(LineSettings, ReadsTheSettingsText) {
     LineSettings s;
     ASSERT_TRUE(parseLineSettings("9600,N,8,2", s));

@@ -1,6 +1,7 @@
 #include "model/channel_table.h"
 
 #include "model/app_state.h"
+#include "model/document.h"
 #include "model/frequency.h"
 #include "model/settings.h"
 #include "model_fixture.h"
@@ -310,12 +311,13 @@ protected:
     }
 };
 
-TEST_F(CommitRepair, EmptyWorkingChannelMovesToTheFirstUsedOne) {
+TEST_F(CommitRepair, EmptyWorkingChannelMovesToTheFirstUsedOneAndThePanelShowsIt) {
     setChannelRx(s, 6, "410");
     s.Panel.Combo1[4] = 0; // channel 1, empty
     CommitEdits(s);
     EXPECT_EQ(s.Image.at(layout::kWorkingChannel), 5);
-    EXPECT_FALSE(IsModified(s));
+    EXPECT_EQ(s.Panel.Combo1[4], 5);
+    EXPECT_EQ(Combo1Text(s, 4), "6");
 }
 
 TEST_F(CommitRepair, AllChannelsEmptyGivesChannelOne) {
@@ -332,13 +334,19 @@ TEST_F(CommitRepair, UsedWorkingChannelStays) {
     EXPECT_EQ(s.Image.at(layout::kWorkingChannel), 9);
 }
 
-TEST_F(CommitRepair, CommitWritesCountAndSnapshot) {
+TEST_F(CommitRepair, CommitWritesTheImageButTakesNoSnapshot) {
+    const RadioImage saved = s.SavedImage;
     setChannelRx(s, 2, "410");
-    ASSERT_FALSE(IsModified(s)); // grid edits are not in the image yet
+    ASSERT_FALSE(IsModified(s));       // grid edits are not in the image yet
+    EXPECT_TRUE(HasUnsavedChanges(s)); // but they are unsaved all the same
+    EXPECT_EQ(s.Image, saved);         // and looking did not commit them
     CommitEdits(s);
     EXPECT_EQ(s.Image.at(layout::kChannelCount), 16);
     EXPECT_EQ(DecodeFreq(s, Side::Rx, 1), "410.00000");
-    EXPECT_EQ(s.SavedImage, s.Image);
+    // Only a save that succeeded takes the snapshot.
+    EXPECT_EQ(s.SavedImage, saved);
+    EXPECT_TRUE(IsModified(s));
+    EXPECT_TRUE(HasUnsavedChanges(s));
 }
 
 } // namespace

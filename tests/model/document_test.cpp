@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace rv47 {
@@ -74,15 +75,27 @@ TEST(Startup, FromDefaultPreferences) {
     EXPECT_EQ(s.CurrentFileName, "Untitled");
     EXPECT_EQ(s.Image.at(layout::kChannelCount), 16);
     EXPECT_EQ(s.Image.at(layout::kVoice), 1);
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(s.Image.at(layout::kBandLow + i), 0x00); // no band chosen yet
+    // The band in force is in the image before the first snapshot (it once
+    // stayed 00 00 00 00, and a save at once stored band 0 - 0).
+    EXPECT_EQ(s.Image.at(layout::kBandLow), 0x40);
+    EXPECT_EQ(s.Image.at(layout::kBandLow + 1), 0x00);
+    EXPECT_EQ(s.Image.at(layout::kBandHigh), 0x48);
+    EXPECT_EQ(s.Image.at(layout::kBandHigh + 1), 0x00);
     EXPECT_FALSE(IsModified(s));
+    // Decoded into the grid and the panel (as the window's RefreshAll does),
+    // the new document gives back exactly its own image.
+    RefreshChData(s);
+    RefreshData(s);
+    EXPECT_EQ(committedImage(s), s.Image);
+    EXPECT_FALSE(HasUnsavedChanges(s));
 }
 
 TEST(Startup, TakesTheRememberedValues) {
     AppState s;
     startupState(s, AppSettings{136, 174, 0, 3, 33});
     EXPECT_EQ(s.BandLow, 136);
+    EXPECT_EQ(s.Image.at(layout::kBandLow), 0x13);
+    EXPECT_EQ(s.Image.at(layout::kBandHigh + 1), 0x40);
     EXPECT_EQ(s.PortNumber, 3);
     EXPECT_EQ(s.Image.at(layout::kChannelCount), 32);
     EXPECT_EQ(s.ToneCodeList[0], "None");
@@ -131,31 +144,69 @@ TEST_F(RefreshFromImageTest, TakesBandAndCountFromTheImage) {
     EXPECT_EQ(s.Caption, "RV47 Programming Software [136 - 174 MHz]  [FileName:Untitled]");
 }
 
-TEST_F(RefreshFromImageTest, ZeroBandBytesSelectCustomWithoutTheDialog) {
-    RefreshFromImage(s); // the band bytes of a fresh start are 0x00
-    EXPECT_EQ(s.BandLow, 0);
-    EXPECT_EQ(s.BandHigh, 0);
-    EXPECT_EQ(s.Panel.CobFreq, kCustomBand);
-    EXPECT_EQ(s.PrevBandChoice, kCustomBand); // in force without the dialog
-    EXPECT_EQ(s.StatusFreqText, " [0 - 0 MHz]");
+TEST_F(RefreshFromImageTest, UnusableBandBytesKeepTheBandInForceAndTakeIt) {
+    const struct {
+        std::array<std::uint8_t, 4> bytes;
+    } cases[] = {{{0x00, 0x00, 0x00, 0x00}},  // what files saved at once after start hold
+                 {{0x17, 0x40, 0x13, 0x60}},  // inverted
+                 {{0x12, 0x00, 0x17, 0x40}},  // 120 - 174
+                 {{0x40, 0x00, 0x50, 0x00}}}; // 400 - 500
+    for (const auto& c : cases) {
+        s.BandLow = 136;
+        s.BandHigh = 174;
+        setBand(c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3]);
+        s.Image.at(0, 0) = 0x00; // channel 1 at 145.00000 still loads
+        s.Image.at(0, 1) = 0x00;
+        s.Image.at(0, 2) = 0x50;
+        s.Image.at(0, 3) = 0x14;
+        s.Image.at(layout::kEmptyMap) &= 0xFE;
+        RefreshFromImage(s);
+        EXPECT_EQ(s.BandLow, 136);
+        EXPECT_EQ(s.BandHigh, 174);
+        EXPECT_EQ(s.Image.at(0x666), 0x13);
+        EXPECT_EQ(s.Image.at(0x667), 0x60);
+        EXPECT_EQ(s.Image.at(0x668), 0x17);
+        EXPECT_EQ(s.Image.at(0x669), 0x40);
+        EXPECT_EQ(s.Panel.CobFreq, 0);
+        EXPECT_EQ(s.PrevBandChoice, 0);
+        EXPECT_EQ(s.Channels.cell(1, 1), "145.00000");
+        EXPECT_EQ(s.StatusFreqText, " [136 - 174 MHz]");
+    }
 }
 
-TEST_F(RefreshFromImageTest, ACountByteOfZeroKeepsTheGrid) {
+TEST_F(RefreshFromImageTest, ACountByteOfZeroKeepsTheGridAndTakesItsCount) {
     s.Image.at(layout::kChannelCount) = 0;
     RefreshFromImage(s);
     EXPECT_EQ(s.GridRows, 17);
     EXPECT_EQ(s.Panel.Combo1[3], 15);
     EXPECT_EQ(s.Panel.WorkingChannels.size(), 16u);
+    EXPECT_EQ(s.Image.at(layout::kChannelCount), 16);
 }
 
-TEST_F(RefreshFromImageTest, ACountByteAboveNinetyNineShowsSixteen) {
+TEST_F(RefreshFromImageTest, ACountByteAboveNinetyNineShowsSixteenAndReencodesNothing) {
     s.Image.at(layout::kChannelCount) = 40;
     RefreshFromImage(s);
     ASSERT_EQ(s.GridRows, 41);
+    // A channel in row 30 that a re-encode of the 40-row grid would touch:
+    // its odd option bits do not survive a decode and encode.
+    s.Image.at(29, 0) = 0x00;
+    s.Image.at(29, 1) = 0x00;
+    s.Image.at(29, 2) = 0x50;
+    s.Image.at(29, 3) = 0x14;
+    s.Image.at(29, 12) = 0x03; // BCL bits 11: no known lockout, shown as "Off"
+    s.Image.at(layout::kEmptyMap + 3) &= static_cast<std::uint8_t>(~0x20);
     s.Image.at(layout::kChannelCount) = 150;
+    const RadioImage opened = s.Image;
     RefreshFromImage(s);
     EXPECT_EQ(s.GridRows, 17);
     EXPECT_EQ(s.Channels.rows(), 17);
+    EXPECT_EQ(s.Panel.Combo1[3], 15);
+    // Only the count byte changed, to what the grid shows; nothing was re-encoded.
+    RadioImage expected = opened;
+    expected.at(layout::kChannelCount) = 16;
+    EXPECT_EQ(s.Image, expected);
+    TakeSnapshot(s);
+    EXPECT_FALSE(HasUnsavedChanges(s));
 }
 
 } // namespace

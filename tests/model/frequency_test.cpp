@@ -125,8 +125,14 @@ INSTANTIATE_TEST_SUITE_P(NumberFormats, CheckFreqTest,
                              CheckCase{136, 174, ',', "120", "130,00000", true},
                              // Unreadable with a comma: the band's lower limit, silently.
                              CheckCase{136, 174, ',', "145,5,5", "136,00000", false},
-                             // In a decimal-point format the comma groups digits: 1455 MHz.
-                             CheckCase{136, 174, '.', "145,5", "490.00000", true}));
+                             // In a decimal-point format a single comma is the point the
+                             // user meant (it once grouped digits: 1455 MHz, 490 and a warning).
+                             CheckCase{136, 174, '.', "145,5", "145.50000", false},
+                             CheckCase{136, 174, '.', "145,", "145.00000", false},
+                             CheckCase{400, 480, '.', ",5", "130.00000", true},
+                             // With a point beside it, or a second one, a comma still groups.
+                             CheckCase{136, 174, '.', "14,5,5", "490.00000", true},
+                             CheckCase{136, 174, '.', "145.5,5", "145.55000", false}));
 
 INSTANTIATE_TEST_SUITE_P(BandPastTheHardLimits, CheckFreqTest,
                          ::testing::Values(CheckCase{100, 600, '.', "495", "490.00000", false},
@@ -186,17 +192,23 @@ TEST_P(SetChannelTest, ExistingChannelChangesOnlyItsReceiveFrequency) {
     EXPECT_EQ(s.Channels.cell(3, 6), str(str::kNarrow));
 }
 
-TEST_P(SetChannelTest, ReceiveOnlyChannelIsTreatedAsNew) {
+TEST_P(SetChannelTest, ReceiveOnlyChannelKeepsItsCellsWhenItsReceiveFrequencyChanges) {
     setChannelRx(s, 3, "145");
+    s.Channels.setCell(3, 3, "88.5");
     s.Channels.setCell(3, 6, str(str::kNarrow));
+    s.Channels.setCell(3, 8, str(str::kYes));
     setChannelTx(s, 3, "");
     EXPECT_EQ(s.Channels.cell(3, 2), "");
     EXPECT_EQ(s.Channels.cell(3, 4), "");
     EXPECT_EQ(s.Channels.cell(3, 6), str(str::kNarrow)); // columns 5..10 stay
+    // Its encode tone is empty like a new channel's, but the channel is not new.
     setChannelRx(s, 3, "150");
-    EXPECT_EQ(s.Channels.cell(3, 2), "150.00000");
-    EXPECT_EQ(s.Channels.cell(3, 4), str(str::kNoTone));
-    EXPECT_EQ(s.Channels.cell(3, 6), str(str::kWide));
+    EXPECT_EQ(s.Channels.cell(3, 1), "150.00000");
+    EXPECT_EQ(s.Channels.cell(3, 2), "");
+    EXPECT_EQ(s.Channels.cell(3, 3), "88.5");
+    EXPECT_EQ(s.Channels.cell(3, 4), "");
+    EXPECT_EQ(s.Channels.cell(3, 6), str(str::kNarrow));
+    EXPECT_EQ(s.Channels.cell(3, 8), str(str::kYes));
 }
 
 TEST_P(SetChannelTest, EmptyReceiveTextEmptiesTheRowButItsNumber) {

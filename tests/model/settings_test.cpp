@@ -203,8 +203,9 @@ TEST_F(SettingsPanelCodec, StoreDataSetsTheGridRowsFromTheCount) {
 
 struct BandBytesCase {
     std::array<std::uint8_t, 4> bytes;
-    double low, high;
+    double low, high; // the band in force afterwards; the started state's is 400 - 480
     int position;
+    bool loaded = true; // false: the bytes give no usable band
 };
 
 class BandBytes : public ::testing::TestWithParam<BandBytesCase> {};
@@ -214,7 +215,7 @@ TEST_P(BandBytes, LoadAndSelect) {
     AppState s = test::startedState(0);
     for (std::size_t i = 0; i < 4; ++i)
         s.Image.at(layout::kBandLow + i) = c.bytes[i];
-    LoadBandLimits(s);
+    EXPECT_EQ(LoadBandLimits(s), c.loaded);
     EXPECT_DOUBLE_EQ(s.BandLow, c.low);
     EXPECT_DOUBLE_EQ(s.BandHigh, c.high);
     const RadioImage before = s.Image;
@@ -232,10 +233,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BandBytesCase{{0x20, 0x00, 0x26, 0x00}, 200.0, 260.0, 1},
                       BandBytesCase{{0x40, 0x00, 0x48, 0x00}, 400.0, 480.0, 3},
                       BandBytesCase{{0x40, 0x00, 0x45, 0x00}, 400.0, 450.0, kCustomBand},
-                      BandBytesCase{{0x00, 0x00, 0x00, 0x00}, 0.0, 0.0, kCustomBand},
                       BandBytesCase{{0x13, 0x62, 0x17, 0x45}, 136.2, 174.5, kCustomBand},
-                      // Nibbles above 9 end the decimal reading of a byte.
-                      BandBytesCase{{0x1A, 0xA0, 0xFF, 0x05}, 10.0, 0.5, kCustomBand}));
+                      BandBytesCase{{0x13, 0x00, 0x49, 0x00}, 130.0, 490.0, kCustomBand},
+                      // Bytes that give no usable band keep the band in force.
+                      BandBytesCase{{0x00, 0x00, 0x00, 0x00}, 400.0, 480.0, 3, false},
+                      BandBytesCase{{0x17, 0x40, 0x13, 0x60}, 400.0, 480.0, 3, false},
+                      BandBytesCase{{0x40, 0x00, 0x40, 0x00}, 400.0, 480.0, 3, false},
+                      BandBytesCase{{0x12, 0x99, 0x17, 0x40}, 400.0, 480.0, 3, false},
+                      BandBytesCase{{0x40, 0x00, 0x49, 0x01}, 400.0, 480.0, 3, false},
+                      // Nibbles above 9 end the decimal reading of a byte: 10 - 0.5.
+                      BandBytesCase{{0x1A, 0xA0, 0xFF, 0x05}, 400.0, 480.0, 3, false}));
 
 TEST(BandLimits, StoreAsBcdOfTenthsCuttingFinerFractions) {
     const struct {

@@ -1,6 +1,7 @@
 #include "model/tones.h"
 
 #include "model/app_state.h"
+#include "model/channel_table.h"
 #include "model_fixture.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,37 @@ TEST(ToneWords, DecodeByKind) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(toneText(c.word, c.lang), c.text) << std::hex << c.word;
+}
+
+// Past D777 a DCS word holds no octal code: it once read "D1600N" and the
+// next commit stored D160N's word instead.
+TEST(ToneWords, DcsWordsPastD777DecodeEmptyLikeUnknownKinds) {
+    for (std::uint16_t word : {0x2A00, 0x2C00, 0x2FFF, 0xAA01, 0xAFFF})
+        EXPECT_EQ(toneText(word, 0), "") << std::hex << word;
+    EXPECT_EQ(toneText(0x29FF, 0), "D777N"); // the last octal code still reads
+}
+
+// An undecodable word shows as an empty cell, and the next commit stores the
+// word back as it was; a decodable word behind an emptied cell becomes no tone.
+TEST(ChannelTones, UndecodableWordsSurviveACommitUntouched) {
+    for (std::uint16_t word : {0x2C00, 0xAFFF, 0x4375}) {
+        AppState s = test::startedState(0);
+        test::putChannel(s, 3,
+                         {0x00, 0x25, 0x31, 0x43, 0x00, 0x25, 0x31, 0x43,
+                          static_cast<std::uint8_t>(word & 0xFF),
+                          static_cast<std::uint8_t>(word >> 8), 0x13, 0x28, 0x70, 0x00, 0xFF, 0xFF},
+                         true);
+        const RadioImage before = s.Image;
+        RefreshChData(s);
+        EXPECT_EQ(s.Channels.cell(4, col::kDecTone), "") << std::hex << word;
+        EXPECT_EQ(s.Channels.cell(4, col::kEncTone), "D023N");
+        StoreChData(s);
+        EXPECT_EQ(s.Image, before) << std::hex << word;
+    }
+    AppState s = test::startedState(0);
+    s.Image.channel(3).setTone(Side::Tx, 0x0375);
+    EncodeTone(s, Side::Tx, 3, "");
+    EXPECT_EQ(s.Image.channel(3).txTone(), kNoToneWord);
 }
 
 TEST(ToneWords, UnknownKindsDecodeEmpty) {

@@ -365,7 +365,11 @@ TEST_F(OpenDataFileSteps, ChannelCountByteDecidesTheGridRows) {
         startupState(state, settings);
         ASSERT_EQ(LoadDataFile(file, state), DataFileStatus::Ok);
         EXPECT_EQ(state.GridRows, c.rowsAfter);
-        EXPECT_EQ(state.Image.at(layout::kChannelCount), c.countByte);
+        // The image holds the count the grid shows, and the document counts
+        // as unmodified (a count above 99 once marked it modified at once).
+        EXPECT_EQ(state.Image.at(layout::kChannelCount), c.rowsAfter - 1);
+        EXPECT_FALSE(IsModified(state));
+        EXPECT_FALSE(HasUnsavedChanges(state));
     }
 }
 

@@ -49,8 +49,7 @@ TEST(Preferences, ReadsNumbersAndFallsBackOutOfRange) {
     } cases[] = {
         {"Model-FreqL", "136.5MHz", 136.5},
         {"Model-FreqL", "", 400},
-        {"Model-FreqL", "abc", 0}, // not a number reads as 0; only empty is default
-        {"Model-FreqH", "174", 174},
+        {"Model-FreqH", "474.5", 474.5},
         {"gbRows", "150", 17},
         {"gbRows", "100", 100},
         {"gbRows", "2", 2},
@@ -79,6 +78,34 @@ TEST(Preferences, ReadsNumbersAndFallsBackOutOfRange) {
                            : n == "Language"    ? s.LanguageIndex
                                                 : s.PortNumber;
         EXPECT_EQ(got, c.value) << c.name << "=" << c.text;
+    }
+}
+
+TEST(Preferences, ABandTheProgramCannotUseFallsBackToTheDefaultBand) {
+    const struct {
+        const char* low;
+        const char* high;
+        double expectedLow, expectedHigh;
+    } cases[] = {
+        {"136", "174", 136, 174},
+        {"130", "490", 130, 490}, // the hard limits themselves
+        {"136.5MHz", "", 136.5, 480},
+        {"0", "0", 400, 480},     // what a run that stored band 0 - 0 left behind
+        {"abc", "174", 400, 480}, // not a number reads as 0
+        {"174", "136", 400, 480}, // inverted
+        {"400", "400", 400, 480}, // empty
+        {"129.9", "174", 400, 480},
+        {"400", "490.1", 400, 480},
+        {"", "174", 400, 480}, // 400 - 174
+        {"-136", "174", 400, 480},
+    };
+    for (const auto& c : cases) {
+        MemoryKeyValueStore store;
+        store.SetKeyValue(kPreferencesKeyPath, "Model-FreqL", c.low);
+        store.SetKeyValue(kPreferencesKeyPath, "Model-FreqH", c.high);
+        const AppSettings s = readAppSettings(store);
+        EXPECT_EQ(s.BandLow, c.expectedLow) << c.low << " - " << c.high;
+        EXPECT_EQ(s.BandHigh, c.expectedHigh) << c.low << " - " << c.high;
     }
 }
 

@@ -1,16 +1,28 @@
 #include "persistence/qsettings_store.h"
 
+#include "test_data.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace rv47 {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Each test starts from an empty settings file in the private config folder
 // that the test main sets up; the user's own settings are never touched.
@@ -81,6 +93,77 @@ TEST_F(QSettingsStoreTest, OutOfRangeStoredValuesFallBack) {
     EXPECT_EQ(s.LanguageIndex, 1);
     EXPECT_EQ(s.PortNumber, 1);
     EXPECT_EQ(s.BandLow, 136.5);
+}
+
+// A settings path that is no regular file is neither read (a pipe would hang
+// the start) nor replaced (a device node was once replaced by a regular file).
+TEST_F(QSettingsStoreTest, ASettingsPathThatIsNoRegularFileIsLeftAloneAndGivesTheDefaults) {
+    test::TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.ini");
+    fs::create_symlink(dir / "pipe.ini", dir / "link-to-pipe.ini");
+    fs::create_symlink(dir / "nowhere.ini", dir / "dangling.ini");
+    const bool device = mknod((dir / "device").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    if (device)
+        fs::create_symlink(dir / "device", dir / "link-to-device.ini");
+    std::vector<std::string> names = {"pipe.ini", "folder.ini", "link-to-pipe.ini", "dangling.ini"};
+    if (device)
+        names.push_back("link-to-device.ini");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const QString file = QString::fromStdString((dir / name).string());
+        // In a child with an alarm, so a store that blocks fails instead of hanging.
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(5);
+            QSettingsStore store(file);
+            const bool ok = !store.usable() && readAppSettings(store) == AppSettings{} &&
+                            !store.SetKeyValue(kPreferencesKeyPath, "gbRows", "33");
+            writeAppSettings(store, AppSettings{136, 174, 0, 3, 33});
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(fs::status(dir / "pipe.ini").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling.ini")));
+    EXPECT_FALSE(fs::exists(dir / "nowhere.ini"));
+    if (device) {
+        EXPECT_EQ(fs::status(dir / "device").type(), fs::file_type::character);
+    }
+}
+
+TEST_F(QSettingsStoreTest, ThePipeInTheUsersOwnPlaceDoesNotHangTheStart) {
+    const QString file = QSettingsStore().fileName();
+    QDir().mkpath(QFileInfo(file).path());
+    ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(5);
+        QSettingsStore store;
+        _exit(readAppSettings(store) == AppSettings{} ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(QFileInfo(file).isFile()); // still the pipe
+}
+
+TEST_F(QSettingsStoreTest, AReadOnlySettingsFileIsReadButNeverReplaced) {
+    test::TempDir dir;
+    const fs::path ini = dir / "rv47.ini";
+    {
+        QSettings raw(QString::fromStdString(ini.string()), QSettings::IniFormat);
+        raw.setValue("SoftWare/ /RV47/gbRows", "40");
+    }
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read);
+    const std::vector<std::uint8_t> before = test::readBytes(ini);
+    QSettingsStore store(QString::fromStdString(ini.string()));
+    EXPECT_EQ(readAppSettings(store).GridRows, 40);
+    EXPECT_FALSE(store.SetKeyValue(kPreferencesKeyPath, "gbRows", "33"));
+    EXPECT_EQ(test::readBytes(ini), before);
 }
 
 TEST_F(QSettingsStoreTest, AnUnwritableFileReportsFailure) {

@@ -1,10 +1,13 @@
 #pragma once
 
 // The main window's state as it stands after start: preferences applied,
-// image set to its defaults, window title built.
+// image set to its defaults, grid and panel decoded from it (as RefreshAll
+// does), window title built.
 
 #include "model/app_state.h"
+#include "model/channel_table.h"
 #include "model/document.h"
+#include "model/settings.h"
 #include "persistence/preferences.h"
 
 #include <cstdint>
@@ -17,6 +20,8 @@ inline AppState startedState(int languageIndex, int gridRows = 17) {
     prefs.LanguageIndex = static_cast<std::uint8_t>(languageIndex);
     prefs.GridRows = static_cast<std::uint8_t>(gridRows);
     startupState(s, prefs);
+    RefreshChData(s);
+    RefreshData(s);
     BuildCaption(s);
     return s;
 }

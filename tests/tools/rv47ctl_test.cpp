@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -328,6 +330,60 @@ TEST_F(Rv47ctl, ErrorsSayWhatWentWrong) {
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+// A target that is no regular file, or one the user may not write, is
+// refused and stays what it was (unpack onto a device or a pipe once exited 0
+// and left a regular file in its place).
+TEST_F(Rv47ctl, PackAndUnpackReplaceOnlyARegularFileTheUserMayWrite) {
+    writeBytes(dir / "image.bin", imageBytes(sampleImage()));
+    writeBytes(dir / "radio.tw", EncodeDataFile(sampleImage()));
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    writeBytes(dir / "read-only", {7, 7});
+    fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::others_read);
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    fs::create_symlink(dir / "loop-a", dir / "loop-b");
+    fs::create_symlink(dir / "loop-b", dir / "loop-a");
+    // A device node like /dev/full, made here (root may; elsewhere it is skipped).
+    const bool device = mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    fs::create_symlink(dir / "pipe", dir / "link-to-pipe");
+
+    struct Case {
+        std::string target;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"pipe", "not a regular file"},
+        {"link-to-pipe", "not a regular file"},
+        {"read-only", "Permission denied"},
+        {"dangling", "symbolic link that leads to no file"},
+        {"loop-a", "symbolic link that leads to no file"},
+    };
+    if (device)
+        cases.push_back({"full", "not a regular file"});
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"unpack", path("radio.tw"), path(c.target)},
+              {"pack", path("image.bin"), path(c.target)}}) {
+            SCOPED_TRACE(args[0] + " " + c.target);
+            const ToolRun r = run(args);
+            EXPECT_EQ(r.status, 1);
+            expectOneLineError(r, c.message);
+        }
+    }
+    EXPECT_EQ(fs::status(dir / "pipe").type(), fs::file_type::fifo);
+    EXPECT_EQ(readBytes(dir / "read-only"), (Bytes{7, 7}));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    if (device) {
+        EXPECT_EQ(fs::status(dir / "full").type(), fs::file_type::character);
+    }
+    // A link to a regular file replaces the file it leads to, and stays a link.
+    writeBytes(dir / "real.bin", {1});
+    fs::create_symlink(dir / "real.bin", dir / "link.bin");
+    ASSERT_EQ(run({"unpack", path("radio.tw"), path("link.bin")}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.bin"));
+    EXPECT_EQ(readBytes(dir / "real.bin"), imageBytes(sampleImage()));
 }
 
 TEST_F(Rv47ctl, WithoutArgumentsPrintsUsageAndFails) {

@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,6 +280,37 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"HangUpMidway", {"--hangup-after", "20"}, {}},
                       FailCase{"HangUpAndRetry", {"--hangup-after", "20"}, {"--retries", "2"}}),
     [](const auto& info) { return info.param.name; });
+
+// An output that cannot be written is found out before the radio is read
+// (it once was found out after the whole transfer).
+TEST_F(Rv47ctlTransfer, ReadRefusesAnUnwritableOutputBeforeTheTransfer) {
+    const fs::path transcript = dir / "transcript.txt";
+    writeBytes(dir / "read-only.tw", {1, 2, 3});
+    fs::permissions(dir / "read-only.tw", fs::perms::owner_read);
+    ASSERT_EQ(mkfifo((dir / "pipe.tw").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.tw");
+    const struct {
+        fs::path out;
+        const char* reason;
+    } cases[] = {{dir / "missing" / "read.tw", "No such file or directory"},
+                 {dir / "read-only.tw", "Permission denied"},
+                 {dir / "pipe.tw", "not a regular file"},
+                 {dir / "folder.tw", "Is a directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out.string());
+        Simulator sim(dir.path(), patternMemory(5, 8), {"--transcript", transcript.string()});
+        ASSERT_TRUE(sim.ready());
+        const ToolRun r = run({"read", "--port", sim.link().string(), "-o", c.out.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("completed!"), std::string::npos) << r.out;
+        sim.stop();
+        EXPECT_EQ(readText(transcript), ""); // the radio heard nothing
+    }
+    EXPECT_EQ(readBytes(dir / "read-only.tw"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(fs::status(dir / "pipe.tw").type(), fs::file_type::fifo);
+}
 
 TEST_F(Rv47ctlTransfer, ReadFromAPortWithNoDeviceFailsCleanly) {
     const fs::path out = dir / "read.tw";

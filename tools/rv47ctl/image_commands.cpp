@@ -14,7 +14,8 @@ const std::string_view kUnpackHelp =
     "\n"
     "Writes the 1792-byte memory image held by the data file FILE.tw to\n"
     "IMAGE.bin, row 0 column 0 first. A file that is not a data file is refused\n"
-    "and IMAGE.bin is left as it was.\n";
+    "and IMAGE.bin is left as it was. IMAGE.bin must be a regular file you may\n"
+    "write (or not exist yet): a device, a pipe or a read-only file is refused.\n";
 
 const std::string_view kPackHelp =
     "Usage: rv47ctl pack IMAGE.bin FILE.tw\n"

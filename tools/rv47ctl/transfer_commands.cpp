@@ -34,7 +34,9 @@ const std::string_view kReadHelp =
     "Reads the memory of a radio on the serial port PORT and saves it as the\n"
     "data file FILE.tw. The radio's channel rows and its settings, channel maps,\n"
     "band and tuning rows are read; every other row holds the values of a new\n"
-    "document. FILE.tw is written only when the read completes.\n"
+    "document. FILE.tw is written only when the read completes; one that cannot\n"
+    "be written (a missing folder, a read-only file, a device or a pipe) is\n"
+    "refused before the radio is read.\n"
     "\n"
     "Options:\n"
     "  --port PORT    COM<n> as the programming software numbers the ports, or a\n"
@@ -293,6 +295,11 @@ int runRead(const Invocation& call) {
     if (output.empty())
         throw UsageError("-o FILE.tw is missing");
     const TransferOptions options = transferOptions(args, scan);
+    // A file that cannot be written is found out now, not after the radio
+    // has been read.
+    if (const WriteResult writable = probeWritable(output); !writable.ok)
+        return fail(call,
+                    output + ": cannot write: " + writable.error + "; the radio was not read");
 
     // Rows the radio does not send keep the values of a new document.
     AppState state;

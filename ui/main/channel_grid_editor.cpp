@@ -7,6 +7,7 @@
 #include "model/strings.h"
 #include "model/tone_input.h"
 #include "ui/main/channel_grid_model.h"
+#include "ui/main/combo_popup.h"
 #include "ui/main/twips.h"
 
 #include <QComboBox>
@@ -60,6 +61,18 @@ std::optional<char> typedChar(const QKeyEvent& event) {
     return c < 0x80 ? static_cast<char>(c) : kRefused;
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab leave the grid, as in Qt's item views (Tab
+// itself moves between the cells): true forward, false backward.
+std::optional<bool> leavingStep(const QKeyEvent& event) {
+    if (!(event.modifiers() & Qt::ControlModifier))
+        return std::nullopt;
+    if (event.key() == Qt::Key_Backtab)
+        return false;
+    if (event.key() == Qt::Key_Tab)
+        return !(event.modifiers() & Qt::ShiftModifier);
+    return std::nullopt;
+}
+
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -88,11 +101,12 @@ ChannelGridEditor::ChannelGridEditor(AppState& state, QTableView& grid, ChannelG
     tone.setEditable(true);
     tone.setInsertPolicy(QComboBox::NoInsert);
     tone.setCompleter(nullptr);
-    tone.setMaxVisibleItems(16);
+    limitPopup(tone);
     tone.lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
     tone.hide();
 
     cboChannel_[1]->setEditable(false);
+    limitPopup(*cboChannel_[1]);
     cboChannel_[1]->hide();
 
     // Keys are the only way in: an input method, a drop or the X11 middle-button
@@ -297,6 +311,20 @@ void ChannelGridEditor::moveAfterComboEnter() {
 
 // ---- Keys and mouse -------------------------------------------------------
 
+void ChannelGridEditor::leaveGrid(bool forward) {
+    TransferFocus(); // an open editor commits first
+    QWidget* next = &grid_;
+    for (;;) {
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        if (!next || next == &grid_)
+            return;
+        if (next->window() == grid_.window() && next->isVisible() && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus) && !grid_.isAncestorOf(next))
+            break;
+    }
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 bool ChannelGridEditor::ChannelGrid_KeyPress(char key) {
     if (const auto edited = editedInstead(state_.Channels, state_.EditRow, currentColumn())) {
         setCurrentCell(currentRow(), *edited);
@@ -408,6 +436,12 @@ bool ChannelGridEditor::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (const std::optional<bool> forward = leavingStep(*key);
+            forward && (watched == &grid_ || watched == &txtChannel_ ||
+                        isToneEditorObject(watched) || watched == cboChannel_[1])) {
+            leaveGrid(*forward);
+            return true;
+        }
         if (watched == &grid_) {
             const std::optional<char> c = typedChar(*key);
             return c ? ChannelGrid_KeyPress(*c) : false;

@@ -14,6 +14,9 @@
 // reaches the image here: the editors write the core ChannelTable through the
 // grid model, and CommitEdits encodes it later. Where the current cell goes
 // is decided by the rules in model/channel_grid_rules.h.
+//
+// Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab take the focus
+// out of the grid to the next or previous control of the window.
 
 #include <QObject>
 #include <QString>
@@ -84,6 +87,9 @@ private:
     bool TxtChannel_KeyPress(QKeyEvent* event);
     bool CboChannel_KeyPress(int index, QKeyEvent* event);
     void ChannelGrid_Scroll();
+    /// Commits an open editor and gives the focus to the next (or previous)
+    /// control of the window outside the grid.
+    void leaveGrid(bool forward);
     void moveAfterComboEnter();
     QRect cellRectInFrame(int gridRow, int column) const;
     void closeEditor(QWidget& editor);

@@ -8,16 +8,20 @@
 #include "model/settings.h"
 #include "model/strings.h"
 #include "persistence/preferences.h"
+#include "persistence/recovery.h"
 #include "resources/icons.h"
 #include "ui/file_commands.h"
 #include "ui/main/channel_grid_editor.h"
 #include "ui/main/channel_grid_model.h"
+#include "ui/main/combo_popup.h"
 #include "ui/main/fonts.h"
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
+#include "ui/main/recovery_keeper.h"
 #include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
+#include "ui/qt_translations.h"
 #include "ui/service/frm_adv.h"
 #include "ui/service/frm_memory_map.h"
 #include "ui/service/frm_set_freq_range.h"
@@ -39,6 +43,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -103,22 +108,51 @@ struct PanelInfo {
 constexpr std::array<PanelInfo, 4> kPanels = {
     {{"Freq", 1790}, {"Com", 1440}, {"Data", 1440}, {"Time", 1440}}};
 
-// Toolbar buttons in order, with their tool tips and a stand-in picture.
+// Toolbar buttons in order, with their tool tips, what a screen reader says
+// of them and a stand-in picture.
 struct ButtonInfo {
     const char* key;
     FixedText tip;
+    FixedText accessibleName;
+    FixedText accessibleInfo;
     QStyle::StandardPixmap fallback;
 };
 constexpr std::array<ButtonInfo, 8> kButtons = {{
-    {"New", FixedText::TipNew, QStyle::SP_FileIcon},
-    {"Open", FixedText::TipOpen, QStyle::SP_DialogOpenButton},
-    {"Save", FixedText::TipSave, QStyle::SP_DialogSaveButton},
-    {"Print", FixedText::TipPrint, QStyle::SP_FileDialogDetailedView},
-    {"Read", FixedText::TipRead, QStyle::SP_ArrowDown},
-    {"Com", FixedText::TipCom, QStyle::SP_DriveNetIcon},
-    {"Write", FixedText::TipWrite, QStyle::SP_ArrowUp},
-    {"About", FixedText::TipAbout, QStyle::SP_MessageBoxInformation},
+    {"New", FixedText::TipNew, FixedText::AccNew, FixedText::AccNewInfo, QStyle::SP_FileIcon},
+    {"Open", FixedText::TipOpen, FixedText::AccOpen, FixedText::AccOpenInfo,
+     QStyle::SP_DialogOpenButton},
+    {"Save", FixedText::TipSave, FixedText::AccSave, FixedText::AccSaveInfo,
+     QStyle::SP_DialogSaveButton},
+    {"Print", FixedText::TipPrint, FixedText::AccPrint, FixedText::AccPrintInfo,
+     QStyle::SP_FileDialogDetailedView},
+    {"Read", FixedText::TipRead, FixedText::AccRead, FixedText::AccReadInfo, QStyle::SP_ArrowDown},
+    {"Com", FixedText::TipCom, FixedText::AccCom, FixedText::AccComInfo, QStyle::SP_DriveNetIcon},
+    {"Write", FixedText::TipWrite, FixedText::AccWrite, FixedText::AccWriteInfo,
+     QStyle::SP_ArrowUp},
+    {"About", FixedText::TipAbout, FixedText::AccAbout, FixedText::AccAboutInfo,
+     QStyle::SP_MessageBoxInformation},
 }};
+
+// What a screen reader says of the panel's controls besides their labels.
+constexpr std::array<FixedText, 7> kComboInfo = {
+    FixedText::AccTimeOutInfo,      FixedText::AccSquelchInfo,        FixedText::AccVoiceInfo,
+    FixedText::AccChannelCountInfo, FixedText::AccWorkingChannelInfo, FixedText::AccVolumeInfo,
+    FixedText::AccBatterySaveInfo};
+struct CheckInfo {
+    int index;
+    FixedText info;
+};
+constexpr std::array<CheckInfo, 3> kCheckInfo = {{{0, FixedText::AccBeepInfo},
+                                                  {2, FixedText::AccScramblerInfo},
+                                                  {3, FixedText::AccCompanderInfo}}};
+
+// A label's text as a control's name: no mnemonic, no trailing colon.
+QString accessibleLabel(QString label) {
+    label.remove(QLatin1Char('&'));
+    while (label.endsWith(QChar(0xFF1A)) || label.endsWith(QLatin1Char(':')))
+        label.chop(1);
+    return label.trimmed();
+}
 
 // Entries by position: an existing entry's text is replaced, a missing one
 // appended; the selection stays.
@@ -134,8 +168,17 @@ void writeEntries(QComboBox& combo, const std::vector<std::string>& entries) {
 
 } // namespace
 
-frmMain::frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences, QWidget* parent)
-    : QMainWindow(parent), state_(state), prompts_(prompts), preferences_(preferences) {
+QString datePanelText(const QDate& date, int languageIndex) {
+    const QLocale locale = languageIndex == 1 ? QLocale(QLocale::Chinese, QLocale::China)
+                                              : QLocale(QLocale::English, QLocale::UnitedKingdom);
+    return locale.toString(date, qs(text(FixedText::DatePanelFormat, languageIndex)));
+}
+
+frmMain::frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences,
+                 RecoveryStore* recovery, QWidget* parent)
+    : QMainWindow(parent), state_(state), prompts_(prompts), preferences_(preferences),
+      recoveryStore_(recovery) {
+    recovery_ = new RecoveryKeeper(state_, recoveryStore_, this);
     buildWindow();
     Form_Load();
 }
@@ -170,6 +213,18 @@ void frmMain::buildWindow() {
     buildChannelFrame(client);
     buildStatusBar();
     layout()->setSizeConstraint(QLayout::SetFixedSize); // fixed single border
+
+    // Ctrl+Tab and Ctrl+Shift+Tab lead out of the grid to the panel (the
+    // grid editor does that) and from the panel back to the grid.
+    for (QWidget* panel : {static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Frame4)}) {
+        for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab),
+                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}) {
+            auto* shortcut =
+                new QShortcut(keys, panel, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this,
+                    [this] { ChannelGrid->setFocus(Qt::TabFocusReason); });
+        }
+    }
 
     clock_ = new QTimer(this);
     clock_->setSingleShot(true);
@@ -257,6 +312,7 @@ void frmMain::buildModelFrame(QWidget* parent) {
     CobFreq->setFont(windowFont);
     const int comboHeight = CobFreq->sizeHint().height();
     CobFreq->setGeometry(twips(1560), twips(360), twips(1575), comboHeight);
+    limitPopup(*CobFreq);
     connect(CobFreq, &QComboBox::activated, this, [this](int p) { CobFreq_Click(p); });
 
     Label2 = new QLabel(Frame3);
@@ -264,6 +320,7 @@ void frmMain::buildModelFrame(QWidget* parent) {
     Label2->setFont(windowFont);
     Label2->setGeometry(twips(360), twips(360), twips(1140), comboHeight);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Label2->setBuddy(CobFreq);
 
     Combo1[3] = new QComboBox(Frame3);
     Combo1[3]->setGeometry(twips(1560), twips(840), twips(1575), comboHeight);
@@ -291,9 +348,10 @@ void frmMain::buildFunctionFrame(QWidget* parent) {
     for (std::size_t i = 0; i < Combo1.size(); ++i) {
         Combo1[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
         Combo1[i]->setFont(windowFont);
-        Combo1[i]->setMaxVisibleItems(16);
+        limitPopup(*Combo1[i]);
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
         Label1[i]->setFont(windowFont);
+        Label1[i]->setBuddy(Combo1[i]);
         const int index = static_cast<int>(i);
         connect(Combo1[i], &QComboBox::activated, this,
                 [this, index](int p) { Combo1_Click(index, p); });
@@ -323,6 +381,9 @@ void frmMain::buildChannelFrame(QWidget* parent) {
     ChannelGrid->setHorizontalHeader(new ChannelGridHeader(ChannelGrid));
     model_ = new ChannelGridModel(state_, this);
     model_->setBaseFont(font());
+    // Every cell commit and every refresh of the grid may change the document.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { recovery_->schedule(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { recovery_->schedule(); });
     ChannelGrid->setModel(model_);
     ChannelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ChannelGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -401,6 +462,8 @@ void frmMain::Form_Load() {
     state_.EditColumn = col::kRxFreq;
     RefreshChannelOP();
     RefreshAll();
+    // Once the window is up, so the question sits over it.
+    QTimer::singleShot(0, this, [this] { offerRecovery(); });
     // Typing starts in the grid, not in the band selector that comes first
     // in the tab order (a digit there would pick a band).
     ChannelGrid->setFocus(Qt::OtherFocusReason);
@@ -413,7 +476,42 @@ void frmMain::Form_Load() {
     Time_Timer();
 }
 
+void frmMain::offerRecovery() {
+    if (!recoveryStore_ || !recoveryStore_->acquire())
+        return; // every slot in use, or no state folder: this run keeps none
+    const std::optional<RecoveredDocument> left = recoveryStore_->leftOver();
+    if (!left) {
+        recoveryStore_->discard(); // a damaged file gives nothing back
+        return;
+    }
+    PromptMessage question;
+    question.text = qs(text(FixedText::RecoveryQuestion, state_.LanguageIndex));
+    question.title = qs(text(FixedText::ModelName, state_.LanguageIndex));
+    question.icon = PromptIcon::Question;
+    question.buttons = PromptButtons::YesNo;
+    question.defaultButton = PromptAnswer::Yes;
+    if (prompts_.ask(this, question) != PromptAnswer::Yes) {
+        recoveryStore_->discard();
+        return;
+    }
+    // The document as it was, still differing from its snapshot, under its
+    // own name (so Save goes where it went before).
+    state_.Image = left->image;
+    state_.SavedImage = left->snapshot;
+    state_.CurrentFileName = left->fileName.empty() ? std::string(kUntitled) : left->fileName;
+    RefreshFromImage(state_);
+    showState();
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
+    if (!unloaded_) {
+        TransferFocus();
+        FileCommandHost host = fileHost();
+        if (!ConfirmClose(host)) {
+            event->ignore(); // Cancel, or a save that did not happen
+            return;
+        }
+    }
     Form_Unload();
     event->accept();
 }
@@ -423,14 +521,19 @@ void frmMain::Form_Unload() {
         return;
     unloaded_ = true;
     clock_->stop();
-    // No question about unsaved edits, and nothing is committed.
     writeAppSettings(preferences_, settingsFromState(state_));
+    // A clean exit: nothing is left to recover.
+    recovery_->finish();
+}
+
+void frmMain::updateRecovery() {
+    recovery_->update();
 }
 
 void frmMain::Time_Timer() {
     const QDateTime now = QDateTime::currentDateTime();
     MSBarPanels[3]->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
-    MSBarPanels[2]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+    MSBarPanels[2]->setText(datePanelText(now.date(), state_.LanguageIndex));
     // Next tick just after the next whole second.
     const int toNextSecond = 1000 - QTime::currentTime().msec();
     clock_->start(toNextSecond + 1);
@@ -489,6 +592,7 @@ void frmMain::showState() {
     if (!state_.Caption.empty())
         setWindowTitle(qs(state_.Caption));
     MSBarPanels[0]->setText(qs(state_.StatusFreqText));
+    recovery_->schedule();
 }
 
 // ---- Shared operations ------------------------------------------------------
@@ -505,6 +609,9 @@ void frmMain::RefreshAll() {
 void frmMain::ApplyLanguage() {
     const int lang = state_.LanguageIndex;
     auto fixed = [lang](FixedText t) { return qs(text(t, lang)); };
+    // Qt's own texts (message-box buttons, file dialogs, the text boxes'
+    // menus) follow the program's language.
+    useQtTranslations(lang);
 
     menus_[0]->setTitle(fixed(FixedText::MenuFile));
     mnuFile_New->setText(fixed(FixedText::MenuFileNew));
@@ -541,6 +648,41 @@ void frmMain::ApplyLanguage() {
     // Combo1(4), the working channel, follows the channel count instead.
     for (int i : {0, 1, 2, 3, 5, 6})
         writeEntries(*Combo1[static_cast<std::size_t>(i)], Combo1Entries(i, lang));
+
+    MSBarPanels[2]->setText(datePanelText(QDate::currentDate(), lang));
+    applyAccessibleTexts();
+}
+
+void frmMain::applyAccessibleTexts() {
+    const int lang = state_.LanguageIndex;
+    auto fixed = [lang](FixedText t) { return qs(text(t, lang)); };
+
+    for (std::size_t i = 0; i < kButtons.size(); ++i) {
+        QWidget* button = tlbActions->widgetForAction(toolbarButtons_[i]);
+        if (!button)
+            continue;
+        button->setAccessibleName(fixed(kButtons[i].accessibleName));
+        button->setAccessibleDescription(fixed(kButtons[i].accessibleInfo));
+    }
+
+    ChannelGrid->setAccessibleName(fixed(FixedText::AccGrid));
+    ChannelGrid->setAccessibleDescription(fixed(FixedText::AccGridInfo));
+    TxtChannel->setAccessibleName(fixed(FixedText::AccFrequencyEditor));
+    CboChannel[0]->setAccessibleName(fixed(FixedText::AccToneEditor));
+    CboChannel[1]->setAccessibleName(fixed(FixedText::AccOptionEditor));
+
+    // The panel's lists are named by the labels beside them.
+    CobFreq->setAccessibleName(accessibleLabel(Label2->text()));
+    CobFreq->setAccessibleDescription(fixed(FixedText::AccBandInfo));
+    for (std::size_t i = 0; i < Combo1.size(); ++i) {
+        Combo1[i]->setAccessibleName(accessibleLabel(Label1[i]->text()));
+        Combo1[i]->setAccessibleDescription(fixed(kComboInfo[i]));
+    }
+    for (const CheckInfo& check : kCheckInfo) {
+        QCheckBox& box = *Check1[static_cast<std::size_t>(check.index)];
+        box.setAccessibleName(accessibleLabel(box.text()));
+        box.setAccessibleDescription(fixed(check.info));
+    }
 }
 
 void frmMain::RefreshGridHeader() {
@@ -629,6 +771,7 @@ void frmMain::Combo1_Click(int index, int position) {
 
 void frmMain::Check1_Click(int index, bool ticked) {
     state_.Panel.Check1[static_cast<std::size_t>(index)] = ticked;
+    recovery_->schedule();
 }
 
 void frmMain::showOutOfRangeWarning() {

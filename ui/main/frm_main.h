@@ -19,6 +19,7 @@
 
 class QAction;
 class QCheckBox;
+class QDate;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -35,14 +36,20 @@ class ChannelGridEditor;
 class ChannelGridModel;
 class KeyValueStore;
 class Prompts;
+class RecoveryKeeper;
+class RecoveryStore;
+struct FileCommandHost;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
     /// Builds the window and runs the start-up: the preferences are read from
     /// preferences, questions go through prompts; state must outlive the window.
+    /// With a recovery store, the start offers what a run that did not end
+    /// normally left there, and the document is kept there while it differs
+    /// from its snapshot.
     frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences,
-            QWidget* parent = nullptr);
+            RecoveryStore* recovery = nullptr, QWidget* parent = nullptr);
     ~frmMain() override;
 
     AppState& state() { return state_; }
@@ -151,7 +158,11 @@ public:
     /// the file commands use it through TransferFocus).
     ChannelGridEditor& gridEditor() { return *editor_; }
 
+    /// The recovery file is brought up to date now rather than after the quiet time.
+    void updateRecovery();
+
 protected:
+    /// Exit, the close box, the window manager: asks while anything is unsaved.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -165,8 +176,11 @@ private:
     void buildFunctionFrame(QWidget* parent);
     void buildChannelFrame(QWidget* parent);
     void buildStatusBar();
+    void applyAccessibleTexts();
     void Form_Load();
+    void offerRecovery();
     void Form_Unload();
+    FileCommandHost fileHost();
     void Time_Timer();
     void applyWidthRule();
     void showPanel();
@@ -180,6 +194,8 @@ private:
     AppState& state_;
     Prompts& prompts_;
     KeyValueStore& preferences_;
+    RecoveryStore* recoveryStore_ = nullptr;
+    RecoveryKeeper* recovery_ = nullptr;
     ChannelGridModel* model_ = nullptr;
     ChannelGridEditor* editor_ = nullptr;
     QTimer* clock_ = nullptr;
@@ -188,5 +204,9 @@ private:
     bool unloaded_ = false;
     bool showingState_ = false;
 };
+
+/// Status panel 3: the date in the form usual for the language (18 Dec 2026,
+/// 2026-12-18).
+QString datePanelText(const QDate& date, int languageIndex);
 
 } // namespace rv47

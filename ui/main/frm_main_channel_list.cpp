@@ -24,8 +24,13 @@ namespace rv47 {
 namespace {
 
 FileCommandHost channelListHost(frmMain& window) {
-    return {window.state(), window.prompts(), &window, [&window] { window.TransferFocus(); },
-            [&window] { window.showState(); }};
+    return {window.state(),
+            window.prompts(),
+            &window,
+            [&window] { window.TransferFocus(); },
+            [&window] { window.showState(); },
+            {},
+            {}};
 }
 
 } // namespace

@@ -53,12 +53,6 @@ void frmMain::tlbActions_ButtonClick(const QString& key) {
 
 namespace {
 
-// The File commands and the transfer window reach the window through these.
-FileCommandHost fileHost(frmMain& window) {
-    return {window.state(), window.prompts(), &window, [&window] { window.TransferFocus(); },
-            [&window] { window.showState(); }};
-}
-
 CloneWindowHooks cloneHooks(frmMain& window) {
     return {[&window] { window.showState(); },
             [&window](const std::string& text) { window.MSBarPanels[1]->setText(qs(text)); }};
@@ -66,30 +60,44 @@ CloneWindowHooks cloneHooks(frmMain& window) {
 
 } // namespace
 
+// The File commands reach the window through this.
+FileCommandHost frmMain::fileHost() {
+    FileCommandHost host{state_,
+                         prompts_,
+                         this,
+                         [this] { TransferFocus(); },
+                         [this] { showState(); },
+                         [this] { CommitEdits(); },
+                         [this] { updateRecovery(); }};
+    return host;
+}
+
 void frmMain::cmdNew() {
     TransferFocus();
     CommitEdits();
-    FileCommandHost host = fileHost(*this);
-    NewDocument(host);
+    FileCommandHost host = fileHost();
+    if (NewDocument(host))
+        updateRecovery();
 }
 
 void frmMain::cmdOpen() {
     TransferFocus();
-    FileCommandHost host = fileHost(*this);
-    OpenDataFile(host);
+    FileCommandHost host = fileHost();
+    if (OpenDataFile(host))
+        updateRecovery();
 }
 
 void frmMain::cmdSave() {
     TransferFocus();
     CommitEdits();
-    FileCommandHost host = fileHost(*this);
+    FileCommandHost host = fileHost();
     SaveDataFile(host);
 }
 
 void frmMain::cmdSaveAs() {
     TransferFocus();
     CommitEdits();
-    FileCommandHost host = fileHost(*this);
+    FileCommandHost host = fileHost();
     SaveDataFileAs(host);
 }
 
@@ -102,6 +110,7 @@ void frmMain::WriteToRadio() {
     TransferFocus();
     CommitEdits();
     rv47::WriteToRadio(state_, prompts_, cloneHooks(*this), this);
+    updateRecovery(); // the bytes prepared for the write changed the image
 }
 
 void frmMain::showPortDialog() {
@@ -117,6 +126,7 @@ void frmMain::showAdvanced() {
     CommitEdits();
     frmAdv dialog(state_, prompts_, this);
     dialog.exec();
+    updateRecovery(); // the tuning values live in the image
 }
 
 void frmMain::showLanguage() {
@@ -164,6 +174,10 @@ void frmMain::showCustomRange() {
         RefreshCaption();
     });
     dialog.exec();
+    // The band box shows the band in force: the custom one after OK, the
+    // one that was in force before after Cancel (not "Custom").
+    state_.BandChoice = state_.PrevBandChoice;
+    state_.Panel.CobFreq = state_.PrevBandChoice;
 }
 
 } // namespace rv47

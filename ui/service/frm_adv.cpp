@@ -347,7 +347,13 @@ void frmAdv::Command1_Click() {
 }
 
 void frmAdv::keyPressEvent(QKeyEvent* event) {
-    // No button of this window answers Enter or Escape unless it has the focus.
+    // Escape cancels as Cancel does (an open editor takes its own Escape
+    // first); Enter presses no button unless one has the focus.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        Command2->click();
+        return;
+    }
     if (isEnterKey(event) || event->key() == Qt::Key_Escape) {
         event->accept();
         return;

@@ -4,17 +4,21 @@
 #include "commands_test_support.h"
 
 #include "model/channel_table.h"
+#include "model/document.h"
+#include "model/frequency.h"
 #include "model/settings.h"
 #include "persistence/data_file.h"
-#include "model/document.h"
-#include "ui/file_commands.h"
 #include "scripted_prompts.h"
 #include "test_data.h"
+#include "ui/file_commands.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,10 +41,21 @@ protected:
     TempDir dir;
     int focusCommits = 0;
     int shown = 0;
-    FileCommandHost host{state, prompts, nullptr, [this] { ++focusCommits; }, [this] { ++shown; }};
+    int commits = 0;
+    int saves = 0;
+    FileCommandHost host{state,
+                         prompts,
+                         nullptr,
+                         [this] { ++focusCommits; },
+                         [this] { ++shown; },
+                         [this] {
+                             ++commits;
+                             CommitEdits(state);
+                         },
+                         [this] { ++saves; }};
 
-    /// A document that differs from the defaults in a channel and a setting,
-    /// committed the way the window commits it.
+    /// A document that differs from the defaults in a channel, committed the
+    /// way the window commits it (but not saved).
     void editAndCommit(const std::string& rx = "433.12500") {
         state.Channels.setCell(1, col::kRxFreq, rx);
         state.Channels.setCell(1, col::kTxFreq, rx);
@@ -53,8 +68,7 @@ protected:
         other.BandLow = 433.5;
         other.BandHigh = 470;
         StoreBandLimits(other);
-        other.Channels.setCell(2, col::kRxFreq, "446.00625");
-        other.Channels.setCell(2, col::kTxFreq, "446.00625");
+        setChannelRx(other, 2, "446.00625"); // as typed: a whole channel
         CommitEdits(other);
         const fs::path p = dir / name;
         EXPECT_TRUE(WriteDataFile(p, other.Image).ok);
@@ -88,8 +102,11 @@ TEST_F(FileCommandsTest, NewCancelChangesNothing) {
     editAndCommit();
     state.Image.at(0x700 - 1) = 0x42; // an uncommitted change of the image
     const AppState before = state;
-    prompts.answers = {PromptAnswer::Cancel};
+    prompts.answers = {PromptAnswer::No, PromptAnswer::Cancel}; // not saved, not cleared
     EXPECT_FALSE(NewDocument(host));
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[0].text, "File has been modified, save it now?");
+    EXPECT_EQ(prompts.asked[1].text, "All data will be cleared.");
     EXPECT_EQ(state.Image, before.Image);
     EXPECT_EQ(state.SavedImage, before.SavedImage);
     EXPECT_EQ(state.Channels, before.Channels);
@@ -106,6 +123,7 @@ TEST_F(FileCommandsTest, NewOkResetsImageKeepsCountBandNameAndTitle) {
     state.BandLow = 136;
     state.BandHigh = 174;
     StoreBandLimits(state);
+    RefreshData(state); // the panel shows the count and the band
     state.CurrentFileName = "/somewhere/radio.tw";
     BuildCaption(state);
     state.CurrentFileName = "/somewhere/renamed.tw"; // as Save As leaves it: title not rebuilt
@@ -120,7 +138,7 @@ TEST_F(FileCommandsTest, NewOkResetsImageKeepsCountBandNameAndTitle) {
     RefreshChData(fresh);
 
     const std::string caption = state.Caption;
-    prompts.answers = {PromptAnswer::Ok};
+    prompts.answers = {PromptAnswer::No, PromptAnswer::Ok};
     ASSERT_TRUE(NewDocument(host));
     EXPECT_EQ(state.Image.at(layout::kChannelCount), 40);
     EXPECT_EQ(state.Image.row(layout::kIdentRow)[6], fresh.Image.row(layout::kIdentRow)[6]);
@@ -157,13 +175,39 @@ TEST_F(FileCommandsTest, FirstSaveOffersUntitledSecondSaveWritesWithoutDialog) {
     EXPECT_TRUE(prompts.asked.empty());
 }
 
-TEST_F(FileCommandsTest, SaveDialogCancelledWritesNothingAndKeepsUntitled) {
+TEST_F(FileCommandsTest, SaveDialogCancelledWritesNothingAndKeepsTheDocumentModified) {
     editAndCommit();
     prompts.files = {std::nullopt};
     EXPECT_FALSE(SaveDataFile(host));
     EXPECT_EQ(state.CurrentFileName, "Untitled");
     EXPECT_TRUE(fs::is_empty(dir.path()));
     EXPECT_TRUE(prompts.asked.empty());
+    // A save that did not happen does not mark the document saved.
+    EXPECT_TRUE(IsModified(state));
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(FileCommandsTest, OnlyASaveThatWroteTheFileTakesTheSnapshotAndRetitles) {
+    const fs::path first = dir / "first.tw";
+    const fs::path second = dir / "second.tw";
+    editAndCommit();
+    prompts.files = {qpath(first)};
+    ASSERT_TRUE(SaveDataFile(host));
+    EXPECT_FALSE(IsModified(state));
+    EXPECT_EQ(state.Caption,
+              "RV47 Programming Software [400 - 480 MHz]  [FileName:" + first.string() + "]");
+    EXPECT_EQ(saves, 1);
+
+    // Save As: the title follows the new name at once (it once kept the old one).
+    editAndCommit("440.00000");
+    prompts.files = {qpath(second)};
+    ASSERT_TRUE(SaveDataFileAs(host));
+    EXPECT_EQ(state.CurrentFileName, second.string());
+    EXPECT_EQ(state.Caption,
+              "RV47 Programming Software [400 - 480 MHz]  [FileName:" + second.string() + "]");
+    EXPECT_FALSE(IsModified(state));
+    EXPECT_EQ(saves, 2);
+    EXPECT_GE(shown, 2);
 }
 
 TEST_F(FileCommandsTest, SaveAsStartsFromCurrentNameAndCancelKeepsIt) {
@@ -186,22 +230,52 @@ TEST_F(FileCommandsTest, SaveAsStartsFromCurrentNameAndCancelKeepsIt) {
     EXPECT_EQ(ReadDataFile(second).image, state.Image);
 }
 
-TEST_F(FileCommandsTest, WriteFailureShowsSystemErrorAndKeepsOldFile) {
-    const fs::path cases[] = {dir / "no-such-folder" / "x.tw", dir / "is-a-folder.tw"};
+TEST_F(FileCommandsTest, WriteFailureNamesTheFileAndWhyAndKeepsEverything) {
     fs::create_directory(dir / "is-a-folder.tw");
-    for (const fs::path& target : cases) {
-        SCOPED_TRACE(target.string());
+    const fs::path readOnly = dir / "read-only.tw";
+    writeBytes(readOnly, {1, 2, 3});
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    ASSERT_EQ(mkfifo((dir / "pipe.tw").c_str(), 0644), 0);
+    fs::create_symlink(dir / "nowhere.tw", dir / "dangling.tw");
+    const struct {
+        fs::path target;
+        int language;
+        const char* reason;
+    } cases[] = {
+        {dir / "no-such-folder" / "x.tw", 0, "No such file or directory"},
+        {dir / "is-a-folder.tw", 0, "Is a directory"},
+        {readOnly, 0, "Permission denied"},
+        {dir / "pipe.tw", 0, "It is not a regular file but a device, a pipe or a socket."},
+        {dir / "pipe.tw", 1, "它不是普通文件，而是设备、管道或套接字。"},
+        {dir / "dangling.tw", 0, "It is a symbolic link that leads to no file."},
+    };
+    const fs::path named = dir / "named.tw";
+    state.CurrentFileName = named.string();
+    BuildCaption(state);
+    editAndCommit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        state.LanguageIndex = c.language;
         prompts.asked.clear();
-        state.CurrentFileName = target.string();
-        EXPECT_FALSE(SaveDataFile(host));
+        prompts.files = {qpath(c.target)};
+        EXPECT_FALSE(SaveDataFileAs(host));
         ASSERT_EQ(prompts.asked.size(), 1u);
         const PromptMessage& m = prompts.asked.front();
         EXPECT_EQ(m.title, "RV47");
         EXPECT_EQ(m.icon, PromptIcon::Warning);
         EXPECT_EQ(m.buttons, PromptButtons::Ok);
-        EXPECT_FALSE(m.text.isEmpty());
+        const std::string intro = c.language == 1 ? "文件未保存：" : "The file was not saved:";
+        EXPECT_EQ(m.text.toStdString(), intro + "\n" + c.target.string() + "\n\n" + c.reason);
+        // The document keeps its name and stays modified.
+        EXPECT_EQ(state.CurrentFileName, named.string());
+        EXPECT_TRUE(IsModified(state));
     }
+    EXPECT_EQ(saves, 0);
     EXPECT_TRUE(fs::is_directory(dir / "is-a-folder.tw"));
+    EXPECT_EQ(test::readBytes(readOnly), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(fs::status(dir / "pipe.tw").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling.tw")));
+    EXPECT_FALSE(fs::exists(dir / "nowhere.tw"));
 }
 
 // ---- Open -----------------------------------------------------------------
@@ -250,15 +324,20 @@ TEST_P(OpenUnsavedTest, QuestionDecidesSaveAndOpen) {
     if (c.named)
         state.CurrentFileName = saved.string();
     editAndCommit();
-    state.Image.at(layout::kVolume) = 3; // changed since the last snapshot
-    ASSERT_TRUE(IsModified(state));
-    const RadioImage edited = state.Image;
+    // Typed into the grid and chosen in the panel, but not committed: Open
+    // commits nothing, and the question must see them all the same.
+    state.Channels.setCell(4, col::kRxFreq, "440.00000");
+    state.Channels.setCell(4, col::kTxFreq, "440.00000");
+    state.Panel.Combo1[5] = 2; // volume 3
+    const RadioImage imageBefore = state.Image;
+    const RadioImage edited = committedImage(state);
+    ASSERT_NE(edited, state.Image);
 
     prompts.answers = {c.answer};
     if (c.saveDialogOk)
         prompts.files.push_back(*c.saveDialogOk ? std::optional<QString>(qpath(saved))
                                                 : std::optional<QString>());
-    if (c.answer != PromptAnswer::Cancel)
+    if (c.opened)
         prompts.files.push_back(qpath(file));
 
     EXPECT_EQ(OpenDataFile(host), c.opened);
@@ -273,14 +352,27 @@ TEST_P(OpenUnsavedTest, QuestionDecidesSaveAndOpen) {
 
     EXPECT_EQ(fs::exists(saved), c.saved);
     if (c.saved) {
-        EXPECT_EQ(ReadDataFile(saved).image, edited);
+        EXPECT_EQ(ReadDataFile(saved).image, edited); // the grid's and the panel's values too
     }
-    EXPECT_EQ(state.Image, c.opened ? otherImage : edited);
     if (c.opened) {
+        EXPECT_EQ(state.Image, otherImage);
         EXPECT_EQ(state.CurrentFileName, file.string());
+        EXPECT_FALSE(HasUnsavedChanges(state));
+    } else {
+        // The Open did not happen: the edits are all still there, and unsaved
+        // unless the save went through.
+        EXPECT_EQ(committedImage(state), edited);
+        EXPECT_EQ(state.CurrentFileName, c.named ? saved.string() : "Untitled");
+        if (c.answer == PromptAnswer::Cancel) {
+            EXPECT_EQ(state.Image, imageBefore);
+            EXPECT_EQ(commits, 0);
+        }
+        EXPECT_TRUE(HasUnsavedChanges(state));
     }
 }
 
+// A save that fails or is cancelled cancels the Open (it once went on and the
+// other file replaced the unsaved document).
 INSTANTIATE_TEST_SUITE_P(
     Answers, OpenUnsavedTest,
     ::testing::Values(
@@ -288,19 +380,72 @@ INSTANTIATE_TEST_SUITE_P(
         UnsavedCase{"Cancel", PromptAnswer::Cancel, false, std::nullopt, false, false},
         UnsavedCase{"YesNamed", PromptAnswer::Yes, true, std::nullopt, true, true},
         UnsavedCase{"YesUntitledSaved", PromptAnswer::Yes, false, true, true, true},
-        UnsavedCase{"YesUntitledSaveCancelled", PromptAnswer::Yes, false, false, true, false}),
+        UnsavedCase{"YesUntitledSaveCancelled", PromptAnswer::Yes, false, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FileCommandsTest, OpenGoesOnWhenTheSaveFails) {
+TEST_F(FileCommandsTest, AFailedSaveCancelsOpenNewAndExit) {
     const fs::path file = otherFile();
-    state.CurrentFileName = (dir / "missing-folder" / "x.tw").string();
-    state.Image.at(layout::kVolume) = 3;
+    const fs::path target = dir / "missing-folder" / "x.tw";
+    state.CurrentFileName = target.string();
+    state.Channels.setCell(1, col::kRxFreq, "433.12500");
+    state.Channels.setCell(1, col::kTxFreq, "433.12500");
+    const RadioImage edited = committedImage(state);
+    const struct {
+        const char* name;
+        std::function<bool()> command;
+    } commands[] = {{"Open", [&] { return OpenDataFile(host); }},
+                    {"New", [&] { return NewDocument(host); }},
+                    {"Exit", [&] { return ConfirmClose(host); }}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        prompts.asked.clear();
+        prompts.answers = {PromptAnswer::Yes};
+        prompts.files = {qpath(file)}; // an Open that went on would take it
+        EXPECT_FALSE(c.command());
+        ASSERT_EQ(prompts.asked.size(), 2u); // the question, then the write failure
+        EXPECT_EQ(prompts.asked[1].icon, PromptIcon::Warning);
+        EXPECT_EQ(committedImage(state), edited);
+        EXPECT_TRUE(HasUnsavedChanges(state));
+        EXPECT_EQ(state.CurrentFileName, target.string());
+        prompts.files.clear();
+    }
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(FileCommandsTest, ExitAsksOnlyWhileSomethingIsUnsaved) {
+    // Nothing changed since start: no question.
+    EXPECT_TRUE(ConfirmClose(host));
+    EXPECT_TRUE(prompts.asked.empty());
+
+    // An edit in the grid alone counts.
+    state.Channels.setCell(1, col::kRxFreq, "433.12500");
+    state.Channels.setCell(1, col::kTxFreq, "433.12500");
+    prompts.answers = {PromptAnswer::Cancel};
+    EXPECT_FALSE(ConfirmClose(host));
+    prompts.answers = {PromptAnswer::No};
+    EXPECT_TRUE(ConfirmClose(host));
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[0].text, "File has been modified, save it now?");
+    EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::YesNoCancel);
+
+    // Yes saves what the grid holds; then there is nothing left to ask about.
+    const fs::path target = dir / "exit.tw";
     prompts.answers = {PromptAnswer::Yes};
-    prompts.files = {qpath(file)};
-    EXPECT_TRUE(OpenDataFile(host));
-    ASSERT_EQ(prompts.asked.size(), 2u); // the question, then the write failure
-    EXPECT_EQ(prompts.asked[1].icon, PromptIcon::Warning);
-    EXPECT_EQ(state.Image, otherImage);
+    prompts.files = {qpath(target)};
+    EXPECT_TRUE(ConfirmClose(host));
+    EXPECT_EQ(DecodeFreq(state, Side::Rx, 0), "433.12500");
+    EXPECT_EQ(ReadDataFile(target).image, state.Image);
+    EXPECT_EQ(saves, 1);
+    prompts.asked.clear();
+    EXPECT_TRUE(ConfirmClose(host));
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(prompts.unexpected, 0);
+
+    state.LanguageIndex = 1;
+    state.Panel.Check1[0] = !state.Panel.Check1[0]; // the beep box, unsaved
+    prompts.answers = {PromptAnswer::Cancel};
+    EXPECT_FALSE(ConfirmClose(host));
+    EXPECT_EQ(prompts.asked.back().text, "文件已被修改，是否保存？");
 }
 
 TEST_F(FileCommandsTest, OpenDialogCancelledChangesNothing) {
@@ -331,6 +476,7 @@ TEST_F(FileCommandsTest, RefusedFileShowsItsMessageAndChangesNothing) {
         {"no-such-file.tw", {}, nullptr, 0, ""},               // unreadable: silent
     };
     editAndCommit();
+    TakeSnapshot(state); // as a save leaves it: no question before the dialog
     state.CurrentFileName = "/kept/name.tw";
     BuildCaption(state);
     int n = 0;

@@ -5,9 +5,9 @@
 #include "../main/main_window_fixture.h"
 #include "radio_sim_process.h"
 
-#include "ui/transfer/frm_com_port.h"
 #include "model/channel_table.h"
 #include "model/document.h"
+#include "ui/transfer/frm_com_port.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -109,9 +109,10 @@ TEST_F(MainWindowCommandsTest, SaveNewOpenThroughTheFileMenu) {
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].initialName, "Untitled.tw");
     EXPECT_EQ(state.CurrentFileName, file.toStdString());
-    // Save does not retitle the window.
+    // The title names the file just written (it once kept "Untitled").
     EXPECT_EQ(window->windowTitle(),
-              "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
+              "RV47 Programming Software [400 - 480 MHz]  [FileName:" + file + "]");
+    EXPECT_FALSE(IsModified(state));
 
     prompts.answers = {PromptAnswer::Ok};
     window->tlbActions_ButtonClick(QStringLiteral("New"));

@@ -6,13 +6,13 @@
 #include "radio_sim_process.h"
 
 #include "link/clone_protocol.h"
-#include "ui/transfer/frm_clone.h"
 #include "link/serial_line.h"
 #include "model/channel_table.h"
-#include "model/settings.h"
 #include "model/document.h"
-#include "ui/file_commands.h"
+#include "model/settings.h"
 #include "scripted_prompts.h"
+#include "ui/file_commands.h"
+#include "ui/transfer/frm_clone.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -120,7 +120,7 @@ TEST_F(TransferWindowTest, ReadThenEditSaveNewOpenGivesBackTheEdit) {
     ASSERT_EQ(read(), CloneTransfer::Outcome::Completed);
 
     test::TempDir dir;
-    FileCommandHost host{state, prompts, nullptr, {}, {}};
+    FileCommandHost host{state, prompts, nullptr, {}, {}, {}, {}};
     state.Channels.setCell(3, col::kRxFreq, "433.50000");
     state.Channels.setCell(3, col::kTxFreq, "434.00000");
     CommitEdits(state);

@@ -199,7 +199,7 @@ TEST_F(ChannelListWindow, PrintButtonCommitsAndPreviewsTheChannelList) {
     window->toolbarButton("Print")->trigger();
 
     EXPECT_EQ(state.Image.at(1, 3), 0x43); // committed
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_TRUE(IsModified(state));        // but not saved: no snapshot
     ASSERT_EQ(prompts.previews.size(), 1u);
     EXPECT_EQ(prompts.previews[0], "Print Preview");
     ASSERT_EQ(prompts.printed.size(), 1u);

@@ -272,7 +272,8 @@ TEST_F(MainWindowTest, PrintButtonCommitsTheOpenEditorAndThePanel) {
     EXPECT_EQ(state.Image.at(layout::kSquelch), 9);
     EXPECT_EQ(state.Image.at(layout::kScramblerSwitch), 1);
     EXPECT_EQ(state.Image.at(layout::kEmptyMap) & 0x01, 0);
-    EXPECT_FALSE(IsModified(state));
+    // Committed, but not saved: the document still counts as modified.
+    EXPECT_TRUE(IsModified(state));
     EXPECT_EQ(prompts.asked.size(), 0u);
     EXPECT_EQ(prompts.previews.size(), 1u); // then the print preview opens
 }
@@ -416,8 +417,12 @@ TEST(MainWindowPreferences, WrittenAtExitAndReadAtTheNextStart) {
             form->cmdOK->click();
         });
         window.mnuLanguage->trigger();
-        choose(*window.Combo1[3], 31); // 32 channels
+        choose(*window.Combo1[3], 31);        // 32 channels
+        prompts.answers = {PromptAnswer::No}; // the count is an unsaved change
         window.close();
+        EXPECT_TRUE(window.isHidden());
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_EQ(prompts.asked[0].text, "File has been modified, save it now?");
     }
     {
         QSettingsStore store(ini);

@@ -6,6 +6,7 @@
 #include "model/app_state.h"
 #include "model/channel_table.h"
 #include "persistence/preferences.h"
+#include "persistence/recovery.h"
 #include "scripted_prompts.h"
 #include "ui/main/channel_grid_editor.h"
 #include "ui/main/frm_main.h"
@@ -41,7 +42,7 @@ protected:
     }
 
     void start() {
-        window = std::make_unique<frmMain>(state, prompts, store);
+        window = std::make_unique<frmMain>(state, prompts, store, recovery.get());
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -96,6 +97,7 @@ protected:
     AppState state;
     ScriptedPrompts prompts;
     MemoryKeyValueStore store;
+    std::unique_ptr<RecoveryStore> recovery; // none unless a test sets one before start()
     std::unique_ptr<frmMain> window;
 };
 

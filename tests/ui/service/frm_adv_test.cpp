@@ -9,6 +9,7 @@
 #include "ui/service/service_grid.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -202,9 +203,42 @@ TEST_F(FrmAdvTest, EscapeRestoresTheCell) {
     QTest::keyClick(window->TxtTun, Qt::Key_Escape);
     EXPECT_FALSE(window->TxtTun->isVisible());
     EXPECT_EQ(tun(1, 5), original);
-    // Escape closes nothing, neither in the editor nor on the grid.
-    QTest::keyClick(window->TunGrid, Qt::Key_Escape);
+    // The editor's Escape only closes the editor.
     EXPECT_TRUE(window->isVisible());
+}
+
+// Escape outside an editor cancels as Cancel does, wherever the focus is; an
+// open editor takes the first Escape, the second cancels.
+TEST_F(FrmAdvTest, EscapeCancelsWithNothingWritten) {
+    enum class Focus { TuningGrid, OkButton, LimitGrid, OpenEditor };
+    for (Focus focus : {Focus::TuningGrid, Focus::OkButton, Focus::LimitGrid, Focus::OpenEditor}) {
+        open();
+        typeTuning(1, 1, "99");
+        typeLimit(1, "410");
+        ASSERT_EQ(tun(1, 1), "99");
+        QWidget* target = window->TunGrid;
+        if (focus == Focus::OkButton)
+            target = window->cmdOK;
+        else if (focus == Focus::LimitGrid)
+            target = window->GridFreqSet;
+        target->setFocus();
+        if (focus == Focus::OpenEditor) {
+            window->TunGrid->setCurrentGridCell(2, 2);
+            QTest::keyClick(window->TunGrid, Qt::Key_Return);
+            ASSERT_TRUE(window->TxtTun->isVisible());
+            QTest::keyClick(window->TxtTun, Qt::Key_7);
+            QTest::keyClick(window->TxtTun, Qt::Key_Escape);
+            ASSERT_TRUE(window->isVisible()) << "the editor's Escape closed the window";
+            target = window->TunGrid;
+        }
+        QSignalSpy finished(window.get(), &QDialog::finished);
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << static_cast<int>(focus);
+        ASSERT_EQ(finished.size(), 1);
+        EXPECT_EQ(finished.front().front().toInt(), QDialog::Rejected);
+        EXPECT_EQ(state.Image, before) << static_cast<int>(focus);
+        EXPECT_EQ(state.BandLow, 400);
+    }
 }
 
 TEST_F(FrmAdvTest, EnterRunsAlongRowOneAndOnToRowTwo) {
