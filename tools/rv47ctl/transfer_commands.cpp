@@ -303,7 +303,8 @@ int runRead(const Invocation& call) {
 
     // Rows the radio does not send keep the values of a new document.
     AppState state;
-    state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
+    state.Image.settings().set(Setting::ChannelCount,
+                               static_cast<std::uint8_t>(state.GridRows - 1));
     SetImageDefaults(state);
     state.TransferDirection = 0;
 
@@ -326,7 +327,7 @@ int runWrite(const Invocation& call) {
     if (const std::optional<std::string> error = loadDataFileImage(source, state.Image))
         return fail(call, *error);
     // The channel count as opening the file sets it.
-    const int count = state.Image.at(layout::kChannelCount);
+    const int count = state.Image.settings().channelCount();
     if (count > 0 && count <= clone::kMaxChannels)
         state.GridRows = count + 1;
     clone::prepareImageForWrite(state.Image);
