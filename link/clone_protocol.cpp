@@ -55,26 +55,6 @@ Bytes writeMessage(int row, const RadioImage& image) {
     return writeRequest(row, image);
 }
 
-StepMessage stepMessage(Direction direction, int stepIndex, int awaitAck, const RadioImage& image) {
-    if (stepIndex == kHandshakeStep)
-        return {handshakeMessage(), kAckLength};
-    if (stepIndex == kIdentStep) {
-        if (awaitAck == 0)
-            return {identRequestMessage(), kIdentReplyLength};
-        return {ackMessage(), kAckLength};
-    }
-    if (stepIndex >= kEndStep)
-        return {endMarkMessage(), 0};
-    const int row = rowOfStep(stepIndex);
-    if (direction == Direction::Read) {
-        if (awaitAck == 0)
-            return {readRequest(row), kReadReplyLength};
-        return {ackMessage(), kAckLength};
-    }
-    // Writing has no data phase: every row is one message answered by an Ack.
-    return {writeMessage(row, image), kAckLength};
-}
-
 bool isAck(std::span<const std::uint8_t> reply) {
     return reply.size() == 1 && reply[0] == kAck;
 }

@@ -17,14 +17,11 @@
 //
 // Address of row r: 16 r, high byte first (row 107 is 06 B0).
 // Rows that travel: channel rows 0..N-1, then the fixed block 99..107.
-//
-// Steps of a transfer: 0 handshake, 1 identification, 2..109 row step-2,
-// 110 end mark. Each step has an acknowledge phase (AwaitAck 1) and, where
-// the radio answers with data, a data phase (AwaitAck 0).
 
 #include "model/radio_image.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -60,12 +57,6 @@ inline constexpr int kReadRequestLength = 4;
 inline constexpr int kWriteRequestLength = 20;
 inline constexpr int kShortWriteRequestLength = 5;
 
-inline constexpr int kHandshakeStep = 0;
-inline constexpr int kIdentStep = 1;
-inline constexpr int kFirstRowStep = 2;
-inline constexpr int kLastRowStep = 109;
-inline constexpr int kEndStep = 110;
-
 inline constexpr int kMaxChannels = 99;
 inline constexpr int kOversizeChannelCount = 16; // an identification above 99 reads 16 rows
 inline constexpr int kFixedBlockFirstRow = 99;   // rows 99..107 always travel
@@ -74,9 +65,13 @@ inline constexpr int kLastTransferRow = 107;
 /// Non-Ack bytes tolerated in answer to the handshake in one transfer.
 inline constexpr int kMaxStrayHandshakeReplies = 20;
 
-/// Image row moved at a row step.
-constexpr int rowOfStep(int stepIndex) {
-    return stepIndex - kFirstRowStep;
+/// One byte on the line at 9600 bit/s: a start bit, 8 data bits and 2 stop
+/// bits, 11 bits in all.
+inline constexpr std::chrono::nanoseconds kByteTime{11'000'000'000LL / 9600};
+
+/// How long count bytes take on the line.
+constexpr std::chrono::nanoseconds lineTime(int count) {
+    return kByteTime * count;
 }
 
 /// The two address bytes of row r (0..107): high = r div 16, low = (r mod 16) x 16.
@@ -95,17 +90,6 @@ Bytes shortWriteRequest(int row);
 /// The write message of row r: the short form for a channel row (0..98) whose
 /// first byte is 0xFF, the full form otherwise.
 Bytes writeMessage(int row, const RadioImage& image);
-
-/// A step's message and the reply length the receiver is armed for
-/// (0: no reply is waited for).
-struct StepMessage {
-    Bytes bytes;
-    int replyLength = 0;
-};
-
-/// The message of a step: direction, StepIndex (0..110), AwaitAck (0 data
-/// phase, 1 acknowledge phase) and, for write rows, the image.
-StepMessage stepMessage(Direction direction, int stepIndex, int awaitAck, const RadioImage& image);
 
 /// Exactly the one byte 0x06.
 bool isAck(std::span<const std::uint8_t> reply);

@@ -12,8 +12,11 @@ CloneTransfer::CloneTransfer(AppState& state, SerialLine& line, TransferTimer& t
                              TransferTimer& tmrOvertime, PortList& ports, TransferUser& user)
     : app_(state), line_(line), tmrSend_(tmrSend), tmrOvertime_(tmrOvertime), ports_(ports),
       user_(user) {
-    line_.setHandlers([this](std::span<const std::uint8_t> reply) { MSComm1_OnComm(reply); },
-                      [this](const std::string& error) { lineFailed(error); });
+    line_.setHandlers(
+        [this](std::span<const std::uint8_t> reply, std::chrono::microseconds sinceSend) {
+            MSComm1_OnComm(reply, sinceSend);
+        },
+        [this](const std::string& error) { lineFailed(error); });
     tmrSend_.setHandler([this] { tmrSend_Timer(); });
     tmrOvertime_.setHandler([this] { tmrOvertime_Timer(); });
 }
@@ -29,6 +32,12 @@ std::string CloneTransfer::localized(FixedText which) const {
     return text(which, app_.LanguageIndex);
 }
 
+bool CloneTransfer::partlyWritten() const {
+    return direction_ == Direction::Write && st_.rowsSent && outcome_ != Outcome::Completed;
+}
+
+// ---- Progress ---------------------------------------------------------------
+
 std::string CloneTransfer::percentText() const {
     const int percent =
         progressMaximum_ > 0
@@ -37,32 +46,25 @@ std::string CloneTransfer::percentText() const {
     return localized(FixedText::ClonePercentWord) + ": " + std::to_string(percent) + "%";
 }
 
-void CloneTransfer::resetProgress(bool restartMaximum) {
-    if (restartMaximum) {
-        // Step 0 takes the jump after channel N again, so the bar starts from
-        // its full length again.
-        progressMaximum_ =
-            direction_ == Direction::Read ? kReadProgressMaximum : kWriteProgressMaximum;
-        user_.setProgressMaximum(progressMaximum_);
-    }
+void CloneTransfer::resetProgress() {
+    // A write knows its rows from the start; a read learns them from the
+    // identification.
+    progressMaximum_ = direction_ == Direction::Read
+                           ? kReadProgressMaximum
+                           : static_cast<int>(writeOrder(st_.TransferChannels).size());
     progressValue_ = 0;
+    user_.setProgressMaximum(progressMaximum_);
     user_.setProgressValue(0);
     user_.setPercentText(localized(FixedText::ClonePercentWord) + ":  0%");
 }
 
 void CloneTransfer::advanceProgress() {
-    // A write of one or two channels counts more rows than its maximum.
     progressValue_ = std::min(progressValue_ + 1, progressMaximum_);
     user_.setProgressValue(progressValue_);
     user_.setPercentText(percentText());
 }
 
-void CloneTransfer::lowerProgressMaximum(int by) {
-    progressMaximum_ = std::max(progressMaximum_ - by, 1);
-    progressValue_ = std::min(progressValue_, progressMaximum_);
-    user_.setProgressMaximum(progressMaximum_);
-    user_.setProgressValue(progressValue_);
-}
+// ---- Start ------------------------------------------------------------------
 
 void CloneTransfer::start() {
     outcome_ = Outcome::Running;
@@ -73,12 +75,12 @@ void CloneTransfer::start() {
         user_.setTitle(localized(FixedText::CloneTitleWrite));
         st_.TransferChannels = std::clamp(app_.GridRows - 1, 0, kMaxChannels);
     }
-    st_.EndStep = kEndStep;
-    resetProgress(true);
+    resetProgress();
     st_.RetryCount = 0;
     st_.ScanIndex = 0;
     st_.BadAckCount = 0;
     st_.StartPort = app_.PortNumber;
+    st_.rowsSent = false;
     staging_ = app_.Image;
     TransferDatas();
 }
@@ -86,167 +88,364 @@ void CloneTransfer::start() {
 void CloneTransfer::TransferDatas() {
     if (line_.isOpen())
         line_.close();
-    st_.Finished = false;
+    tmrSend_.stop();
+    tmrOvertime_.stop();
+    st_.phase = Phase::Handshake;
+    st_.repeated = false;
     std::string error;
     if (!line_.open(app_.PortNumber, kLineSettings, error)) {
         // Nothing can be sent on this port. Retrying it would only fail
         // again, so the attempt counts as a time-out with the budget spent:
         // the scan moves on to the next port, or the question comes.
-        tmrSend_.stop();
-        tmrOvertime_.stop();
-        st_.StepIndex = kHandshakeStep;
-        st_.AwaitAck = 1;
-        st_.LastSentStep = st_.StepIndex;
-        st_.IgnoreReplies = true;
-        inQuestion_ = true;
+        st_.wait = Wait::Question;
         user_.showPortError({error, localized(FixedText::PortErrorTitle)});
-        inQuestion_ = false;
         st_.RetryCount = kRetryBudget;
+        st_.wait = Wait::Reply;
         tmrOvertime_.start(kImmediateMs);
         return;
     }
-    line_.flush(std::chrono::milliseconds(0));
-    resetProgress(true);
-    st_.StepIndex = kHandshakeStep;
-    st_.LastSentStep = kDue;
-    st_.AwaitAck = 1;
+    line_.flush();
+    resetProgress();
+    beginAtHandshake();
+}
+
+void CloneTransfer::beginAtHandshake() {
+    st_.phase = Phase::Handshake;
+    cursor_ = RowCursor();
+    pendingRow_.clear();
+    readings_.clear();
+    sendWhenDue();
+}
+
+// ---- Sending ----------------------------------------------------------------
+
+CloneTransfer::Message CloneTransfer::messageOfPhase() const {
+    switch (st_.phase) {
+    case Phase::Handshake:
+        return {handshakeMessage(), kAckLength};
+    case Phase::Ident:
+        return {identRequestMessage(), kIdentReplyLength};
+    case Phase::IdentAck:
+    case Phase::RowAck:
+        return {ackMessage(), kAckLength};
+    case Phase::RowRequest:
+        if (direction_ == Direction::Read)
+            return {readRequest(cursor_.row()), kReadReplyLength};
+        return {writeMessage(cursor_.row(), app_.Image), kAckLength};
+    case Phase::EndMark:
+    case Phase::Finished:
+        break;
+    }
+    return {endMarkMessage(), 0};
+}
+
+void CloneTransfer::sendWhenDue() {
+    st_.wait = Wait::Send;
     tmrSend_.start(kSendTickMs);
-    st_.IgnoreReplies = false;
 }
 
 void CloneTransfer::tmrSend_Timer() {
-    if (inQuestion_ || outcome_ != Outcome::Running || st_.LastSentStep == st_.StepIndex)
-        return;
+    // The tick runs only while a message is due, never while a reply is
+    // awaited; during a quiet wait it marks how long the wait may last.
     tmrSend_.stop();
-    StepMessage message = stepMessage(direction_, st_.StepIndex, st_.AwaitAck, app_.Image);
-    const bool writeRow = direction_ == Direction::Write && st_.StepIndex >= kFirstRowStep &&
-                          st_.StepIndex < st_.EndStep;
-    if (writeRow)
-        st_.WriteBuffer = message.bytes;
+    if (outcome_ != Outcome::Running)
+        return;
+    if (st_.wait == Wait::Quiet)
+        quietWaitTooLong();
+    else if (st_.wait == Wait::Send)
+        sendNow();
+}
+
+void CloneTransfer::sendNow() {
+    const Message message = messageOfPhase();
     line_.arm(message.replyLength);
     line_.send(message.bytes);
-    tmrSend_.start(kSendTickMs);
-    st_.LastSentStep = st_.StepIndex;
-    tmrOvertime_.start(kReplyTimeoutMs);
+    sentLength_ = static_cast<int>(message.bytes.size());
+    if (direction_ == Direction::Write && st_.phase == Phase::RowRequest)
+        st_.rowsSent = true;
 
-    if (st_.StepIndex == st_.EndStep) {
-        tmrSend_.stop();
+    if (st_.phase == Phase::EndMark) {
         tmrOvertime_.stop();
         line_.drain(kEndMarkGrace);
         line_.close();
+        st_.phase = Phase::Finished;
+        st_.wait = Wait::Nothing;
         outcome_ = Outcome::Completed;
         complete();
-        st_.Finished = true;
-        tmrOvertime_.start(kImmediateMs);
+        tmrOvertime_.start(kImmediateMs); // its tick closes the window
+        return;
     }
+    st_.wait = Wait::Reply;
+    tmrOvertime_.start(kReplyTimeoutMs);
 }
 
-void CloneTransfer::complete() {
-    if (direction_ == Direction::Read) {
-        for (int row : readOrder(st_.TransferChannels))
-            std::copy_n(staging_.row(row).begin(), kRowSize, app_.Image.row(row).begin());
-        const int count = app_.Image.settings().channelCount();
-        if (count > 0 && count <= kMaxChannels)
-            app_.GridRows = count + 1;
-        user_.showCompleted(
-            {localized(FixedText::ReadingCompleted), localized(FixedText::ModelName)});
-        user_.readApplied();
-    } else {
-        user_.showCompleted(
-            {localized(FixedText::WritingCompleted), localized(FixedText::ModelName)});
-    }
+// ---- Replies ----------------------------------------------------------------
+
+bool CloneTransfer::cameTooSoon(std::chrono::microseconds sinceSend) const {
+    // The radio answers once it has heard the whole message, and its first
+    // byte takes a byte time more; half a byte time is left for the two
+    // ends' clocks. Anything sooner is the rest of an earlier answer.
+    return sinceSend < lineTime(sentLength_) + kByteTime / 2;
 }
 
-void CloneTransfer::MSComm1_OnComm(std::span<const std::uint8_t> reply) {
-    if (st_.IgnoreReplies || inQuestion_ || outcome_ != Outcome::Running || st_.Finished)
+void CloneTransfer::MSComm1_OnComm(std::span<const std::uint8_t> reply,
+                                   std::chrono::microseconds sinceSend) {
+    if (outcome_ != Outcome::Running)
+        return;
+    if (st_.wait == Wait::Quiet) {
+        quietByte(reply);
+        return;
+    }
+    if (st_.wait != Wait::Reply)
         return;
     tmrOvertime_.stop();
 
-    if (st_.AwaitAck == 1) {
-        if (!isAck(reply)) {
-            if (st_.StepIndex == kHandshakeStep && st_.BadAckCount < kMaxStrayHandshakeReplies) {
-                ++st_.BadAckCount;
-                tmrOvertime_.start(kReplyTimeoutMs);
+    const bool early = cameTooSoon(sinceSend);
+    bool good = false;
+    switch (st_.phase) {
+    case Phase::Handshake:
+        good = !early && isAck(reply);
+        if (!good && st_.BadAckCount < kMaxStrayHandshakeReplies) {
+            // Stray bytes before the radio's first Ack are let through.
+            ++st_.BadAckCount;
+            tmrOvertime_.start(kReplyTimeoutMs);
+            return;
+        }
+        break;
+    case Phase::Ident:
+        good = !early && reply.size() == kIdentReplyLength;
+        break;
+    case Phase::RowRequest:
+        good = !early &&
+               (direction_ == Direction::Read ? reply.size() == kReadReplyLength : isAck(reply));
+        break;
+    case Phase::IdentAck:
+    case Phase::RowAck:
+        good = !early && isAck(reply);
+        break;
+    case Phase::EndMark:
+    case Phase::Finished:
+        return;
+    }
+    if (!good) {
+        fail();
+        return;
+    }
+    if (st_.repeated) {
+        startQuiet(QuietPurpose::ConfirmReply, reply);
+        return;
+    }
+    take(reply);
+}
+
+void CloneTransfer::take(std::span<const std::uint8_t> reply) {
+    st_.repeated = false;
+    switch (st_.phase) {
+    case Phase::Handshake:
+        st_.phase = Phase::Ident;
+        break;
+    case Phase::Ident:
+        if (direction_ == Direction::Read) {
+            pendingCount_ = reply[kIdentChannelCountByte];
+            if (!agreesWithAnEarlierReading(clone::Bytes{pendingCount_}))
                 return;
-            }
+            pendingChannels_ = identChannelCount(reply);
+        }
+        st_.phase = Phase::IdentAck;
+        break;
+    case Phase::IdentAck:
+        readings_.clear();
+        if (direction_ == Direction::Read) {
+            st_.TransferChannels = pendingChannels_;
+            cursor_ = RowCursor(readOrder(st_.TransferChannels));
+            progressMaximum_ = cursor_.size();
+            progressValue_ = std::min(progressValue_, progressMaximum_);
+            user_.setProgressMaximum(progressMaximum_);
+        } else {
+            cursor_ = RowCursor(writeOrder(st_.TransferChannels));
+        }
+        st_.phase = Phase::RowRequest;
+        break;
+    case Phase::RowRequest:
+        if (direction_ == Direction::Read) {
+            const auto data = reply.subspan(kReadReplyDataOffset, kRowSize);
+            pendingRow_.assign(data.begin(), data.end());
+            if (!agreesWithAnEarlierReading(pendingRow_))
+                return;
+            st_.phase = Phase::RowAck;
+            break;
+        }
+        advanceProgress();
+        cursor_.advance();
+        st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::RowRequest;
+        break;
+    case Phase::RowAck:
+        // The Ack after the data came: now the row is kept.
+        std::copy(pendingRow_.begin(), pendingRow_.end(), staging_.row(cursor_.row()).begin());
+        pendingRow_.clear();
+        readings_.clear();
+        advanceProgress();
+        cursor_.advance();
+        st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::RowRequest;
+        break;
+    case Phase::EndMark:
+    case Phase::Finished:
+        return;
+    }
+    moveOn();
+}
+
+bool CloneTransfer::agreesWithAnEarlierReading(const clone::Bytes& reading) {
+    // Only data asked for again after its Ack failed is compared; on a clean
+    // line every reading is the first.
+    if (readings_.empty() ||
+        std::find(readings_.begin(), readings_.end(), reading) != readings_.end())
+        return true;
+    readings_.push_back(reading);
+    fail();
+    return false;
+}
+
+void CloneTransfer::moveOn() {
+    if (st_.phase == Phase::EndMark) {
+        // The end mark waits for the tick, so the completion does not run
+        // inside a reception event.
+        sendWhenDue();
+        return;
+    }
+    // Everything else goes out at once, straight from the reply.
+    sendNow();
+}
+
+// ---- Faults -----------------------------------------------------------------
+
+void CloneTransfer::fail() {
+    tmrOvertime_.stop();
+    tmrSend_.stop();
+    if (st_.RetryCount < kRetryBudget && line_.isOpen()) {
+        ++st_.RetryCount;
+        // Data followed by a failed Ack is not kept but asked for again, and
+        // the next reading must agree with this one (or a later one).
+        if (st_.phase == Phase::RowAck) {
+            st_.phase = Phase::RowRequest;
+            readings_.push_back(pendingRow_);
+            pendingRow_.clear();
+        } else if (st_.phase == Phase::IdentAck) {
+            st_.phase = Phase::Ident;
+            if (direction_ == Direction::Read)
+                readings_.push_back(clone::Bytes{pendingCount_});
+        }
+        startQuiet(QuietPurpose::BeforeRetry);
+        return;
+    }
+    if (st_.phase == Phase::Handshake && scanNextPort())
+        return;
+    askRetryOrCancel();
+}
+
+void CloneTransfer::startQuiet(QuietPurpose purpose, std::span<const std::uint8_t> reply) {
+    quietPurpose_ = purpose;
+    heldReply_.assign(reply.begin(), reply.end());
+    extraBytes_.clear();
+    st_.wait = Wait::Quiet;
+    // Before a retry whatever is in goes anyway; after a repeat's reply the
+    // bytes already behind it are the first sign of a second answer.
+    if (purpose == QuietPurpose::BeforeRetry)
+        line_.flush();
+    line_.arm(1);
+    tmrOvertime_.start(quietWindowMs());
+    tmrSend_.start(kQuietWaitLimitMs);
+}
+
+int CloneTransfer::quietWindowMs() const {
+    return quietPurpose_ == QuietPurpose::BeforeRetry ? kQuietBeforeRetryMs : kQuietAfterRetryMs;
+}
+
+void CloneTransfer::quietByte(std::span<const std::uint8_t> bytes) {
+    // Not quiet yet: the window starts again.
+    tmrOvertime_.start(quietWindowMs());
+    if (quietPurpose_ == QuietPurpose::ConfirmReply)
+        extraBytes_.insert(extraBytes_.end(), bytes.begin(), bytes.end());
+}
+
+void CloneTransfer::quietWaitTooLong() {
+    // A line that never falls quiet: a reply cannot be trusted on it, and a
+    // retry goes ahead regardless (and fails again if it must).
+    tmrOvertime_.stop();
+    if (quietPurpose_ == QuietPurpose::ConfirmReply) {
+        fail();
+        return;
+    }
+    line_.flush();
+    st_.repeated = true;
+    sendNow();
+}
+
+void CloneTransfer::quietWindowEnded() {
+    tmrOvertime_.stop();
+    tmrSend_.stop();
+    line_.flush();
+    if (quietPurpose_ == QuietPurpose::BeforeRetry) {
+        st_.repeated = true;
+        sendWhenDue();
+        return;
+    }
+    // The radio may have answered every copy of the message: those answers
+    // are the same bytes. Anything else means the reply was made of the
+    // wrong bytes (a late answer to something earlier in front of it).
+    const std::size_t n = heldReply_.size();
+    bool same = n > 0 && extraBytes_.size() % n == 0;
+    for (std::size_t i = 0; same && i < extraBytes_.size(); ++i)
+        same = extraBytes_[i] == heldReply_[i % n];
+    clone::Bytes reply = std::move(heldReply_);
+    if (!same) {
+        // The radio answers in turn, so the last bytes are its answer to the
+        // repeat. A row asked for again after its Ack failed has an earlier
+        // reading; when those last bytes agree with it, they are the row.
+        clone::Bytes all = std::move(reply);
+        all.insert(all.end(), extraBytes_.begin(), extraBytes_.end());
+        reply.assign(all.end() - static_cast<std::ptrdiff_t>(n), all.end());
+        const bool rowAgain = direction_ == Direction::Read && st_.phase == Phase::RowRequest &&
+                              !readings_.empty() && n == kReadReplyLength;
+        if (!rowAgain || std::find(readings_.begin(), readings_.end(),
+                                   clone::Bytes(reply.begin() + kReadReplyDataOffset,
+                                                reply.end())) == readings_.end()) {
+            heldReply_.clear();
+            extraBytes_.clear();
             fail();
             return;
         }
-        st_.AwaitAck = 0;
-        if (direction_ == Direction::Read) {
-            if (st_.StepIndex + 1 == st_.EndStep)
-                st_.AwaitAck = 1;
-            ++st_.StepIndex;
-        } else {
-            if (st_.StepIndex > kHandshakeStep)
-                st_.AwaitAck = 1;
-            if (st_.StepIndex > 4 && st_.StepIndex < st_.EndStep)
-                advanceProgress();
-            if (st_.StepIndex == st_.TransferChannels + 1) {
-                // After the last channel row comes row 99.
-                const int skipped = 100 - st_.TransferChannels;
-                st_.StepIndex += skipped;
-                lowerProgressMaximum(skipped);
-            } else {
-                ++st_.StepIndex;
-            }
-        }
-    } else {
-        if (st_.StepIndex == kIdentStep) {
-            if (reply.size() != kIdentReplyLength) {
-                fail();
-                return;
-            }
-            if (direction_ == Direction::Read)
-                st_.TransferChannels = identChannelCount(reply);
-        } else {
-            if (reply.size() != kReadReplyLength) {
-                fail();
-                return;
-            }
-            auto data = reply.subspan(kReadReplyDataOffset, kRowSize);
-            std::copy(data.begin(), data.end(), staging_.row(rowOfStep(st_.StepIndex)).begin());
-            if (st_.StepIndex == st_.TransferChannels + 1) {
-                // After the last channel row comes row 99 (the Ack phase
-                // below moves on by one more).
-                const int skipped = 99 - st_.TransferChannels;
-                st_.StepIndex += skipped;
-                lowerProgressMaximum(skipped);
-            }
-            advanceProgress();
-        }
-        st_.AwaitAck = 1;
     }
-
-    if (st_.StepIndex < st_.EndStep) {
-        // The next message goes out now rather than on the next tick; the end
-        // mark waits for the tick so the completion does not run inside a
-        // reception event.
-        st_.LastSentStep = kDue;
-        tmrSend_Timer();
-    }
+    heldReply_.clear();
+    extraBytes_.clear();
+    take(reply);
 }
 
-void CloneTransfer::fail() {
-    st_.IgnoreReplies = true;
-    tmrSend_.stop();
-    tmrOvertime_.start(kImmediateMs);
-}
-
-void CloneTransfer::resume() {
-    if (!line_.isOpen()) {
-        TransferDatas();
+void CloneTransfer::tmrOvertime_Timer() {
+    if (st_.phase == Phase::Finished) {
+        tmrOvertime_.stop();
+        if (outcome_ == Outcome::Completed)
+            user_.closeWindow();
         return;
     }
-    // The step is repeated in the phase that went unanswered: a lost data
-    // reply asks for the data again (the identification in both directions),
-    // so no row keeps stale contents. The handshake and the write rows have
-    // only their acknowledge phase.
-    if (st_.StepIndex == kHandshakeStep ||
-        (direction_ == Direction::Write && st_.StepIndex >= kFirstRowStep))
-        st_.AwaitAck = 1;
-    st_.LastSentStep = kDue;
-    tmrSend_.start(kSendTickMs);
+    if (outcome_ != Outcome::Running) {
+        tmrOvertime_.stop();
+        return;
+    }
+    switch (st_.wait) {
+    case Wait::Quiet:
+        quietWindowEnded();
+        return;
+    case Wait::Reply:
+        tmrOvertime_.stop();
+        fail(); // no reply in time
+        return;
+    case Wait::Nothing:
+    case Wait::Send:
+    case Wait::Question:
+        tmrOvertime_.stop();
+        return;
+    }
 }
 
 bool CloneTransfer::scanNextPort() {
@@ -268,29 +467,6 @@ bool CloneTransfer::scanNextPort() {
     return false;
 }
 
-void CloneTransfer::tmrOvertime_Timer() {
-    tmrOvertime_.stop();
-    if (inQuestion_)
-        return;
-    if (st_.Finished) {
-        user_.closeWindow();
-        return;
-    }
-    if (outcome_ != Outcome::Running)
-        return;
-    if (st_.RetryCount < kRetryBudget) {
-        ++st_.RetryCount;
-        st_.IgnoreReplies = false;
-        resetProgress(false);
-        line_.flush(kQuietBeforeRetry);
-        resume();
-        return;
-    }
-    if (st_.StepIndex == kHandshakeStep && scanNextPort())
-        return;
-    askRetryOrCancel();
-}
-
 void CloneTransfer::askRetryOrCancel() {
     if (!line_.isOpen()) {
         std::string ignored;
@@ -299,40 +475,77 @@ void CloneTransfer::askRetryOrCancel() {
     // Nothing that arrives while the question is open is judged: the answer
     // decides what comes next, and a retry empties the line first.
     tmrSend_.stop();
-    st_.IgnoreReplies = true;
-    inQuestion_ = true;
+    tmrOvertime_.stop();
+    st_.wait = Wait::Question;
     const RetryAnswer answer = user_.askRetry(
         {localized(FixedText::CloneRetryQuestion), localized(FixedText::TitleError)});
-    inQuestion_ = false;
-    st_.IgnoreReplies = false;
+    if (outcome_ != Outcome::Running)
+        return;
 
     if (answer == RetryAnswer::Retry) {
+        // Everything again from the handshake, with a fresh budget.
         st_.RetryCount = 0;
-        resetProgress(true);
-        line_.flush(kQuietBeforeRetry);
-        st_.StepIndex = kHandshakeStep;
-        resume();
+        resetProgress();
+        if (!line_.isOpen()) {
+            TransferDatas();
+            return;
+        }
+        st_.phase = Phase::Handshake;
+        cursor_ = RowCursor();
+        pendingRow_.clear();
+        readings_.clear();
+        startQuiet(QuietPurpose::BeforeRetry);
         return;
     }
-    st_.IgnoreReplies = true;
-    if (st_.StepIndex == kHandshakeStep) {
+    if (st_.phase == Phase::Handshake) {
         app_.PortNumber = static_cast<std::uint8_t>(st_.StartPort);
         user_.setPortPanel(localized(FixedText::StatusPortPrefix) + std::to_string(st_.StartPort));
     }
     outcome_ = Outcome::Cancelled;
+    st_.phase = Phase::Finished;
+    st_.wait = Wait::Nothing;
     stopAll();
+    if (partlyWritten())
+        user_.showPartlyWritten({localized(FixedText::ClonePartlyWritten),
+                                 resString(str::kCaution, app_.LanguageIndex)});
     user_.closeWindow();
 }
 
 void CloneTransfer::lineFailed(const std::string& error) {
-    if (outcome_ != Outcome::Running || st_.Finished)
+    if (outcome_ != Outcome::Running || st_.phase == Phase::Finished)
         return;
     user_.lineLost(error);
     // Retrying on a line that is gone is pointless: the scan or the question
     // follows, and the question reopens the port.
     st_.RetryCount = kRetryBudget;
-    if (!inQuestion_)
+    if (st_.wait != Wait::Question)
         fail();
+}
+
+// ---- The end ----------------------------------------------------------------
+
+void CloneTransfer::complete() {
+    if (direction_ == Direction::Write) {
+        user_.showCompleted(
+            {localized(FixedText::WritingCompleted), localized(FixedText::ModelName)});
+        return;
+    }
+    // Channel rows the grid is going to show that the radio did not send
+    // hold a new document's empty channels, never the previous document's
+    // rows under the radio's channel maps.
+    const int count = staging_.settings().channelCount();
+    const bool countIsChannels = count > 0 && count <= kMaxChannels;
+    const int shown = countIsChannels ? count : std::clamp(app_.GridRows - 1, 0, kMaxChannels);
+    const std::vector<int>& read = cursor_.rows();
+    for (int row = 0; row < shown; ++row)
+        if (std::find(read.begin(), read.end(), row) == read.end())
+            staging_.channel(row).clear();
+    for (int row = 0; row <= kLastTransferRow; ++row)
+        std::copy_n(staging_.row(row).begin(), kRowSize, app_.Image.row(row).begin());
+    if (countIsChannels)
+        app_.GridRows = count + 1;
+    user_.showCompleted({localized(FixedText::ReadingCompleted), localized(FixedText::ModelName)});
+    user_.readApplied();
 }
 
 void CloneTransfer::stopAll() {
@@ -343,9 +556,10 @@ void CloneTransfer::stopAll() {
 }
 
 void CloneTransfer::shutdown() {
-    st_.IgnoreReplies = true;
     if (outcome_ == Outcome::Running)
         outcome_ = Outcome::Cancelled;
+    st_.phase = Phase::Finished;
+    st_.wait = Wait::Nothing;
     stopAll();
 }
 

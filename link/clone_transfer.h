@@ -6,11 +6,29 @@
 // tick (tmrOvertime). It acts through the small interfaces below; the
 // transfer window and rv47ctl supply them.
 //
-//   open port, step 0 --reply--> next step ... --> end mark, port closed,
-//        ^   |                                      completion, Finished,
-//        |   +--no reply 300 ms / wrong reply-->    window closed 1 ms later
-//        |        retry (7 in all), then at step 0 the port scan,
-//        +------- then "Check Connection. Retry or Cancel?"
+// What travels is decided by one phase and a cursor over the rows that move
+// (readOrder / writeOrder):
+//
+//   Handshake --06--> Ident --16 bytes--> IdentAck --06--> RowRequest(row) ...
+//     read:  RowRequest --20 bytes--> RowAck --06--> row kept, next row
+//     write: RowRequest (the row's write message) --06--> next row
+//   after the last row: EndMark (sent on the next tick), Finished.
+//
+// Every fault resynchronises the line before anything else goes out:
+//  - a wrong reply or a time-out: the line must be quiet for a moment, what
+//    came in is discarded, and the phase's message is sent again; a failure
+//    in an acknowledge phase asks for the data again (the row, or the
+//    identification), so only data followed by a good Ack is kept;
+//  - the reply to a repeated message is taken only after the line has been
+//    quiet again: the radio may answer both copies, and a second answer that
+//    is not the same bytes means the first one cannot be trusted either;
+//  - data asked for again after its Ack failed is kept only when it is the
+//    same as an earlier reading: a late Ack in front of a short answer adds
+//    up to a reply of the right length made of the wrong bytes;
+//  - a reply that starts before the radio can have heard the whole message
+//    (its line time) is left over from an earlier answer.
+// After seven retries: at the handshake the port scan, then the question
+// "Check Connection. Retry or Cancel?".
 //
 // A read fills a staging copy; the document's image changes only when the
 // read completes, so a cancelled read leaves it exactly as it was.
@@ -37,7 +55,11 @@ namespace rv47 {
 /// arm from within its handlers.
 class SerialLine {
 public:
-    using ReceiveHandler = std::function<void(std::span<const std::uint8_t>)>;
+    /// reply: exactly the armed number of bytes. sinceSend: from the last
+    /// send() to the arrival of the reply's first byte; below zero when that
+    /// byte was already waiting when the message went out.
+    using ReceiveHandler = std::function<void(std::span<const std::uint8_t> reply,
+                                              std::chrono::microseconds sinceSend)>;
     using FailureHandler = std::function<void(const std::string& error)>;
 
     virtual ~SerialLine() = default;
@@ -53,10 +75,8 @@ public:
     virtual bool isOpen() const = 0;
     virtual void close() = 0;
 
-    /// Empties both buffers. With a quiet time above zero it first waits until
-    /// nothing has arrived for that long, so that a late reply cannot sit in
-    /// front of the next one. Disarms the receiver.
-    virtual void flush(std::chrono::milliseconds quiet) = 0;
+    /// Empties both buffers and disarms the receiver.
+    virtual void flush() = 0;
 
     virtual void send(std::span<const std::uint8_t> bytes) = 0;
 
@@ -106,6 +126,9 @@ public:
     virtual RetryAnswer askRetry(const TransferMessage& message) = 0;
     /// "Reading completed!" / "Writing completed!": information box, title RV47.
     virtual void showCompleted(const TransferMessage& message) = 0;
+    /// A write stopped after rows had gone out: the radio holds a mix of its
+    /// old memory and the new one. Warning box, OK; the window closes next.
+    virtual void showPartlyWritten(const TransferMessage& message) = 0;
 
     /// After a completed read, once the completion box is closed: the image
     /// holds the rows read and GridRows follows the channel-count byte (when
@@ -122,36 +145,86 @@ public:
     virtual void lineLost(const std::string& error) { (void)error; }
 };
 
+/// The rows a transfer moves, in order, and the one it is at. It stops at
+/// the end: advancing past the last row leaves it there.
+class RowCursor {
+public:
+    RowCursor() = default;
+    explicit RowCursor(std::vector<int> rows) : rows_(std::move(rows)) {}
+
+    bool atEnd() const { return index_ >= rows_.size(); }
+    /// The current row; only while not at the end.
+    int row() const { return rows_.at(index_); }
+    void advance() {
+        if (!atEnd())
+            ++index_;
+    }
+    int position() const { return static_cast<int>(index_); }
+    int size() const { return static_cast<int>(rows_.size()); }
+    const std::vector<int>& rows() const { return rows_; }
+
+private:
+    std::vector<int> rows_;
+    std::size_t index_ = 0;
+};
+
 class CloneTransfer {
 public:
     static constexpr int kRetryBudget = 7;
     static constexpr int kReplyTimeoutMs = 300;
     static constexpr int kImmediateMs = 1;
     static constexpr int kSendTickMs = 1;
-    static constexpr int kDue = 800; // LastSentStep: the current step's message goes out next
     static constexpr std::chrono::milliseconds kEndMarkGrace{5};
     /// How long the line must stay silent before a retry empties it.
-    static constexpr std::chrono::milliseconds kQuietBeforeRetry{40};
+    static constexpr int kQuietBeforeRetryMs = 40;
+    /// How long the line must stay silent after the reply to a repeated
+    /// message before that reply counts. The radio answers every copy it
+    /// heard, one after the other, and starts an answer within a few
+    /// milliseconds of a message's last byte; 10 ms of turnaround and four
+    /// byte times (4.6 ms at 9600 bit/s) more cover the gap between two of
+    /// its answers, so a second answer shows up inside the window.
+    static constexpr int kQuietAfterRetryMs = 15;
+    /// A quiet wait gives up after this long on a line that keeps talking.
+    static constexpr int kQuietWaitLimitMs = 1000;
     static constexpr std::string_view kLineSettings = "9600,N,8,2";
+    /// The bar's length while a read's channel count is not yet known.
     static constexpr int kReadProgressMaximum = 108;
-    static constexpr int kWriteProgressMaximum = 106;
 
     enum class Outcome { Running, Completed, Cancelled };
 
-    /// The state of the transfer window, by its own names.
-    struct Steps {
-        int StepIndex = 0;
-        int EndStep = clone::kEndStep;
-        int LastSentStep = kDue;
-        int AwaitAck = 1;
-        bool Finished = false;
-        bool IgnoreReplies = false;
-        int TransferChannels = 0;
+    /// What travels now. Row phases take their row from the cursor; another
+    /// pass over the rows (reading back what a write sent, or reading before
+    /// a write) fits in as one more pair of row phases with a fresh cursor.
+    enum class Phase {
+        Handshake,  ///< "QP-RV47", answered by an Ack
+        Ident,      ///< 02, answered by 16 bytes (byte 15 the channel count)
+        IdentAck,   ///< 06 after the identification, answered by an Ack
+        RowRequest, ///< read: 52 hi lo 10, answered by 20 bytes; write: the row, answered by an Ack
+        RowAck,     ///< read: 06 after a row's data, answered by an Ack; the row is kept then
+        EndMark,    ///< 45, no answer; the port closes 5 ms later
+        Finished,   ///< completed or cancelled: nothing more travels
+    };
+
+    /// What the machine is waiting for.
+    enum class Wait {
+        Nothing,  ///< before the start, and once finished
+        Send,     ///< the phase's message goes out on the next sender tick
+        Reply,    ///< the message is out: its reply, or the time-out
+        Quiet,    ///< the line must fall silent (before a retry, or to confirm a reply)
+        Question, ///< a message box is open; nothing that arrives is judged
+    };
+
+    /// The state of the transfer, by the transfer window's names where it has them.
+    struct State {
+        Phase phase = Phase::Handshake;
+        Wait wait = Wait::Nothing;
+        bool repeated = false;    ///< the phase's message is a repeat
+        bool rowsSent = false;    ///< a write has sent a row: the radio's memory has changed
+        int TransferChannels = 0; ///< the channel count N
         int RetryCount = 0;
         int ScanIndex = 0;
         int BadAckCount = 0;
         int StartPort = 1;
-        clone::Bytes WriteBuffer;
     };
 
     /// Reads or writes state.Image as state.TransferDirection says, on port
@@ -165,32 +238,52 @@ public:
 
     /// The window opens: title, progress, counters, then TransferDatas.
     void start();
-    /// (Re)opens the port and starts over at step 0.
+    /// (Re)opens the port and starts over at the handshake.
     void TransferDatas();
-    /// Sends the current step's message when one is due.
+    /// Sends the phase's message when one is due.
     void tmrSend_Timer();
     /// Judges and uses a reply of the armed length.
-    void MSComm1_OnComm(std::span<const std::uint8_t> reply);
-    /// Time-out, failure and end handling.
+    void MSComm1_OnComm(std::span<const std::uint8_t> reply, std::chrono::microseconds sinceSend);
+    /// Time-out, quiet-window and end handling.
     void tmrOvertime_Timer();
-    /// The open line broke: no retry on it; the scan (at step 0) or the question follows.
+    /// The open line broke: no retry on it; the scan (at the handshake) or the question follows.
     void lineFailed(const std::string& error);
     /// The window closes: timers stopped, port closed. A running transfer counts as cancelled.
     void shutdown();
 
     Outcome outcome() const { return outcome_; }
-    const Steps& steps() const { return st_; }
+    const State& state() const { return st_; }
+    const RowCursor& cursor() const { return cursor_; }
     int progressMaximum() const { return progressMaximum_; }
     int progressValue() const { return progressValue_; }
+    /// A write that did not complete after rows had gone out.
+    bool partlyWritten() const;
 
 private:
+    struct Message {
+        clone::Bytes bytes;
+        int replyLength = 0;
+    };
+    enum class QuietPurpose { BeforeRetry, ConfirmReply };
+
     std::string localized(FixedText which) const;
     std::string percentText() const;
-    void resetProgress(bool restartMaximum);
+    void resetProgress();
     void advanceProgress();
-    void lowerProgressMaximum(int by);
+    void beginAtHandshake();
+    Message messageOfPhase() const;
+    void sendWhenDue();
+    void sendNow();
+    bool cameTooSoon(std::chrono::microseconds sinceSend) const;
+    void take(std::span<const std::uint8_t> reply);
+    bool agreesWithAnEarlierReading(const clone::Bytes& reading);
+    void moveOn();
     void fail();
-    void resume();
+    void startQuiet(QuietPurpose purpose, std::span<const std::uint8_t> reply = {});
+    int quietWindowMs() const;
+    void quietByte(std::span<const std::uint8_t> bytes);
+    void quietWindowEnded();
+    void quietWaitTooLong();
     bool scanNextPort();
     void askRetryOrCancel();
     void complete();
@@ -204,11 +297,19 @@ private:
     TransferUser& user_;
 
     clone::Direction direction_ = clone::Direction::Read;
-    Steps st_;
-    RadioImage staging_; // rows received by a read, until it completes
+    State st_;
+    RowCursor cursor_;
+    RadioImage staging_;                 // rows kept by a read, until it completes
+    clone::Bytes pendingRow_;            // a read row's data, until the Ack after it succeeds
+    int pendingChannels_ = 0;            // a read's channel count, until the Ack after it succeeds
+    std::uint8_t pendingCount_ = 0;      // the identification's count byte, as it came
+    std::vector<clone::Bytes> readings_; // earlier readings of the data now asked for again
+    int sentLength_ = 0;                 // bytes of the message last sent
+    QuietPurpose quietPurpose_ = QuietPurpose::BeforeRetry;
+    clone::Bytes heldReply_;  // the reply to a repeat, until the line has been quiet
+    clone::Bytes extraBytes_; // what arrived after it
     int progressMaximum_ = 0;
     int progressValue_ = 0;
-    bool inQuestion_ = false;
     Outcome outcome_ = Outcome::Running;
 };
 

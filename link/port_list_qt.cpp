@@ -197,13 +197,16 @@ void unmapPort(int number) {
 }
 
 int portNumberForDevice(const QString& path) {
+    // Only the port map is looked at, never the system's device list: a
+    // device given by its path is opened at once, without a walk over every
+    // serial device of the computer first.
     const QMap<int, QString> map = allMappings();
     if (int n = mappedNumberOf(map, path))
         return n;
-    for (const SerialPortEntry& e : presentSerialPorts())
-        if (samePath(e.path, path))
-            return e.number;
-    const int n = nextFreeNumber(allMappings());
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    int n = absolute.startsWith(QStringLiteral("/dev/")) ? conventionalNumber(absolute.mid(5)) : 0;
+    if (n == 0 || map.contains(n))
+        n = nextFreeNumber(map);
     if (n != 0)
         mapPort(n, path, false);
     return n;

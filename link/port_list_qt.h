@@ -43,8 +43,10 @@ void mapPort(int number, const QString& path, bool remember);
 /// Forgets a mapping of COM<number> (file and process).
 void unmapPort(int number);
 
-/// The number of a device path: its mapping if it has one, else the next
-/// free number, mapped for the running process only.
+/// The number of a device path: its mapping if it has one, else its
+/// conventional number (/dev/ttyS<k>) or the next free one, mapped for the
+/// running process only. Looks at the port map only, not at the system's
+/// devices.
 int portNumberForDevice(const QString& path);
 
 /// ListComPorts over presentSerialPorts().

@@ -3,7 +3,6 @@
 #include "link/port_list_qt.h"
 #include "model/strings.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -12,9 +11,6 @@
 namespace rv47 {
 
 namespace {
-// However chatty the far end, emptying the line before a retry gives up
-// waiting for silence after this long.
-constexpr int kQuietWaitLimitMs = 1000;
 constexpr int kDrainLimitMs = 2000;
 } // namespace
 
@@ -61,6 +57,7 @@ bool parseLineSettings(std::string_view text, LineSettings& s) {
 }
 
 QtSerialLine::QtSerialLine(QObject* parent) : QObject(parent) {
+    clock_.start();
     connect(&port_, &QSerialPort::readyRead, this, [this] { deliver(); });
     connect(&port_, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError e) { onError(e); });
@@ -123,8 +120,7 @@ bool QtSerialLine::openPath(const QString& path, std::string_view settings, std:
         return false;
     }
     port_.clearError();
-    port_.clear(QSerialPort::AllDirections);
-    port_.readAll();
+    flush();
     return true;
 }
 
@@ -134,59 +130,75 @@ bool QtSerialLine::isOpen() const {
 
 void QtSerialLine::close() {
     armed_ = 0;
+    waiting_.clear();
+    arrivedNs_.clear();
     if (port_.isOpen())
         port_.close();
     ++generation_;
 }
 
-void QtSerialLine::flush(std::chrono::milliseconds quiet) {
+void QtSerialLine::flush() {
     armed_ = 0;
+    waiting_.clear();
+    arrivedNs_.clear();
     if (!port_.isOpen())
         return;
     port_.clear(QSerialPort::AllDirections);
     port_.readAll();
-    if (quiet.count() > 0) {
-        // A reply that comes just after its time-out must not be taken for
-        // the answer to the next request: wait for silence, drop what came.
-        QElapsedTimer waited;
-        waited.start();
-        while (port_.isOpen() && waited.elapsed() < kQuietWaitLimitMs &&
-               port_.waitForReadyRead(static_cast<int>(quiet.count())))
-            port_.readAll();
-        if (!port_.isOpen())
-            return;
-        port_.clear(QSerialPort::Input);
-        port_.readAll();
-    }
 }
 
 void QtSerialLine::send(std::span<const std::uint8_t> bytes) {
     if (!port_.isOpen() || bytes.empty())
         return;
+    // Whatever was in before this moment cannot be the answer to it.
+    takeIn();
+    sentNs_ = clock_.nsecsElapsed();
     port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     // Out now, not on the next turn of the event loop.
     port_.flush();
     sent_ += bytes.size();
+    deliverLater();
 }
 
 void QtSerialLine::arm(int count) {
     armed_ = count;
-    if (count > 0 && port_.isOpen() && port_.bytesAvailable() >= count)
+    takeIn();
+    deliverLater();
+}
+
+void QtSerialLine::deliverLater() {
+    if (armed_ > 0 && static_cast<int>(waiting_.size()) >= armed_)
         QMetaObject::invokeMethod(
             this, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void QtSerialLine::takeIn() {
+    if (!port_.isOpen() || port_.bytesAvailable() <= 0)
+        return;
+    const QByteArray bytes = port_.readAll();
+    const qint64 now = clock_.nsecsElapsed();
+    for (char c : bytes) {
+        waiting_.push_back(static_cast<std::uint8_t>(c));
+        arrivedNs_.push_back(now);
+    }
 }
 
 void QtSerialLine::deliver() {
     if (delivering_)
         return; // the loop below looks again when the handler returns
     delivering_ = true;
-    while (port_.isOpen() && armed_ > 0 && port_.bytesAvailable() >= armed_) {
-        const QByteArray reply = port_.read(armed_);
-        received_ += static_cast<std::uint64_t>(reply.size());
+    takeIn();
+    while (port_.isOpen() && armed_ > 0 && static_cast<int>(waiting_.size()) >= armed_) {
+        const auto count = static_cast<std::size_t>(armed_);
+        const std::vector<std::uint8_t> reply(waiting_.begin(), waiting_.begin() + count);
+        const auto sinceSend = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::nanoseconds(arrivedNs_.front() - sentNs_));
+        waiting_.erase(waiting_.begin(), waiting_.begin() + count);
+        arrivedNs_.erase(arrivedNs_.begin(), arrivedNs_.begin() + count);
+        received_ += count;
         if (onReceive_)
-            onReceive_(std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(reply.constData()),
-                static_cast<std::size_t>(reply.size())));
+            onReceive_(reply, sinceSend);
+        takeIn();
     }
     delivering_ = false;
 }

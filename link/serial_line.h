@@ -4,18 +4,22 @@
 
 #include "link/clone_transfer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 
 namespace rv47 {
 
 /// The serial line on QSerialPort. Port numbers become device paths through
 /// the port map (port_list_qt.h). Replies are handed over once the armed
-/// number of bytes is waiting, exactly that many at a time. A read or
+/// number of bytes is waiting, exactly that many at a time, with the time
+/// their first byte came in after the last send (taken when the bytes are
+/// read from the port, so never earlier than they arrived). A read or
 /// resource error (the far end hung up, the adapter was pulled) closes the
 /// port and is reported as a failure; the modem lines are left alone.
 class QtSerialLine : public QObject, public SerialLine {
@@ -32,7 +36,7 @@ public:
     bool open(int portNumber, std::string_view settings, std::string& error) override;
     bool isOpen() const override;
     void close() override;
-    void flush(std::chrono::milliseconds quiet) override;
+    void flush() override;
     void send(std::span<const std::uint8_t> bytes) override;
     void arm(int count) override;
     void drain(std::chrono::milliseconds grace) override;
@@ -45,11 +49,17 @@ public:
     std::uint64_t bytesReceived() const { return received_; }
 
 private:
+    void takeIn();
     void deliver();
+    void deliverLater();
     void onError(QSerialPort::SerialPortError error);
     QString withHint(const QString& path) const;
 
     QSerialPort port_;
+    QElapsedTimer clock_;
+    std::deque<std::uint8_t> waiting_; // received, not yet handed over
+    std::deque<qint64> arrivedNs_;     // when each of them was read
+    qint64 sentNs_ = 0;                // the last send
     ReceiveHandler onReceive_;
     FailureHandler onFailure_;
     int armed_ = 0;

@@ -9,6 +9,7 @@
 #include "model/numbers.h"
 #include "model/radio_image.h"
 #include "model/settings.h"
+#include "model/undo_stack.h"
 
 #include <cstdint>
 #include <string>
@@ -47,6 +48,8 @@ struct AppState {
 
     std::string Caption;        // main window title, as last built by BuildCaption
     std::string StatusFreqText; // status panel 1, as last built by BuildCaption
+
+    UndoStack History; // the document's steps, for undo and redo
 };
 
 } // namespace rv47

@@ -21,7 +21,7 @@ GridCell cellAfterFrequencyEnter(GridCell current) {
     return {current.row, current.column + 1};
 }
 
-GridCell cellAfterChoiceEnter(const ChannelTable& table, GridCell current) {
+GridCell cellAfterChoiceEnter(const ChannelTable& table, GridCell current, bool allColumnsShown) {
     const int lastRow = table.rows() - 1;
     GridCell next = current;
     do {
@@ -33,7 +33,7 @@ GridCell cellAfterChoiceEnter(const ChannelTable& table, GridCell current) {
         } else {
             ++next.column;
         }
-    } while (isHiddenGridColumn(next.column));
+    } while (!allColumnsShown && isHiddenGridColumn(next.column));
     return next;
 }
 

@@ -27,7 +27,9 @@ GridCell cellAfterFrequencyEnter(GridCell current);
 /// The cell after Enter in a tone or option editor: the next shown column,
 /// past the encode tone of a channel without a transmit frequency; after the
 /// last column the receive frequency of the next channel, from the last
-/// channel back to the first.
-GridCell cellAfterChoiceEnter(const ChannelTable& table, GridCell current);
+/// channel back to the first. The hidden columns count as shown while the
+/// window shows all columns.
+GridCell cellAfterChoiceEnter(const ChannelTable& table, GridCell current,
+                              bool allColumnsShown = false);
 
 } // namespace rv47

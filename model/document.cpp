@@ -2,6 +2,7 @@
 
 #include "model/app_state.h"
 #include "model/channel_table.h"
+#include "model/document_history.h"
 #include "model/numbers.h"
 #include "model/settings.h"
 #include "model/strings.h"
@@ -82,6 +83,7 @@ void startupState(AppState& state, const AppSettings& settings) {
     // write right away would carry band 0 - 0.
     StoreBandLimits(state);
     SetImageDefaults(state);
+    startHistory(state);
 }
 
 } // namespace rv47

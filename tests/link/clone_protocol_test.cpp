@@ -1,4 +1,4 @@
-// Message bytes, the step table and the reply rules of the clone protocol.
+// Message bytes, the row orders and the reply rules of the clone protocol.
 
 #include "link/clone_protocol.h"
 #include "link/port_list.h"
@@ -39,48 +39,62 @@ Bytes fullWrite(int row, const RadioImage& image) {
     return b;
 }
 
-struct StepCase {
-    Direction direction;
-    int step;
-    int awaitAck;
-    Bytes bytes; // empty: the full write of the step's row
-    int replyLength;
+struct MessageCase {
+    const char* name;
+    Bytes (*build)(const RadioImage&);
+    Bytes bytes; // empty: the full write of row `row`
+    int row = 0;
 };
 
-void PrintTo(const StepCase& c, std::ostream* os) {
-    *os << (c.direction == Direction::Read ? "read" : "write") << " step " << c.step << " AwaitAck "
-        << c.awaitAck;
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-class StepTable : public ::testing::TestWithParam<StepCase> {};
+class Messages : public ::testing::TestWithParam<MessageCase> {};
 
-TEST_P(StepTable, MessageAndArmedReplyLength) {
+TEST_P(Messages, AreTheseBytes) {
     const auto& c = GetParam();
     const RadioImage image = imageWithRows();
-    const StepMessage m = stepMessage(c.direction, c.step, c.awaitAck, image);
-    EXPECT_EQ(m.bytes, c.bytes.empty() ? fullWrite(c.step - 2, image) : c.bytes);
-    EXPECT_EQ(m.replyLength, c.replyLength);
+    EXPECT_EQ(c.build(image), c.bytes.empty() ? fullWrite(c.row, image) : c.bytes);
 }
 
 const Bytes kHs{'Q', 'P', '-', 'R', 'V', '4', '7'};
 
 INSTANTIATE_TEST_SUITE_P(
-    Steps, StepTable,
+    Protocol, Messages,
     ::testing::Values(
-        StepCase{Direction::Read, 0, 1, kHs, 1}, StepCase{Direction::Write, 0, 1, kHs, 1},
-        StepCase{Direction::Read, 1, 0, {0x02}, 16}, StepCase{Direction::Write, 1, 0, {0x02}, 16},
-        StepCase{Direction::Read, 1, 1, {0x06}, 1}, StepCase{Direction::Write, 1, 1, {0x06}, 1},
-        StepCase{Direction::Read, 2, 0, {0x52, 0x00, 0x00, 0x10}, 20},
-        StepCase{Direction::Read, 2, 1, {0x06}, 1},
-        StepCase{Direction::Read, 109, 0, {0x52, 0x06, 0xB0, 0x10}, 20},
-        StepCase{Direction::Read, 4, 0, {0x52, 0x00, 0x20, 0x10}, 20}, // empty row: read whole
-        StepCase{Direction::Write, 4, 1, {0x57, 0x00, 0x20, 0x01, 0xFF}, 1},
-        StepCase{Direction::Write, 2, 1, {}, 1},
-        StepCase{Direction::Write, 7, 1, {}, 1},   // 0xFF in column 3 only
-        StepCase{Direction::Write, 101, 1, {}, 1}, // row 99 whole despite 0xFF
-        StepCase{Direction::Write, 109, 1, {}, 1}, StepCase{Direction::Read, 110, 1, {0x45}, 0},
-        StepCase{Direction::Write, 110, 1, {0x45}, 0},
-        StepCase{Direction::Read, 110, 0, {0x45}, 0}));
+        MessageCase{"Handshake", [](const RadioImage&) { return handshakeMessage(); }, kHs},
+        MessageCase{
+            "IdentRequest", [](const RadioImage&) { return identRequestMessage(); }, {0x02}},
+        MessageCase{"Ack", [](const RadioImage&) { return ackMessage(); }, {0x06}},
+        MessageCase{"EndMark", [](const RadioImage&) { return endMarkMessage(); }, {0x45}},
+        MessageCase{
+            "ReadRow0", [](const RadioImage&) { return readRequest(0); }, {0x52, 0x00, 0x00, 0x10}},
+        MessageCase{"ReadRow107",
+                    [](const RadioImage&) { return readRequest(107); },
+                    {0x52, 0x06, 0xB0, 0x10}},
+        // An empty channel row is read whole all the same.
+        MessageCase{"ReadEmptyRow",
+                    [](const RadioImage&) { return readRequest(2); },
+                    {0x52, 0x00, 0x20, 0x10}},
+        MessageCase{"WriteEmptyChannel",
+                    [](const RadioImage& i) { return writeMessage(2, i); },
+                    {0x57, 0x00, 0x20, 0x01, 0xFF}},
+        MessageCase{"WriteRow0", [](const RadioImage& i) { return writeMessage(0, i); }, {}, 0},
+        MessageCase{
+            "WriteFFInColumn3Only", [](const RadioImage& i) { return writeMessage(5, i); }, {}, 5},
+        MessageCase{"WriteSettingsRowWhole",
+                    [](const RadioImage& i) { return writeMessage(99, i); },
+                    {},
+                    99},
+        MessageCase{
+            "WriteRow107", [](const RadioImage& i) { return writeMessage(107, i); }, {}, 107}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CloneProtocol, ByteTimeIsElevenBitsAtNineThousandSixHundred) {
+    EXPECT_EQ(kByteTime.count(), 1145833);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(lineTime(20)).count(), 22916);
+}
 
 TEST(CloneProtocol, ShortWriteOnlyForChannelRows) {
     RadioImage image;

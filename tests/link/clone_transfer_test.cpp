@@ -77,7 +77,7 @@ protected:
                                link.user);
         link.run(transfer);
         EXPECT_FALSE(link.stuck);
-        last = transfer.steps();
+        last = transfer.state();
         return transfer.outcome();
     }
 
@@ -96,7 +96,7 @@ protected:
         return ports;
     }
 
-    CloneTransfer::Steps last;
+    CloneTransfer::State last;
 };
 
 // ---- Reading --------------------------------------------------------------
@@ -114,7 +114,8 @@ class ReadOrderTest : public TransferTest, public ::testing::WithParamInterface<
 
 TEST_P(ReadOrderTest, RequestsTheChannelRowsThenTheFixedBlock) {
     const auto& c = GetParam();
-    const sim::Memory memory = patternMemory(12);
+    const int countByte = 12;
+    const sim::Memory memory = patternMemory(countByte);
     addRadio(1, memory, radioWith(c.identChannels));
     const RadioImage before = state.Image;
 
@@ -123,11 +124,14 @@ TEST_P(ReadOrderTest, RequestsTheChannelRowsThenTheFixedBlock) {
     EXPECT_EQ(rowsRequested(clone::kReadCommand), c.rows);
     for (int r = 0; r < kRowCount; ++r) {
         const bool moved = std::find(c.rows.begin(), c.rows.end(), r) != c.rows.end();
+        const auto row = state.Image.row(r);
         if (moved)
             EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+        else if (r < countByte) // shown in the grid, but the radio did not send it
+            EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](auto b) { return b == 0xFF; }))
+                << "row " << r << " should be an empty channel";
         else
-            EXPECT_TRUE(std::equal(state.Image.row(r).begin(), state.Image.row(r).end(),
-                                   before.row(r).begin()))
+            EXPECT_TRUE(std::equal(row.begin(), row.end(), before.row(r).begin()))
                 << "row " << r << " should be untouched";
     }
     // Exactly one end mark, last, and the port closed after it.
@@ -303,7 +307,9 @@ TEST_P(ProgressTest, EndsAtItsMaximumWithoutPassingIt) {
     addRadio(1, patternMemory(c.channels), radioWith(c.channels));
     state.GridRows = c.channels + 1;
     ASSERT_EQ(run(c.direction), CloneTransfer::Outcome::Completed);
-    EXPECT_EQ(link.user.maxima.front(), c.direction == 0 ? 108 : 106);
+    // A write knows its rows from the start; a read until the identification
+    // shows the whole image.
+    EXPECT_EQ(link.user.maxima.front(), c.direction == 0 ? 108 : c.maximum);
     EXPECT_EQ(link.user.maximum, c.maximum);
     EXPECT_EQ(link.user.value, c.maximum);
     EXPECT_EQ(link.user.overruns, 0);
@@ -313,9 +319,9 @@ TEST_P(ProgressTest, EndsAtItsMaximumWithoutPassingIt) {
 INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, ProgressTest,
                          ::testing::Values(ProgressCase{0, 12, 21}, ProgressCase{0, 0, 108},
                                            ProgressCase{0, 99, 108}, ProgressCase{0, 1, 10},
-                                           ProgressCase{1, 16, 22}, ProgressCase{1, 3, 9},
-                                           ProgressCase{1, 2, 8}, ProgressCase{1, 1, 7},
-                                           ProgressCase{1, 99, 105}));
+                                           ProgressCase{1, 16, 25}, ProgressCase{1, 3, 12},
+                                           ProgressCase{1, 2, 11}, ProgressCase{1, 1, 10},
+                                           ProgressCase{1, 0, 9}, ProgressCase{1, 99, 108}));
 
 TEST_F(TransferTest, TextsFollowTheLanguage) {
     state.LanguageIndex = 1;
@@ -459,7 +465,7 @@ TEST_P(StrayTest, UpToTwentyStrayBytesBeforeTheHandshakeAckAreIgnored) {
     const auto hs = link.sentStartingWith('Q');
     ASSERT_EQ(static_cast<int>(hs.size()), 1 + c.retries);
     if (c.retries > 0) {
-        // The 21st byte fails at once: no 300 ms time-out.
+        // The 21st byte fails at once: no 300 ms time-out, only the quiet wait.
         EXPECT_LT(hs[1].at - hs[0].at, 100 * kMs);
     }
 }
@@ -538,17 +544,17 @@ INSTANTIATE_TEST_SUITE_P(
         LostReplyCase{"ReadReplyRow2", 0, {sim::FaultKind::Drop, 8}, clone::kReadCommand, 2, 2},
         LostReplyCase{
             "LateReadReply", 0, {sim::FaultKind::Delay, 6, 310}, clone::kReadCommand, 1, 2},
-        // A late Ack must not be taken for the answer to the Ack sent again.
-        // A read of 6 channels sends 16 Acks.
-        LostReplyCase{"LateAck", 0, {sim::FaultKind::Delay, 5, 310}, clone::kAck, -1, 17},
-        LostReplyCase{"LostAck", 0, {sim::FaultKind::Drop, 9}, clone::kAck, -1, 17},
+        // A failed Ack after a row's data asks for the row again.
+        LostReplyCase{"LateAck", 0, {sim::FaultKind::Delay, 5, 310}, clone::kReadCommand, 0, 2},
+        LostReplyCase{"LostAck", 0, {sim::FaultKind::Drop, 9}, clone::kReadCommand, 2, 2},
+        LostReplyCase{"LostIdentAck", 0, {sim::FaultKind::Drop, 3}, clone::kIdentRequest, -1, 2},
         // writes: 1 handshake, 2 ident, 3 ack, then one message per row
         LostReplyCase{"WriteIdentReply", 1, {sim::FaultKind::Drop, 2}, clone::kIdentRequest, -1, 2},
         LostReplyCase{"WriteAck", 1, {sim::FaultKind::Drop, 5}, clone::kWriteCommand, 1, 2},
         LostReplyCase{
             "WrongWriteAck", 1, {sim::FaultKind::Wrong, 4, 0x15}, clone::kWriteCommand, 0, 2},
         LostReplyCase{
-            "LateWriteAck", 1, {sim::FaultKind::Delay, 6, 320}, clone::kWriteCommand, 2, 2}),
+            "LateWriteAck", 1, {sim::FaultKind::Delay, 6, 400}, clone::kWriteCommand, 2, 2}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(TransferTest, WrongReplyToAWriteFailsAtOnce) {
@@ -598,6 +604,224 @@ TEST_F(TransferTest, CancelAfterTheHandshakeKeepsThePortTheScanFound) {
     EXPECT_EQ(state.PortNumber, 3);
     EXPECT_EQ(link.user.panels, std::vector<std::string>({"COM1", "COM3"}));
 }
+
+// ---- Resynchronising after faults -------------------------------------------
+
+// Messages of a read: 1 handshake, 2 ident, 3 its Ack, then per row a
+// request and an Ack (4 and 5 for row 0, 6 and 7 for row 1, ...).
+
+TEST_F(TransferTest, ReadWithALateAckKeepsEveryRowExact) {
+    // The radio answers the host's Ack after row 1 400 ms late: by then the
+    // host has timed out and asked for the row again, and both answers come.
+    const sim::Memory memory = patternMemory(6);
+    addRadio(1, memory, radioWith(6, {{sim::FaultKind::Delay, 7, 400}}));
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+
+    for (int r : concat(range(0, 5), range(99, 107)))
+        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+    // Row 1 was asked for once more: the late Ack and the answer came in
+    // together, and the answer's bytes agree with the row's first reading.
+    std::vector<int> rows = rowsRequested(clone::kReadCommand);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 2);
+    EXPECT_EQ(last.RetryCount, 1);
+    EXPECT_EQ(link.user.completions.size(), 1u);
+    // The bar never fell back on the retries and ended full.
+    EXPECT_TRUE(std::is_sorted(link.user.values.begin(), link.user.values.end()));
+    EXPECT_EQ(link.user.value, 15);
+    EXPECT_EQ(link.user.maximum, 15);
+}
+
+TEST_F(TransferTest, LateAckInFrontOfAShortAnswerIsNotTakenForARow) {
+    // The late Ack and the repeated request's answer, one byte short, add up
+    // to 20 bytes: the row's data one byte off. It does not match the row's
+    // first reading, so the row is asked for until two readings agree.
+    const sim::Memory memory = patternMemory(8);
+    addRadio(1, memory,
+             radioWith(8, {{sim::FaultKind::Delay, 5, 400}, {sim::FaultKind::Short, 6}}));
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+
+    for (int r : concat(range(0, 7), range(99, 107)))
+        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+    std::vector<int> rows = rowsRequested(clone::kReadCommand);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), 0), 3);
+}
+
+TEST_F(TransferTest, WriteWithALateAckCompletesOnceWithEveryRowOnTheRadio) {
+    auto radio = addRadio(1, patternMemory(6), radioWith(-1, {{sim::FaultKind::Delay, 6, 400}}));
+    for (std::size_t a = 0; a < kImageSize; ++a)
+        state.Image.at(a) = static_cast<std::uint8_t>(a % 251);
+    state.GridRows = 7;
+    const RadioImage image = state.Image;
+
+    ASSERT_EQ(run(1), CloneTransfer::Outcome::Completed);
+
+    for (int r : concat(range(0, 5), range(99, 107)))
+        EXPECT_TRUE(rowEquals(radio->memory(), image, r)) << "row " << r;
+    ASSERT_EQ(link.user.completions.size(), 1u);
+    EXPECT_EQ(link.user.completions[0].text, "Writing completed!");
+    EXPECT_EQ(link.sentStartingWith(clone::kEndMark).size(), 1u);
+    EXPECT_EQ(link.line.sent.back().bytes, clone::endMarkMessage());
+    EXPECT_TRUE(link.user.partlyWritten.empty());
+}
+
+TEST_F(TransferTest, DuplicatedAckIsNotTakenForTheNextReply) {
+    // The second copy of the Ack after row 0 arrives while the request for
+    // row 1 is still on its way to the radio: it cannot be the answer.
+    const sim::Memory memory = patternMemory(6);
+    addRadio(1, memory, radioWith(6, {{sim::FaultKind::Duplicate, 5}}));
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+
+    EXPECT_EQ(last.RetryCount, 1);
+    std::vector<int> rows = rowsRequested(clone::kReadCommand);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 2);
+    for (int r : concat(range(0, 5), range(99, 107)))
+        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+}
+
+TEST_F(TransferTest, AnswerAfterTheEndMarkIsIgnored) {
+    // The last Ack of a 2-channel read (message 25) comes twice; the second
+    // copy arrives after the end mark went out.
+    addRadio(1, patternMemory(2), radioWith(2, {{sim::FaultKind::Duplicate, 25}}));
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+    EXPECT_EQ(last.RetryCount, 0);
+    EXPECT_EQ(link.user.completions.size(), 1u);
+    EXPECT_EQ(link.user.readsApplied, 1);
+    EXPECT_EQ(link.sentStartingWith(clone::kEndMark).size(), 1u);
+}
+
+// On a clean line the next message goes out the moment the reply is in;
+// only the end mark waits for the next tick.
+TEST_F(TransferTest, NoWaitBetweenAReplyAndTheNextMessage) {
+    addRadio(1, patternMemory(4), radioWith(4));
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+    const auto& sent = link.line.sent;
+    ASSERT_EQ(sent.size(), 3u + 2u * 13u + 1u);
+    for (std::size_t i = 1; i + 1 < sent.size(); ++i) {
+        const std::size_t reply = sent[i - 1].bytes.size() == 7  ? 1
+                                  : sent[i - 1].bytes[0] == 0x02 ? 16
+                                  : sent[i - 1].bytes[0] == 0x52 ? 20
+                                                                 : 1;
+        EXPECT_EQ(sent[i].at - sent[i - 1].at,
+                  static_cast<Micros>(sent[i - 1].bytes.size() + reply) * test::kByteTime)
+            << "message " << i;
+    }
+    // The sender tick ran twice: for the handshake and for the end mark.
+    EXPECT_EQ(link.tmrSend.fires, 2);
+}
+
+TEST_F(TransferTest, ChannelRowsShownButNotSentHoldEmptyChannels) {
+    // The radio reports 150 channels (read as 16); its count byte says 40.
+    const sim::Memory memory = patternMemory(40);
+    addRadio(1, memory, radioWith(150));
+    const RadioImage before = state.Image;
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+
+    EXPECT_EQ(state.GridRows, 41);
+    for (int r = 0; r < kRowCount; ++r) {
+        const auto row = state.Image.row(r);
+        if (r < 16 || (r >= 99 && r <= 107))
+            EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+        else if (r < 40)
+            EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](auto b) { return b == 0xFF; }))
+                << "row " << r;
+        else
+            EXPECT_TRUE(std::equal(row.begin(), row.end(), before.row(r).begin())) << "row " << r;
+    }
+}
+
+struct StopCase {
+    std::string name;
+    int language;
+    std::vector<sim::Fault> faults; // none and no radio: a silent port
+    bool radio;
+    std::deque<RetryAnswer> answers;
+    CloneTransfer::Outcome outcome;
+    std::string warning; // empty: no warning
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteThatStops : public TransferTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(WriteThatStops, SaysWhenTheRadioIsPartlyWritten) {
+    const auto& c = GetParam();
+    state.LanguageIndex = c.language;
+    if (c.radio)
+        addRadio(1, patternMemory(6), radioWith(-1, c.faults));
+    else
+        addSilentPort(1);
+    state.GridRows = 7;
+    link.user.answers = c.answers;
+
+    EXPECT_EQ(run(1), c.outcome);
+
+    if (c.warning.empty()) {
+        EXPECT_TRUE(link.user.partlyWritten.empty());
+    } else {
+        ASSERT_EQ(link.user.partlyWritten.size(), 1u);
+        EXPECT_EQ(link.user.partlyWritten[0].text, c.warning);
+        EXPECT_EQ(link.user.partlyWritten[0].title, c.language ? "注意" : "Caution");
+    }
+    EXPECT_TRUE(link.user.closed);
+}
+
+const std::string kPartlyWritten = "Writing did not complete: the radio now holds a partly written "
+                                   "memory. Write to the radio again before you use it.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, WriteThatStops,
+    ::testing::Values(
+        // messages: 1 handshake, 2 ident, 3 its Ack, then one per row (4 = row 0)
+        StopCase{"HangUpAfterRowsWentOut",
+                 0,
+                 {{sim::FaultKind::Hangup, 8}},
+                 true,
+                 {RetryAnswer::Cancel},
+                 CloneTransfer::Outcome::Cancelled,
+                 kPartlyWritten},
+        StopCase{"InChinese",
+                 1,
+                 {{sim::FaultKind::Hangup, 8}},
+                 true,
+                 {RetryAnswer::Cancel},
+                 CloneTransfer::Outcome::Cancelled,
+                 "写入未完成：对讲机内的数据只写入了一部分。请在使用前重新写入对讲机。"},
+        // The second attempt ends before any row; the first one's rows are out.
+        StopCase{"CancelAfterRetryingFromTheStart",
+                 0,
+                 {{sim::FaultKind::Hangup, 5}, {sim::FaultKind::Hangup, 6}},
+                 true,
+                 {RetryAnswer::Retry, RetryAnswer::Cancel},
+                 CloneTransfer::Outcome::Cancelled,
+                 kPartlyWritten},
+        StopCase{"HangUpBeforeTheFirstRow",
+                 0,
+                 {{sim::FaultKind::Hangup, 2}},
+                 true,
+                 {RetryAnswer::Cancel},
+                 CloneTransfer::Outcome::Cancelled,
+                 ""},
+        StopCase{"SilentRadio",
+                 0,
+                 {},
+                 false,
+                 {RetryAnswer::Cancel},
+                 CloneTransfer::Outcome::Cancelled,
+                 ""},
+        StopCase{"RetryCompletes",
+                 0,
+                 {{sim::FaultKind::Hangup, 8}},
+                 true,
+                 {RetryAnswer::Retry},
+                 CloneTransfer::Outcome::Completed,
+                 ""}),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace rv47

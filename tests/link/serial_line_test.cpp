@@ -90,6 +90,7 @@ protected:
     FarEnd far{dir / "radio"};
     QtSerialLine line;
     std::vector<Bytes> replies;
+    std::vector<std::chrono::microseconds> sinceSend;
     std::vector<std::string> failures;
     static constexpr int kPort = 41;
 
@@ -97,7 +98,10 @@ protected:
         ASSERT_TRUE(far.ok());
         mapPort(kPort, QString::fromStdString((dir / "radio").string()), false);
         line.setHandlers(
-            [this](std::span<const std::uint8_t> r) { replies.emplace_back(r.begin(), r.end()); },
+            [this](std::span<const std::uint8_t> r, std::chrono::microseconds t) {
+                replies.emplace_back(r.begin(), r.end());
+                sinceSend.push_back(t);
+            },
             [this](const std::string& e) { failures.push_back(e); });
         std::string error;
         ASSERT_TRUE(line.open(kPort, "9600,N,8,2", error)) << error;
@@ -149,24 +153,37 @@ TEST_F(SerialLineTest, StaysArmedAfterAHandover) {
     EXPECT_EQ(replies[2], Bytes{0x06});
 }
 
-TEST_F(SerialLineTest, FlushWaitsForTheLineToFallSilentAndDropsWhatCame) {
-    far.send({0x01, 0x02});
+TEST_F(SerialLineTest, FlushDropsWhatCameAndDisarms) {
+    line.arm(4);
+    far.send({0x01, 0x02, 0x03});
     settle(30);
-    // A late reply still trickling in while the line is emptied.
-    std::thread late([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
-        far.send({0x03});
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        far.send({0x04});
-    });
-    line.flush(std::chrono::milliseconds(40));
-    late.join();
+    line.flush();
     line.arm(1);
-    settle(100);
+    settle(50);
     EXPECT_TRUE(replies.empty());
     far.send({0x06});
     ASSERT_TRUE(waitFor([&] { return !replies.empty(); }));
-    EXPECT_EQ(replies[0], Bytes{0x06});
+    EXPECT_EQ(replies, std::vector<Bytes>{{0x06}});
+}
+
+// The machine tells a reply from the rest of an earlier answer by when its
+// first byte came: never before the message that asks for it.
+TEST_F(SerialLineTest, ReplyTimeCountsFromTheLastSend) {
+    line.arm(2);
+    far.send({0x11}); // in before the message goes out
+    settle(30);
+    line.send(Bytes{0x52});
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    far.send({0x22});
+    ASSERT_TRUE(waitFor([&] { return !replies.empty(); }));
+    EXPECT_EQ(replies[0], (Bytes{0x11, 0x22}));
+    EXPECT_LT(sinceSend[0].count(), 0);
+
+    line.send(Bytes{0x06});
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    far.send({0x33, 0x44});
+    ASSERT_TRUE(waitFor([&] { return replies.size() == 2; }));
+    EXPECT_GE(sinceSend[1], std::chrono::milliseconds(40));
 }
 
 TEST_F(SerialLineTest, FarEndHangingUpClosesTheLineAndIsReportedOnce) {

@@ -49,7 +49,10 @@ public:
     std::optional<Micros> nextDue() const {
         return active_ ? std::optional<Micros>(due_) : std::nullopt;
     }
+    int fires = 0;
+
     void fire() {
+        ++fires;
         const auto generation = generation_;
         if (onTick_)
             onTick_();
@@ -86,6 +89,9 @@ public:
     std::map<int, FakePort> ports;
     std::vector<SentMessage> sent;
     std::vector<Micros> flushes;
+    int deliveries = 0;
+    /// Changes the radio's answer to message n (1 = the first it received).
+    std::function<void(int n, sim::Answer& answer)> spoil;
 
     void setHandlers(ReceiveHandler onReceive, FailureHandler onFailure) override {
         onReceive_ = std::move(onReceive);
@@ -115,26 +121,17 @@ public:
         failureAt_.reset();
         lineFreeOut_ = lineFreeIn_ = 0;
     }
-    void flush(std::chrono::milliseconds quiet) override {
+    /// Drops what has arrived; bytes still on their way come in later.
+    void flush() override {
         armed_ = 0;
         flushes.push_back(clock_.now);
-        const Micros q = quiet.count() * kMs;
-        if (q > 0) {
-            // Wait until nothing has come for the quiet time.
-            Micros quietFrom = clock_.now;
-            for (const auto& [at, byte] : pending_) {
-                if (at > quietFrom + q)
-                    break;
-                quietFrom = std::max(quietFrom, at);
-            }
-            clock_.now = quietFrom + q;
-        }
         arrive(clock_.now);
         received_.clear();
     }
     void send(std::span<const std::uint8_t> bytes) override {
         if (!isOpen())
             return;
+        lastSend_ = clock_.now;
         sent.push_back({open_, clock_.now, clone::Bytes(bytes.begin(), bytes.end())});
         auto& radio = ports[open_].radio;
         if (!radio || (failureAt_ && clock_.now >= *failureAt_))
@@ -145,6 +142,8 @@ public:
             auto answer = radio->receive(b);
             if (!answer)
                 continue;
+            if (spoil)
+                spoil(radio->messageCount(), *answer);
             Micros t = std::max(at + answer->delayMs * kMs, lineFreeIn_);
             for (std::uint8_t r : answer->bytes) {
                 t += kByteTime;
@@ -175,7 +174,7 @@ public:
     bool arrive(Micros now) {
         bool moved = false;
         while (!pending_.empty() && pending_.front().first <= now) {
-            received_.push_back(pending_.front().second);
+            received_.push_back(pending_.front());
             pending_.pop_front();
             moved = true;
         }
@@ -185,10 +184,14 @@ public:
     bool act(Micros now) {
         const bool moved = arrive(now);
         if (isOpen() && armed_ > 0 && static_cast<int>(received_.size()) >= armed_) {
-            clone::Bytes reply(received_.begin(), received_.begin() + armed_);
+            clone::Bytes reply;
+            for (int i = 0; i < armed_; ++i)
+                reply.push_back(received_[static_cast<std::size_t>(i)].second);
+            const std::chrono::microseconds sinceSend(received_.front().first - lastSend_);
             received_.erase(received_.begin(), received_.begin() + armed_);
+            ++deliveries;
             if (onReceive_)
-                onReceive_(reply);
+                onReceive_(reply, sinceSend);
             return true;
         }
         if (failureAt_ && *failureAt_ <= now) {
@@ -208,7 +211,8 @@ private:
     int armed_ = 0;
     std::string settings_;
     std::deque<std::pair<Micros, std::uint8_t>> pending_;
-    std::deque<std::uint8_t> received_;
+    std::deque<std::pair<Micros, std::uint8_t>> received_;
+    Micros lastSend_ = 0;
     std::optional<Micros> failureAt_;
     Micros lineFreeOut_ = 0;
     Micros lineFreeIn_ = 0;
@@ -230,11 +234,13 @@ public:
     int maximum = -1;
     int value = -1;
     std::vector<int> maxima;
+    std::vector<int> values;
     int overruns = 0; // times the bar's value stood above its maximum
     std::vector<std::string> panels;
     std::vector<TransferMessage> questions;
     std::vector<TransferMessage> portErrors;
     std::vector<TransferMessage> completions;
+    std::vector<TransferMessage> partlyWritten;
     std::vector<std::string> linesLost;
     int readsApplied = 0;
     bool closed = false;
@@ -248,6 +254,7 @@ public:
     }
     void setProgressValue(int v) override {
         value = v;
+        values.push_back(v);
         if (value > maximum)
             ++overruns;
     }
@@ -265,6 +272,7 @@ public:
         return a;
     }
     void showCompleted(const TransferMessage& m) override { completions.push_back(m); }
+    void showPartlyWritten(const TransferMessage& m) override { partlyWritten.push_back(m); }
     void readApplied() override { ++readsApplied; }
     void closeWindow() override { closed = true; }
     void lineLost(const std::string& e) override { linesLost.push_back(e); }
@@ -280,11 +288,13 @@ public:
     FakePortList portList;
     ScriptedUser user;
     bool stuck = false;
+    int events = 0; // turns of the loop
 
     /// Runs until the window closes, nothing is left to happen, or the limit.
     void run(CloneTransfer& transfer, Micros limit = 3600 * 1000 * kMs) {
         transfer.start();
         while (!user.closed && clock.now < limit) {
+            ++events;
             if (line.act(clock.now))
                 continue;
             std::optional<Micros> next = line.nextEvent();

@@ -51,5 +51,13 @@ TEST(ChannelGridRules, EnterAfterAChoiceSkipsHiddenColumnsAndWraps) {
     EXPECT_EQ(cellAfterFrequencyEnter({2, col::kRxFreq}), (GridCell{2, col::kTxFreq}));
 }
 
+TEST(ChannelGridRules, EnterTakesTheHiddenColumnsWhileAllAreShown) {
+    const ChannelTable t = threeChannels();
+    EXPECT_EQ(cellAfterChoiceEnter(t, {1, col::kEncTone}, true), (GridCell{1, col::kPower}));
+    EXPECT_EQ(cellAfterChoiceEnter(t, {2, col::kDecTone}, true), (GridCell{2, col::kPower}));
+    EXPECT_EQ(cellAfterChoiceEnter(t, {1, col::kScanAdd}, true), (GridCell{1, col::kOption}));
+    EXPECT_EQ(cellAfterChoiceEnter(t, {3, col::kScramblerNo}, true), (GridCell{1, col::kRxFreq}));
+}
+
 } // namespace
 } // namespace rv47

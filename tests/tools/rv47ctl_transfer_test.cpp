@@ -1,5 +1,7 @@
 // rv47ctl read and write against the radio simulator on a pseudo-terminal:
-// the bytes that arrive, with and without faults on the line.
+// the bytes that arrive, with and without faults on the line, and a small
+// fault campaign end to end (real time, so a sample of the one in
+// tests/link).
 
 #include "link/clone_protocol.h"
 #include "model/app_state.h"
@@ -167,11 +169,13 @@ class Rv47ctlTransfer : public ::testing::Test {
 protected:
     test::TempDir dir;
 
-    ToolRun run(const std::vector<std::string>& args) const {
+    ToolRun run(const std::vector<std::string>& args, const fs::path& workingFolder = {}) const {
         const fs::path outFile = dir / "tool.out";
         const fs::path errFile = dir / "tool.err";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        if (!workingFolder.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
@@ -226,13 +230,14 @@ TEST_P(ReadOverTheLine, DataFileHoldsExactlyTheRadiosRows) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReadOverTheLine,
                          ::testing::Values(LineCase{"Clean", {}},
-                                           LineCase{"AtLineRate", {"--pace"}},
                                            LineCase{"LostIdentReply", {"--fault", "drop@2"}},
                                            LineCase{"LostReadReply", {"--fault", "drop@4"}},
                                            LineCase{"ShortReadReply", {"--fault", "short@6:19"}},
                                            LineCase{"LateReadReply", {"--fault", "delay@8:310"}},
                                            LineCase{"LateAck", {"--fault", "delay@9:310"}},
                                            LineCase{"WrongAck", {"--fault", "wrong@5:0x15"}},
+                                           LineCase{"LateAckAfterARow", {"--fault", "delay@7:400"}},
+                                           LineCase{"DuplicatedAck", {"--fault", "dup@5"}},
                                            LineCase{"StrayBeforeHandshakeAck", {"--stray", "5"}}),
                          [](const auto& info) { return info.param.name; });
 
@@ -364,21 +369,219 @@ TEST_P(WriteOverTheLine, RadioHoldsTheFilesRowsAndKeepsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, WriteOverTheLine,
                          ::testing::Values(LineCase{"Clean", {}},
-                                           LineCase{"AtLineRate", {"--pace"}},
                                            LineCase{"LostAck", {"--fault", "drop@6"}},
                                            LineCase{"WrongAck", {"--fault", "wrong@8:0x15"}},
-                                           LineCase{"LateAck", {"--fault", "delay@5:320"}}),
+                                           LineCase{"LateAck", {"--fault", "delay@5:400"}}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(Rv47ctlTransfer, WriteToARadioThatHangsUpFailsWithAnError) {
+struct StopCase {
+    std::string name;
+    std::string hangUpAfter; // message
+    std::vector<std::string> toolOptions;
+    std::string partlyWritten; // empty: not said
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteThatStopsOnTheLine : public Rv47ctlTransfer,
+                                public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(WriteThatStopsOnTheLine, FailsAndSaysWhetherTheRadioIsPartlyWritten) {
+    const auto& c = GetParam();
     RadioImage file = newImage();
     ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
-    Simulator sim(dir.path(), patternMemory(2, 5), {"--hangup-after", "8"});
+    Simulator sim(dir.path(), patternMemory(2, 5), {"--hangup-after", c.hangUpAfter});
     ASSERT_TRUE(sim.ready());
-    const ToolRun r = run({"write", (dir / "write.tw").string(), "--port", sim.link().string()});
+    std::vector<std::string> args{"write", (dir / "write.tw").string(), "--port",
+                                  sim.link().string()};
+    args.insert(args.end(), c.toolOptions.begin(), c.toolOptions.end());
+
+    const ToolRun r = run(args);
+
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("did not complete"), std::string::npos) << r.err;
+    if (c.partlyWritten.empty()) {
+        EXPECT_EQ(r.err.find("partly"), std::string::npos) << r.err;
+    } else {
+        EXPECT_NE(r.err.find(c.partlyWritten), std::string::npos) << r.err;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HangUps, WriteThatStopsOnTheLine,
+    ::testing::Values(
+        // messages: 1 handshake, 2 ident, 3 its Ack, then one per row
+        StopCase{"AfterRowsWentOut", "8", {}, "the radio now holds a partly written memory"},
+        StopCase{"InChinese", "8", {"--lang", "zh"}, "对讲机内的数据只写入了一部分"},
+        StopCase{"BeforeTheFirstRow", "2", {}, ""}),
+    [](const auto& info) { return info.param.name; });
+
+// A path is opened as given, from the working folder, and named in messages
+// as it was typed.
+TEST_F(Rv47ctlTransfer, RelativePortPathIsOpenedFromTheWorkingFolder) {
+    const RadioImage::Bytes radio = patternMemory(4, 3);
+    Simulator sim(dir.path(), radio, {});
+    ASSERT_TRUE(sim.ready());
+    const std::string up = "../" + dir.path().filename().string() + "/radio";
+    for (const std::string& port : {std::string("radio"), std::string("./radio"), up}) {
+        SCOPED_TRACE(port);
+        const ToolRun r = run({"read", "--port", port, "-o", "read.tw"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadDataFile(dir / "read.tw").image, expectedRead(radio, 3));
+        fs::remove(dir / "read.tw");
+    }
+}
+
+TEST_F(Rv47ctlTransfer, PortErrorNamesThePathAsTyped) {
+    fs::create_directory(dir / "cables");
+    const ToolRun r = run({"read", "--port", "cables/none", "-o", "read.tw"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cables/none"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("COM"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("/dev/"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "read.tw"));
+}
+
+struct VerifyCase {
+    std::string name;
+    std::vector<std::string> simOptions;
+    int status;
+    std::string says;
+};
+
+void PrintTo(const VerifyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadVerify : public Rv47ctlTransfer, public ::testing::WithParamInterface<VerifyCase> {};
+
+TEST_P(ReadVerify, ComparesTwoReadsRowByRow) {
+    const auto& c = GetParam();
+    const RadioImage::Bytes radio = patternMemory(9, 12);
+    Simulator sim(dir.path(), radio, c.simOptions);
+    ASSERT_TRUE(sim.ready());
+    const fs::path out = dir / "read.tw";
+
+    const ToolRun r = run({"read", "--verify", "--port", sim.link().string(), "-o", out.string()});
+
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(fs::exists(out), c.status == 0);
+    if (c.status == 0) {
+        EXPECT_EQ(ReadDataFile(out).image, expectedRead(radio, 12));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radios, ReadVerify,
+    ::testing::Values(VerifyCase{"Steady", {}, 0, "Both reads agree."},
+                      // The first read takes 46 messages; 50 asks for row 0 the second time.
+                      // A bad byte in a reply is invisible to the protocol; only the
+                      // second read shows it.
+                      VerifyCase{"BadByteInTheSecondRead",
+                                 {"--fault", "corrupt@50:10"},
+                                 1,
+                                 "the two reads differ in row 0 (channel 1); nothing written"},
+                      VerifyCase{"BadByteInRowNinetyNine",
+                                 {"--fault", "corrupt@28:4"},
+                                 1,
+                                 "the two reads differ in row 99; nothing written"}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- The campaign, end to end -------------------------------------------------
+
+struct CampaignCase {
+    std::string name;
+    int direction; // 0 read, 1 write
+    int channels;
+    std::vector<std::string> faults;
+};
+
+void PrintTo(const CampaignCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EndToEndCampaign : public Rv47ctlTransfer,
+                         public ::testing::WithParamInterface<CampaignCase> {};
+
+// Every run ends exact, or failed cleanly: a read wrote nothing, a write
+// sent nothing or said that the radio is partly written.
+TEST_P(EndToEndCampaign, EndsExactOrClean) {
+    const auto& c = GetParam();
+    RadioImage::Bytes radio = patternMemory(13, c.channels);
+    // Acks in the rows, where a reply taken a byte early would show one.
+    for (int r = 0; r < kRowCount; ++r)
+        radio[r * kRowSize + 15] = 0x06;
+    std::vector<std::string> simOptions;
+    for (const std::string& f : c.faults) {
+        simOptions.push_back("--fault");
+        simOptions.push_back(f);
+    }
+    Simulator sim(dir.path(), radio, simOptions);
+    ASSERT_TRUE(sim.ready());
+
+    if (c.direction == 0) {
+        const fs::path out = dir / "read.tw";
+        const ToolRun r = run({"read", "--port", sim.link().string(), "-o", out.string()});
+        if (r.status == 0) {
+            EXPECT_EQ(ReadDataFile(out).image, expectedRead(radio, c.channels)) << "corrupted";
+        } else {
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_FALSE(fs::exists(out));
+        }
+        EXPECT_EQ(r.status, 0) << "a single fault is recovered: " << r.err;
+        return;
+    }
+    RadioImage file;
+    const RadioImage::Bytes fileBytes = patternMemory(31, c.channels);
+    std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
+    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    const ToolRun r = run({"write", (dir / "write.tw").string(), "--port", sim.link().string()});
+    RadioImage expected;
+    std::copy(radio.begin(), radio.end(), expected.bytes().begin());
+    RadioImage sent = file;
+    clone::prepareImageForWrite(sent);
+    for (int row : clone::writeOrder(c.channels))
+        std::copy_n(sent.row(row).begin(), kRowSize, expected.row(row).begin());
+    const Bytes after = sim.memory();
+    const bool right = std::equal(after.begin(), after.end(), expected.bytes().begin());
+    if (r.status == 0) {
+        EXPECT_TRUE(right) << "corrupted";
+    } else {
+        EXPECT_FALSE(right) << "failed although the radio holds the file";
+        const bool untouched = std::equal(after.begin(), after.end(), radio.begin());
+        EXPECT_TRUE(untouched || r.err.find("partly written") != std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.status, 0) << "a single fault is recovered: " << r.err;
+}
+
+// Messages of a read: 1 handshake, 2 ident, 3 its Ack, then per row a request
+// and an Ack (4 and 5 for row 0); of a write: one per row from 4 on.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EndToEndCampaign,
+    ::testing::Values(CampaignCase{"ReadDroppedRow", 0, 8, {"drop@6"}},
+                      CampaignCase{"ReadShortIdent", 0, 8, {"short@2"}},
+                      CampaignCase{"ReadNakAfterRow", 0, 8, {"wrong@9:0x15"}},
+                      CampaignCase{"ReadLate350Ack", 0, 8, {"delay@5:350"}},
+                      CampaignCase{"ReadLate700Row", 0, 1, {"delay@4:700"}},
+                      CampaignCase{"ReadLate1500Ack", 0, 1, {"delay@7:1500"}},
+                      CampaignCase{"ReadDuplicatedRow", 0, 8, {"dup@8"}},
+                      CampaignCase{"ReadDuplicatedHandshakeAck", 0, 8, {"dup@1"}},
+                      CampaignCase{"ReadStrayBeforeRow", 0, 8, {"stray@10:3"}},
+                      CampaignCase{"ReadGarbageBeforeAck", 0, 8, {"garbage@11:5"}},
+                      CampaignCase{"ReadTwoFaults", 0, 8, {"delay@5:400", "dup@12"}},
+                      CampaignCase{"WriteDroppedAck", 1, 8, {"drop@5"}},
+                      CampaignCase{"WriteNak", 1, 8, {"wrong@7:0x15"}},
+                      CampaignCase{"WriteLate350", 1, 8, {"delay@6:350"}},
+                      CampaignCase{"WriteLate700IdentAck", 1, 1, {"delay@3:700"}},
+                      CampaignCase{"WriteLate1500", 1, 1, {"delay@4:1500"}},
+                      CampaignCase{"WriteDuplicatedAck", 1, 8, {"dup@9"}},
+                      CampaignCase{"WriteStrayBeforeAck", 1, 8, {"stray@8:3"}},
+                      CampaignCase{"WriteGarbageBeforeAck", 1, 8, {"garbage@10:5"}},
+                      CampaignCase{"WriteTwoFaults", 1, 8, {"delay@5:400", "garbage@9:4"}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(Rv47ctlTransfer, WriteOfAFileThatIsNotADataFileSendsNothing) {
     writeBytes(dir / "bad.tw", {1, 2, 3, 4});

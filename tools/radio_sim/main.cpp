@@ -48,13 +48,17 @@ constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device 
   --save-raw FILE       save the memory as 1792 raw bytes (SIGUSR1 and at the end)
   --save-tw FILE        save the memory as a .tw data file (SIGUSR1 and at the end)
   --transcript FILE     save one line per message received (SIGUSR1 and at the end)
-  --pace                move bytes at the true line rate (11 bits a byte at 9600 bit/s)
+  --pace                (always on) bytes move at the true line rate, 11 bits a byte
+                        at 9600 bit/s, so no answer starts before its message is in
   --busy-wait           never sleep: see each request the moment it arrives, as the
                         radio does (for benchmarks; keeps one processor busy)
   --silent              never answer
   --stray N             N stray bytes before the Ack of every handshake
   --fault KIND@M[:V]    spoil the answer to message M (1 = first): drop, short[:len],
-                        wrong[:byte], delay:ms, stray:n, hangup (repeatable)
+                        wrong[:byte], delay:ms, stray:n, hangup, dup[:copies],
+                        garbage[:n] (noise with Acks in it before the answer),
+                        corrupt[:index] (one byte of the answer changed);
+                        repeatable
   --hangup-after M      hang up once message M is answered
   --verbose             print every message on stderr
 Prints "ready PATH" on stdout once PATH can be opened.
@@ -68,7 +72,6 @@ struct Options {
     std::string saveRaw;
     std::string saveTw;
     std::string transcript;
-    bool pace = false;
     bool busyWait = false;
     bool verbose = false;
     rv47::sim::RadioOptions radio;
@@ -113,7 +116,7 @@ Options parseArgs(int argc, char** argv) {
         else if (a == "--transcript")
             o.transcript = value();
         else if (a == "--pace")
-            o.pace = true;
+            ; // the line rate is always kept
         else if (a == "--busy-wait")
             o.busyWait = true;
         else if (a == "--silent")
@@ -332,7 +335,7 @@ private:
                 return;
             for (ssize_t i = 0; i < n; ++i) {
                 // A byte is complete one byte time after the line came free.
-                const std::int64_t at = o_.pace ? std::max(now, rxFree_) + kByteNs : now;
+                const std::int64_t at = std::max(now, rxFree_) + kByteNs;
                 rxFree_ = at;
                 inbox_.push_back({at, buf[i]});
             }
@@ -354,7 +357,7 @@ private:
             // not from when we got round to it, so lateness does not add up.
             const std::int64_t start = t.at + static_cast<std::int64_t>(answer->delayMs) * 1000000;
             for (std::uint8_t b : answer->bytes) {
-                const std::int64_t at = o_.pace ? std::max(start, txFree_) + kByteNs : start;
+                const std::int64_t at = std::max(start, txFree_) + kByteNs;
                 txFree_ = at;
                 outbox_.push_back({at, b});
             }
@@ -426,7 +429,7 @@ private:
                 receiveBytes(nowNs());
                 continue;
             }
-            if (o_.pace && next >= 0 && next - nowNs() < kSpinNs) {
+            if (next >= 0 && next - nowNs() < kSpinNs) {
                 // The last stretch to a deadline is waited out awake: a
                 // sleep would overshoot it by tens of microseconds.
                 while (nowNs() < next) {
@@ -438,8 +441,7 @@ private:
             timespec* wait = nullptr;
             if (next >= 0) {
                 std::int64_t d = std::max<std::int64_t>(next - nowNs(), 0);
-                if (o_.pace)
-                    d = std::max<std::int64_t>(d - kSpinNs / 2, 0);
+                d = std::max<std::int64_t>(d - kSpinNs / 2, 0);
                 timeout.tv_sec = static_cast<time_t>(d / 1000000000);
                 timeout.tv_nsec = static_cast<long>(d % 1000000000);
                 wait = &timeout;

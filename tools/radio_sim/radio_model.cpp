@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace rv47::sim {
 
@@ -18,6 +19,10 @@ constexpr std::uint8_t kEnd = 'E';
 constexpr std::size_t kCommandHeader = 4; // command, address high, address low, length
 constexpr int kBlock = 16;
 constexpr int kSettingsAddress = 0x630; // channel records lie below
+
+// Line noise: an Ack, a NAK, command letters, zeros and ones.
+constexpr std::uint8_t kNoise[] = {0x06, 0x15, 0x57, 0x00, 0xFF, 0x06,
+                                   0x52, 0x10, 0x45, 0x02, 0x06};
 
 std::string hex(const std::vector<std::uint8_t>& bytes, std::size_t limit = 24) {
     std::string out;
@@ -51,6 +56,12 @@ std::optional<Fault> parseFault(const std::string& text) {
         f.kind = FaultKind::Stray;
     else if (kind == "hangup")
         f.kind = FaultKind::Hangup;
+    else if (kind == "dup")
+        f.kind = FaultKind::Duplicate;
+    else if (kind == "garbage")
+        f.kind = FaultKind::Garbage;
+    else if (kind == "corrupt")
+        f.kind = FaultKind::Corrupt;
     else
         return std::nullopt;
     const std::string rest = text.substr(at + 1);
@@ -162,6 +173,33 @@ std::optional<Answer> RadioModel::complete(const std::string& what, std::vector<
             answer.hangUpAfter = true;
             faults += " [hang up]";
             break;
+        case FaultKind::Duplicate: {
+            const std::vector<std::uint8_t> once = answer.bytes;
+            for (int copy = 1; copy < std::max(f.value, 2); ++copy)
+                answer.bytes.insert(answer.bytes.end(), once.begin(), once.end());
+            faults += " [duplicated]";
+            break;
+        }
+        case FaultKind::Garbage: {
+            const int count = f.value >= 0 ? f.value : 3;
+            std::vector<std::uint8_t> noise;
+            for (int i = 0; i < count; ++i)
+                noise.push_back(
+                    kNoise[static_cast<std::size_t>(messages_ + i) % std::size(kNoise)]);
+            answer.bytes.insert(answer.bytes.begin(), noise.begin(), noise.end());
+            faults += " [garbage]";
+            break;
+        }
+        case FaultKind::Corrupt: {
+            if (answer.bytes.empty())
+                break;
+            const std::size_t at =
+                f.value >= 0 ? static_cast<std::size_t>(f.value) : answer.bytes.size() - 1;
+            if (at < answer.bytes.size())
+                answer.bytes[at] ^= 0x5A;
+            faults += " [corrupt]";
+            break;
+        }
         }
     }
     if (options_.silent)

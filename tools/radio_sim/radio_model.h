@@ -26,12 +26,15 @@ inline constexpr std::size_t kChannelCountAddress = 0x632;
 using Memory = std::array<std::uint8_t, kMemorySize>;
 
 enum class FaultKind {
-    Drop,   ///< no answer at all
-    Short,  ///< only the first `value` bytes of the answer (default: one short)
-    Wrong,  ///< the one byte `value` instead of the answer (default 0x15)
-    Delay,  ///< the answer `value` ms late
-    Stray,  ///< `value` stray bytes before the answer
-    Hangup, ///< hang up once the answer is out
+    Drop,      ///< no answer at all
+    Short,     ///< only the first `value` bytes of the answer (default: one short)
+    Wrong,     ///< the one byte `value` instead of the answer (default 0x15)
+    Delay,     ///< the answer `value` ms late
+    Stray,     ///< `value` stray bytes before the answer
+    Hangup,    ///< hang up once the answer is out
+    Duplicate, ///< the answer `value` times over (default twice), back to back
+    Garbage,   ///< `value` bytes of noise (Acks among them) before the answer (default 3)
+    Corrupt,   ///< byte `value` of the answer (default the last) changed: a bad byte no one can see
 };
 
 struct Fault {
@@ -59,7 +62,8 @@ struct Answer {
 };
 
 /// Parses "KIND@MESSAGE[:VALUE]" (drop@5, short@7:19, wrong@3:0x15, delay@9:400,
-/// stray@1:21, hangup@40); nullopt when it does not read.
+/// stray@1:21, hangup@40, dup@6, garbage@8:5, corrupt@4:10); nullopt when it
+/// does not read.
 std::optional<Fault> parseFault(const std::string& text);
 
 class RadioModel {

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -29,7 +30,8 @@
 namespace rv47::ctl {
 
 const std::string_view kReadHelp =
-    "Usage: rv47ctl read --port PORT -o FILE.tw [--retries N] [--scan] [--lang en|zh]\n"
+    "Usage: rv47ctl read --port PORT -o FILE.tw [--verify] [--retries N] [--scan]\n"
+    "                    [--lang en|zh]\n"
     "\n"
     "Reads the memory of a radio on the serial port PORT and saves it as the\n"
     "data file FILE.tw. The radio's channel rows and its settings, channel maps,\n"
@@ -40,8 +42,12 @@ const std::string_view kReadHelp =
     "\n"
     "Options:\n"
     "  --port PORT    COM<n> as the programming software numbers the ports, or a\n"
-    "                 device path such as /dev/ttyUSB0\n"
+    "                 device path such as /dev/ttyUSB0 (a relative path is taken\n"
+    "                 from the working folder)\n"
     "  -o FILE.tw     the data file to write\n"
+    "  --verify       read the radio a second time and compare every row; rows\n"
+    "                 that differ are named and no file is written (the cable\n"
+    "                 protocol has no checksum: this is the check it lacks)\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
     "                 after that\n"
@@ -56,10 +62,12 @@ const std::string_view kWriteHelp =
     "1..99) and its settings, channel maps, band and tuning rows. As the\n"
     "programming software does, the tuning block is marked and the channel\n"
     "count copied into row 102 before the write; the file itself is not\n"
-    "changed.\n"
+    "changed. A write that stops after the first row went out says that the\n"
+    "radio holds a partly written memory, and exits with status 1.\n"
     "\n"
     "Options:\n"
-    "  --port PORT    COM<n> or a device path such as /dev/ttyUSB0\n"
+    "  --port PORT    COM<n> or a device path such as /dev/ttyUSB0 (a relative\n"
+    "                 path is taken from the working folder)\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
     "                 after that\n"
@@ -83,22 +91,30 @@ int retriesOf(const std::string& text) {
     return std::stoi(text);
 }
 
-// COM<n> (any case) or a device path, as a port number of the port map.
-int portOf(const std::string& text) {
+/// The port as a number of the port map, and as the user named it.
+struct PortChoice {
+    int number = 0;
+    std::string label;
+};
+
+// COM<n> (any case) or a device path. A path is opened as given, relative
+// to the working folder, and messages name it as it was typed.
+PortChoice portOf(const std::string& text) {
     if (text.size() > 3 && (text.compare(0, 3, "COM") == 0 || text.compare(0, 3, "com") == 0) &&
         std::all_of(text.begin() + 3, text.end(),
                     [](unsigned char c) { return std::isdigit(c); })) {
         const auto n = portNumberFromText(text);
         if (!n || *n == 0)
             throw UsageError("no such port " + text);
-        return *n;
+        return {*n, portName(*n)};
     }
-    if (text.find('/') == std::string::npos)
+    const QString path = QString::fromStdString(text);
+    if (text.find('/') == std::string::npos && !QFileInfo::exists(path))
         throw UsageError("--port takes COM<n> or a device path, not '" + text + "'");
-    const int n = portNumberForDevice(QString::fromStdString(text));
+    const int n = portNumberForDevice(QFileInfo(path).absoluteFilePath());
     if (n == 0)
         throw UsageError("no free port number for " + text);
-    return n;
+    return {n, text};
 }
 
 // The flags that take no value, taken out before the options are parsed.
@@ -119,13 +135,20 @@ public:
 
 class CommandLineUser : public TransferUser {
 public:
-    CommandLineUser(const Invocation& call, const AppState& state, int retries, QEventLoop& loop)
-        : call_(call), state_(state), retriesLeft_(retries), loop_(loop),
+    CommandLineUser(const Invocation& call, const AppState& state, const PortChoice& port,
+                    int retries, QEventLoop& loop)
+        : call_(call), state_(state), port_(port), retriesLeft_(retries), loop_(loop),
           tty_(isatty(STDERR_FILENO) == 1), askUser_(isatty(STDIN_FILENO) == 1 && tty_) {}
 
     int retriesUsed() const { return retriesUsed_; }
     bool gaveUp() const { return gaveUp_; }
+    bool toldPartlyWritten() const { return toldPartlyWritten_; }
     const std::string& portError() const { return portError_; }
+
+    /// The port in use, as the user named it (a port the scan tried by its number).
+    std::string portLabel() const {
+        return state_.PortNumber == port_.number ? port_.label : portName(state_.PortNumber);
+    }
 
     void setTitle(const std::string& title) override { title_ = title; }
     void setProgressMaximum(int maximum) override {
@@ -155,7 +178,7 @@ public:
     void showPortError(const TransferMessage& message) override {
         endLine();
         portError_ = message.text;
-        const std::string port = portName(state_.PortNumber);
+        const std::string port = portLabel();
         call_.err << "rv47ctl: ";
         if (message.text.find(port) == std::string::npos)
             call_.err << port << ": ";
@@ -185,11 +208,16 @@ public:
         endLine();
         call_.out << message.text << '\n';
     }
+    void showPartlyWritten(const TransferMessage& message) override {
+        endLine();
+        call_.err << "rv47ctl: " << message.text << '\n';
+        toldPartlyWritten_ = true;
+    }
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
     void lineLost(const std::string& error) override {
         endLine();
-        call_.err << "rv47ctl: " << portName(state_.PortNumber) << ": " << error << '\n';
+        call_.err << "rv47ctl: " << portLabel() << ": " << error << '\n';
     }
 
 private:
@@ -198,7 +226,7 @@ private:
             return;
         constexpr int kWidth = 30;
         const int filled = std::clamp(value_ * kWidth / maximum_, 0, kWidth);
-        call_.err << '\r' << title_ << " " << portName(state_.PortNumber) << " ["
+        call_.err << '\r' << title_ << " " << portLabel() << " ["
                   << std::string(static_cast<std::size_t>(filled), '#')
                   << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] "
                   << percentText_ << "   " << std::flush;
@@ -212,6 +240,7 @@ private:
 
     const Invocation& call_;
     const AppState& state_;
+    PortChoice port_;
     int retriesLeft_;
     int retriesUsed_ = 0;
     QEventLoop& loop_;
@@ -219,6 +248,7 @@ private:
     bool askUser_;
     bool lineOpen_ = false;
     bool gaveUp_ = false;
+    bool toldPartlyWritten_ = false;
     std::string title_;
     std::string percentText_;
     std::string portError_;
@@ -228,22 +258,33 @@ private:
 };
 
 struct TransferOptions {
-    int port = 0;
+    PortChoice port;
     int retries = 0;
     bool scan = false;
     int language = 0;
 };
 
-// Runs one transfer of state.Image on the options' port; nullopt when it
-// completed, else why not.
-std::optional<std::string> runTransfer(const Invocation& call, AppState& state,
-                                       const TransferOptions& o) {
-    static int argc = 1;
-    static char name[] = "rv47ctl";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+/// The event loop's application object, once for the whole command.
+class CoreApplication {
+public:
+    CoreApplication() : app_(argc_, argv_) {}
 
-    state.PortNumber = static_cast<std::uint8_t>(o.port);
+private:
+    static inline int argc_ = 1;
+    static inline char name_[] = "rv47ctl";
+    static inline char* argv_[] = {name_, nullptr};
+    QCoreApplication app_;
+};
+
+struct TransferResult {
+    bool completed = false;
+    std::string why;  // when it did not complete
+    int channels = 0; // the channel count that travelled
+};
+
+// Runs one transfer of state.Image on the options' port.
+TransferResult runTransfer(const Invocation& call, AppState& state, const TransferOptions& o) {
+    state.PortNumber = static_cast<std::uint8_t>(o.port.number);
     state.LanguageIndex = o.language;
 
     QEventLoop loop;
@@ -253,18 +294,24 @@ std::optional<std::string> runTransfer(const Invocation& call, AppState& state,
     QtTransferTimer tmrOvertime;
     QtPortList allPorts;
     NoPorts noPorts;
-    CommandLineUser user(call, state, o.retries, loop);
+    CommandLineUser user(call, state, o.port, o.retries, loop);
     CloneTransfer transfer(state, line, tmrSend, tmrOvertime,
                            o.scan ? static_cast<PortList&>(allPorts) : noPorts, user);
     transfer.start();
     if (transfer.outcome() == CloneTransfer::Outcome::Running)
         loop.exec();
     transfer.shutdown();
-    if (transfer.outcome() == CloneTransfer::Outcome::Completed)
-        return std::nullopt;
-    if (!user.portError().empty())
-        return "the port could not be opened";
-    return "the radio did not answer";
+
+    TransferResult result;
+    result.channels = transfer.state().TransferChannels;
+    result.completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
+    if (result.completed)
+        return result;
+    if (transfer.partlyWritten() && !user.toldPartlyWritten())
+        user.showPartlyWritten({text(FixedText::ClonePartlyWritten, o.language), ""});
+    result.why =
+        !user.portError().empty() ? "the port could not be opened" : "the radio did not answer";
+    return result;
 }
 
 TransferOptions transferOptions(const ParsedArgs& args, bool scan) {
@@ -279,10 +326,34 @@ TransferOptions transferOptions(const ParsedArgs& args, bool scan) {
     return o;
 }
 
-int givenUp(const Invocation& call, const AppState& state, std::string_view what,
+int givenUp(const Invocation& call, const TransferOptions& o, std::string_view what,
             const std::string& why) {
-    return fail(call, std::string(what) + " on " + portName(state.PortNumber) +
-                          " did not complete: " + why);
+    return fail(call, std::string(what) + " on " + o.port.label + " did not complete: " + why);
+}
+
+// Rows the read starts from: the radio does not send them, so they keep the
+// values of a new document.
+AppState newDocumentForRead() {
+    AppState state;
+    state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
+    SetImageDefaults(state);
+    state.TransferDirection = 0;
+    return state;
+}
+
+// "row 3 (channel 4), row 99": the rows of the two images that differ.
+std::string differingRows(const RadioImage& a, const RadioImage& b, const std::vector<int>& rows) {
+    std::string list;
+    for (int r : rows) {
+        if (std::equal(a.row(r).begin(), a.row(r).end(), b.row(r).begin()))
+            continue;
+        if (!list.empty())
+            list += ", ";
+        list += "row " + std::to_string(r);
+        if (r < clone::kMaxChannels)
+            list += " (channel " + std::to_string(r + 1) + ")";
+    }
+    return list;
 }
 
 } // namespace
@@ -290,6 +361,7 @@ int givenUp(const Invocation& call, const AppState& state, std::string_view what
 int runRead(const Invocation& call) {
     std::vector<std::string> raw = call.args;
     const bool scan = takeFlag(raw, "--scan");
+    const bool verify = takeFlag(raw, "--verify");
     const ParsedArgs args = parseArgs(raw, {"--port", "-o", "--output", "--retries", "--lang"}, 0);
     const std::string output = args.option("-o", args.option("--output", ""));
     if (output.empty())
@@ -300,16 +372,27 @@ int runRead(const Invocation& call) {
     if (const WriteResult writable = probeWritable(output); !writable.ok)
         return fail(call,
                     output + ": cannot write: " + writable.error + "; the radio was not read");
+    const CoreApplication app;
 
-    // Rows the radio does not send keep the values of a new document.
-    AppState state;
-    state.Image.settings().set(Setting::ChannelCount,
-                               static_cast<std::uint8_t>(state.GridRows - 1));
-    SetImageDefaults(state);
-    state.TransferDirection = 0;
-
-    if (const auto why = runTransfer(call, state, options))
-        return givenUp(call, state, "the read", *why + "; nothing written");
+    AppState state = newDocumentForRead();
+    const TransferResult first = runTransfer(call, state, options);
+    if (!first.completed)
+        return givenUp(call, options, "the read", first.why + "; nothing written");
+    if (verify) {
+        AppState again = newDocumentForRead();
+        const TransferResult second = runTransfer(call, again, options);
+        if (!second.completed)
+            return givenUp(call, options, "the second read", second.why + "; nothing written");
+        if (second.channels != first.channels)
+            return fail(call, "the radio reported " + std::to_string(first.channels) +
+                                  " channels, then " + std::to_string(second.channels) +
+                                  "; nothing written");
+        const std::string differ =
+            differingRows(state.Image, again.Image, clone::readOrder(first.channels));
+        if (!differ.empty())
+            return fail(call, "the two reads differ in " + differ + "; nothing written");
+        call.out << "Both reads agree.\n";
+    }
     const WriteResult written = WriteDataFile(output, state.Image);
     if (!written.ok)
         return fail(call, output + ": cannot write: " + written.error);
@@ -327,14 +410,16 @@ int runWrite(const Invocation& call) {
     if (const std::optional<std::string> error = loadDataFileImage(source, state.Image))
         return fail(call, *error);
     // The channel count as opening the file sets it.
-    const int count = state.Image.settings().channelCount();
+    const int count = state.Image.at(layout::kChannelCount);
     if (count > 0 && count <= clone::kMaxChannels)
         state.GridRows = count + 1;
     clone::prepareImageForWrite(state.Image);
     state.TransferDirection = 1;
 
-    if (const auto why = runTransfer(call, state, options))
-        return givenUp(call, state, "the write", *why);
+    const CoreApplication app;
+    const TransferResult result = runTransfer(call, state, options);
+    if (!result.completed)
+        return givenUp(call, options, "the write", result.why);
     return kExitOk;
 }
 

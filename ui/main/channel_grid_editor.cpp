@@ -6,6 +6,7 @@
 #include "model/frequency.h"
 #include "model/strings.h"
 #include "model/tone_input.h"
+#include "model/tx_offset.h"
 #include "ui/main/channel_grid_model.h"
 #include "ui/main/combo_popup.h"
 #include "ui/main/twips.h"
@@ -185,6 +186,10 @@ void ChannelGridEditor::ShowCellEditor() {
 
     if (column == col::kRxFreq || column == col::kTxFreq) {
         txtChannel_.setGeometry(cell.x(), cell.y(), cell.width() - inset, cell.height() - inset);
+        txtChannel_.setToolTip(
+            column == col::kTxFreq
+                ? QString::fromStdString(rv47::text(FixedText::TxOffsetTip, state_.LanguageIndex))
+                : QString());
         txtChannel_.setMaxLength(9);
         txtChannel_.setText(text);
         txtChannel_.show();
@@ -244,11 +249,23 @@ void ChannelGridEditor::closeEditor(QWidget& editor) {
 void ChannelGridEditor::TxtChannel_Validate() {
     if (closing_ || !isShown(txtChannel_))
         return;
-    const std::string text = txtChannel_.text().toStdString();
+    std::string text = txtChannel_.text().toStdString();
     const int row = state_.EditRow;
     const int column = state_.EditColumn;
     closeEditor(txtChannel_);
     QScopedValueRollback<bool> guard(closing_, true); // the warning box takes the focus
+    if (column == col::kTxFreq && isTxOffset(text)) {
+        // "+5", "-0.6": the receive frequency plus the offset, checked as typed;
+        // an offset without a number leaves the cell as it was.
+        const auto sum =
+            txOffsetSum(state_.Channels.cell(row, col::kRxFreq), text, state_.UserNumberFormat);
+        if (!sum) {
+            model_.setData(model_.cellIndex(row, column), restoreText_,
+                           ChannelGridModel::RawTextRole);
+            return;
+        }
+        text = *sum;
+    }
     storeTypedFrequency(row, column, text);
 }
 
@@ -304,7 +321,9 @@ void ChannelGridEditor::ChannelGrid_Scroll() {
 // ---- Navigation -----------------------------------------------------------
 
 void ChannelGridEditor::moveAfterComboEnter() {
-    const GridCell next = cellAfterChoiceEnter(state_.Channels, {currentRow(), currentColumn()});
+    const bool allShown = !grid_.isColumnHidden(col::kPower); // View > Show All Columns
+    const GridCell next =
+        cellAfterChoiceEnter(state_.Channels, {currentRow(), currentColumn()}, allShown);
     setCurrentCell(next.row, next.column);
     ChannelGrid_EnterCell();
 }
@@ -334,7 +353,8 @@ bool ChannelGridEditor::ChannelGrid_KeyPress(char key) {
     if (column == col::kRxFreq || column == col::kTxFreq) {
         if (key == kEnter) {
             ShowCellEditor();
-        } else if (isDigit(key) || key == '.') {
+        } else if (isDigit(key) || key == '.' ||
+                   (column == col::kTxFreq && (key == '+' || key == '-'))) {
             ShowCellEditor();
             txtChannel_.setText(QString(QChar(key))); // caret after it
         }
@@ -390,7 +410,9 @@ bool ChannelGridEditor::TxtChannel_KeyPress(QKeyEvent* event) {
         return true;
     default:
         // Accepted characters go in as typed; the length limit still applies.
-        return !acceptFrequencyKey(*key);
+        return !acceptFrequencyKeyAt(*key, state_.EditColumn == col::kTxFreq,
+                                     txtChannel_.text().toStdString(),
+                                     txtChannel_.selectedText() == txtChannel_.text());
     }
 }
 

@@ -12,7 +12,8 @@
 // when the grid scrolls and on TransferFocus; commits are idempotent, so the
 // focus-loss commit that follows an explicit one changes nothing. Nothing
 // reaches the image here: the editors write the core ChannelTable through the
-// grid model, and CommitEdits encodes it later. Where the current cell goes
+// grid model, whose commit the window encodes at once as an undo step. Where
+// the current cell goes
 // is decided by the rules in model/channel_grid_rules.h.
 //
 // Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab take the focus

@@ -107,6 +107,7 @@ bool ChannelGridModel::setData(const QModelIndex& index, const QVariant& value, 
     }
     commitCellText(state_, row, index.column(), text);
     emit dataChanged(cellIndex(row, 0), cellIndex(row, kGridCols - 1));
+    emit cellCommitted(row, index.column());
     return true;
 }
 

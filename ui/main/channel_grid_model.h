@@ -38,6 +38,12 @@ public:
     /// have filled or cleared. RawTextRole: the text as it is.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+signals:
+    /// A cell took a text as typed (EditRole), changed or not: one edit of the
+    /// document.
+    void cellCommitted(int gridRow, int column);
+
+public:
     /// Shows the table as it now stands after the core rewrote it: a reset
     /// when its row count changed, otherwise a repaint of every cell and of
     /// the header.

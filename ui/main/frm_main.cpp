@@ -4,16 +4,19 @@
 #include "model/app_state.h"
 #include "model/channel_table.h"
 #include "model/document.h"
+#include "model/document_history.h"
 #include "model/frequency.h"
 #include "model/settings.h"
 #include "model/strings.h"
 #include "persistence/preferences.h"
 #include "persistence/recovery.h"
+#include "persistence/view_preferences.h"
 #include "resources/icons.h"
 #include "ui/file_commands.h"
 #include "ui/main/channel_grid_editor.h"
 #include "ui/main/channel_grid_model.h"
 #include "ui/main/combo_popup.h"
+#include "ui/main/edit_commands.h"
 #include "ui/main/fonts.h"
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
@@ -426,6 +429,8 @@ void frmMain::buildChannelFrame(QWidget* parent) {
             [this] { showMemoryMapCommand(); });
     connect(editor_, &ChannelGridEditor::frequencyOutOfRange, this,
             [this] { showOutOfRangeWarning(); });
+    edit_ = new EditCommands(*this, *ChannelGrid, *model_, *editor_, preferences_);
+    edit_->addMenus(*menuBar(), mnuProgram);
 }
 
 void frmMain::buildStatusBar() {
@@ -462,6 +467,8 @@ void frmMain::Form_Load() {
     state_.EditColumn = col::kRxFreq;
     RefreshChannelOP();
     RefreshAll();
+    edit_->setShowAllColumns(readShowAllColumns(preferences_));
+    documentChanged();
     // Once the window is up, so the question sits over it.
     QTimer::singleShot(0, this, [this] { offerRecovery(); });
     // Typing starts in the grid, not in the band selector that comes first
@@ -500,7 +507,9 @@ void frmMain::offerRecovery() {
     state_.SavedImage = left->snapshot;
     state_.CurrentFileName = left->fileName.empty() ? std::string(kUntitled) : left->fileName;
     RefreshFromImage(state_);
+    startHistory(state_); // the recovered document is where undo starts
     showState();
+    documentChanged();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -590,7 +599,7 @@ void frmMain::showState() {
     showGrid();
     showPanel();
     if (!state_.Caption.empty())
-        setWindowTitle(qs(state_.Caption));
+        setWindowTitle(titleText());
     MSBarPanels[0]->setText(qs(state_.StatusFreqText));
     recovery_->schedule();
 }
@@ -651,6 +660,7 @@ void frmMain::ApplyLanguage() {
 
     MSBarPanels[2]->setText(datePanelText(QDate::currentDate(), lang));
     applyAccessibleTexts();
+    edit_->applyLanguage();
 }
 
 void frmMain::applyAccessibleTexts() {
@@ -713,7 +723,8 @@ void frmMain::RefreshData() {
 }
 
 void frmMain::RefreshCaption() {
-    setWindowTitle(qs(BuildCaption(state_)));
+    BuildCaption(state_);
+    setWindowTitle(titleText());
     MSBarPanels[0]->setText(qs(state_.StatusFreqText));
 }
 
@@ -733,7 +744,9 @@ void frmMain::TxtChannel_Validate() {
 void frmMain::CommitEdits() {
     editor_->commitOpenEditors();
     rv47::CommitEdits(state_);
+    amendHistory(state_); // the working-channel repair belongs to the last step
     showState();
+    documentChanged();
 }
 
 void frmMain::setChannelRx(int row, const std::string& text) {
@@ -759,6 +772,7 @@ void frmMain::CobFreq_Click(int position) {
         break;
     }
     showState();
+    recordImageChange({StepKind::Band}); // nothing when the question was declined
 }
 
 void frmMain::Combo1_Click(int index, int position) {
@@ -767,10 +781,12 @@ void frmMain::Combo1_Click(int index, int position) {
         editor_->commitOpenEditors(); // a new channel count encodes the grid first
     rv47::Combo1_Click(state_, index);
     showState();
+    recordEdit({index == 3 ? StepKind::ChannelCount : StepKind::Setting, 0, 0, index});
 }
 
 void frmMain::Check1_Click(int index, bool ticked) {
     state_.Panel.Check1[static_cast<std::size_t>(index)] = ticked;
+    recordEdit({StepKind::Setting, 0, 0, index, true});
     recovery_->schedule();
 }
 

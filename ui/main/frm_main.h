@@ -32,7 +32,9 @@ class QToolBar;
 namespace rv47 {
 
 struct AppState;
+struct StepLabel;
 class ChannelGridEditor;
+class EditCommands;
 class ChannelGridModel;
 class KeyValueStore;
 class Prompts;
@@ -106,7 +108,7 @@ public:
     void cmdPrintPreview(); ///< TransferFocus, the print preview
     void cmdExportPdf();    ///< TransferFocus, the channel list as a PDF file
     /// Where an import starts: the first channel.
-    int importFirstRow() const;
+    int importFirstRow();
     /// The grid's visible columns, in order.
     std::vector<int> shownColumns() const;
     void showMemoryMapCommand(); ///< the hidden command: TransferFocus, CommitEdits, frmMemoryMap
@@ -152,6 +154,20 @@ public:
     QAction* mnuHelp = nullptr;
     QAction* mnuHelp_About = nullptr;
 
+    // ---- The document's history (frm_main_history.cpp) ----------------------
+    /// An edit in the grid or the panel is encoded and becomes an undo step.
+    void recordEdit(const StepLabel& label);
+    /// A change made on the image itself becomes an undo step.
+    void recordImageChange(const StepLabel& label);
+    /// Title (with a leading "*" while modified) and the Edit menu's entries.
+    void documentChanged();
+    /// The caption as last built, "*" first while the document is modified.
+    QString titleText() const;
+    /// The warning of a frequency outside the band (1654, 1655).
+    void showOutOfRangeWarning();
+    /// The Edit and View menus, the context menu, the find bar.
+    EditCommands& editCommands() { return *edit_; }
+
     /// The toolbar button with this key, or nullptr.
     QAction* toolbarButton(const QString& key) const;
     /// The grid editor (tests drive it through the widgets; the memory map and
@@ -188,7 +204,6 @@ private:
     void CobFreq_Click(int position);
     void Combo1_Click(int index, int position);
     void Check1_Click(int index, bool ticked);
-    void showOutOfRangeWarning();
     bool askBandChange();
 
     AppState& state_;
@@ -198,6 +213,7 @@ private:
     RecoveryKeeper* recovery_ = nullptr;
     ChannelGridModel* model_ = nullptr;
     ChannelGridEditor* editor_ = nullptr;
+    EditCommands* edit_ = nullptr;
     QTimer* clock_ = nullptr;
     std::array<QMenu*, 4> menus_{};
     std::array<QAction*, 8> toolbarButtons_{};

@@ -6,10 +6,13 @@
 #include "model/app_state.h"
 #include "model/channel_table.h"
 #include "model/strings.h"
+#include "model/undo_stack.h"
 #include "persistence/data_file.h"
 #include "ui/csv_commands.h"
 #include "ui/file_commands.h"
+#include "ui/main/edit_commands.h"
 #include "ui/main/print_channel_list.h"
+#include "ui/main/row_selection.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
 
@@ -60,8 +63,10 @@ void frmMain::applyChannelListLanguage() {
     mnuFile_ExportPdf->setText(qs(text(FixedText::MenuFileExportPdf, lang)));
 }
 
-int frmMain::importFirstRow() const {
-    return 1;
+int frmMain::importFirstRow() {
+    // Chosen channel rows say where the list goes; otherwise it starts at the first channel.
+    const RowSelection& rows = editCommands().rowSelection();
+    return rows.rowsChosen() ? rows.rows().front() : 1;
 }
 
 std::vector<int> frmMain::shownColumns() const {
@@ -75,7 +80,8 @@ std::vector<int> frmMain::shownColumns() const {
 void frmMain::cmdImportCsv() {
     TransferFocus();
     FileCommandHost host = channelListHost(*this);
-    ImportCsvFile(host, importFirstRow());
+    if (ImportCsvFile(host, importFirstRow()))
+        recordEdit({StepKind::ImportCsv}); // the whole import is one step
 }
 
 void frmMain::cmdExportCsv() {

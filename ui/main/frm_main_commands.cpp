@@ -6,6 +6,7 @@
 #include "link/port_list_qt.h"
 #include "model/app_state.h"
 #include "model/document.h"
+#include "model/document_history.h"
 #include "model/strings.h"
 #include "ui/file_commands.h"
 #include "ui/main/frm_about.h"
@@ -76,15 +77,21 @@ void frmMain::cmdNew() {
     TransferFocus();
     CommitEdits();
     FileCommandHost host = fileHost();
-    if (NewDocument(host))
+    if (NewDocument(host)) {
+        startHistory(state_); // a new document has no steps to undo
         updateRecovery();
+    }
+    documentChanged();
 }
 
 void frmMain::cmdOpen() {
     TransferFocus();
     FileCommandHost host = fileHost();
-    if (OpenDataFile(host))
+    if (OpenDataFile(host)) {
+        startHistory(state_);
         updateRecovery();
+    }
+    documentChanged();
 }
 
 void frmMain::cmdSave() {
@@ -103,13 +110,19 @@ void frmMain::cmdSaveAs() {
 
 void frmMain::ReadFromRadio() {
     TransferFocus();
-    rv47::ReadFromRadio(state_, prompts_, cloneHooks(*this), this);
+    if (rv47::ReadFromRadio(state_, prompts_, cloneHooks(*this), this) ==
+        CloneTransfer::Outcome::Completed)
+        recordImageChange({StepKind::ReadFromRadio});
+    else
+        documentChanged();
 }
 
 void frmMain::WriteToRadio() {
     TransferFocus();
     CommitEdits();
     rv47::WriteToRadio(state_, prompts_, cloneHooks(*this), this);
+    amendHistory(state_); // the two bytes a write marks are no step of the user's
+    documentChanged();
     updateRecovery(); // the bytes prepared for the write changed the image
 }
 
@@ -124,8 +137,21 @@ void frmMain::showPortDialog() {
 void frmMain::showAdvanced() {
     TransferFocus();
     CommitEdits();
-    frmAdv dialog(state_, prompts_, this);
-    dialog.exec();
+    const RadioImage before = state_.Image;
+    {
+        frmAdv dialog(state_, prompts_, this);
+        dialog.exec();
+    }
+    // Two steps: the band limits' Apply, then the tuning window's OK.
+    const RadioImage after = state_.Image;
+    for (std::size_t a = layout::kBandLow; a < layout::kBandHigh + 2; ++a)
+        state_.Image.at(a) = after.at(a);
+    for (std::size_t a = 0; a < kImageSize; ++a)
+        if (a < layout::kBandLow || a >= layout::kBandHigh + 2)
+            state_.Image.at(a) = before.at(a);
+    recordImageChange({StepKind::BandLimits});
+    state_.Image = after;
+    recordImageChange({StepKind::Tuning});
     updateRecovery(); // the tuning values live in the image
 }
 
@@ -166,6 +192,7 @@ void frmMain::showMemoryMap() {
     // next commit does not encode the grid's old texts over the new bytes.
     RefreshFromImage(state_);
     showState();
+    recordImageChange({StepKind::MemoryMap});
 }
 
 void frmMain::showCustomRange() {
@@ -178,6 +205,7 @@ void frmMain::showCustomRange() {
     // one that was in force before after Cancel (not "Custom").
     state_.BandChoice = state_.PrevBandChoice;
     state_.Panel.CobFreq = state_.PrevBandChoice;
+    recordImageChange({StepKind::CustomRange});
 }
 
 } // namespace rv47

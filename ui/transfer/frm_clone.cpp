@@ -148,6 +148,13 @@ void frmclone::showCompleted(const TransferMessage& message) {
                         .buttons = PromptButtons::Ok});
 }
 
+void frmclone::showPartlyWritten(const TransferMessage& message) {
+    prompts_.ask(this, {.text = qs(message.text),
+                        .title = qs(message.title),
+                        .icon = PromptIcon::Warning,
+                        .buttons = PromptButtons::Ok});
+}
+
 void frmclone::readApplied() {
     RefreshFromImage(state_);
     if (hooks_.readApplied)

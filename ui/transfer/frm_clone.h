@@ -62,6 +62,7 @@ public:
     void showPortError(const TransferMessage& message) override;
     RetryAnswer askRetry(const TransferMessage& message) override;
     void showCompleted(const TransferMessage& message) override;
+    void showPartlyWritten(const TransferMessage& message) override;
     void readApplied() override;
     void closeWindow() override;
 

@@ -7,6 +7,7 @@
 
 #include "model/channel_table.h"
 #include "model/document.h"
+#include "ui/main/edit_commands.h"
 #include "ui/transfer/frm_com_port.h"
 
 #include <QAction>
@@ -53,10 +54,29 @@ TEST_F(MainWindowCommandsTest, ReadShortcutFillsTheWindowWithTheRadiosChannels) 
     EXPECT_EQ(shown(12, col::kRxFreq), "405.62500");
     EXPECT_EQ(shown(2, col::kEncTone), "88.5");
     EXPECT_EQ(window->Combo1[3]->currentText(), "12");
+    // The read counts as a change, marked in front of the caption.
     EXPECT_EQ(window->windowTitle(),
-              "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
+              "*RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
     EXPECT_TRUE(IsModified(state));
     EXPECT_EQ(portPanel(), "COM9");
+}
+
+TEST_F(MainWindowCommandsTest, ACompletedReadIsOneUndoStep) {
+    RadioSimProcess radio(kSimPort, {"--channels", "12"});
+    ASSERT_TRUE(radio.ready());
+    startOnSimPort();
+    typeChannel(3, "470");
+    const RadioImage before = state.Image;
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
+    window->ReadFromRadio();
+    ASSERT_EQ(shownChannels(), 12);
+    QAction& undo = *window->editCommands().mnuEdit_Undo;
+    EXPECT_EQ(undo.text(), "&Undo: Read from radio");
+    undo.trigger();
+    EXPECT_EQ(state.Image, before);
+    EXPECT_EQ(shownChannels(), 16);
+    EXPECT_EQ(shown(3, col::kRxFreq), "470.00000");
+    EXPECT_EQ(undo.text(), "&Undo: channel 3 Rx Freq");
 }
 
 TEST_F(MainWindowCommandsTest, WriteButtonSendsTheTypedChannel) {

@@ -180,6 +180,35 @@ TEST_F(TransferWindowTest, WriteLeavesTheRadioHoldingTheCommittedImage) {
     EXPECT_TRUE(differingRows(state.Image, radioImage, fullRows).empty());
 }
 
+// The radio goes away after rows went out; the user cancels: the window says
+// that the radio holds a partly written memory.
+TEST_F(TransferWindowTest, WriteThatStopsPartWayWarnsThatTheRadioIsPartlyWritten) {
+    const struct {
+        int language;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {0, "Caution",
+         "Writing did not complete: the radio now holds a partly written memory. Write "
+         "to the radio again before you use it."},
+        {1, "注意", "写入未完成：对讲机内的数据只写入了一部分。请在使用前重新写入对讲机。"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        RadioSimProcess radio(kSimPort, {"--channels", "3", "--hangup-after", "8"});
+        ASSERT_TRUE(radio.ready());
+        state.LanguageIndex = c.language;
+        prompts.asked.clear();
+        prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel, PromptAnswer::Ok};
+        EXPECT_EQ(write(), CloneTransfer::Outcome::Cancelled);
+        ASSERT_EQ(prompts.asked.size(), 3u);
+        EXPECT_EQ(prompts.asked[1].buttons, PromptButtons::RetryCancel);
+        EXPECT_EQ(prompts.asked[2].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(prompts.asked[2].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(prompts.asked[2].icon, PromptIcon::Warning);
+        EXPECT_EQ(prompts.asked[2].buttons, PromptButtons::Ok);
+    }
+}
+
 TEST_F(TransferWindowTest, WriteCancelledKeepsThePreparedBytesAndSendsNothing) {
     RadioSimProcess radio(kSimPort, {"--channels", "3"});
     ASSERT_TRUE(radio.ready());
@@ -230,7 +259,7 @@ TEST_F(TransferWindowTest, SilentRadioEndsInTheQuestionAndCancelKeepsTheDocument
     EXPECT_EQ(prompts.asked[0].title, "Error");
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Error);
     EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::RetryCancel);
-    EXPECT_EQ(clone.transfer().steps().RetryCount, CloneTransfer::kRetryBudget);
+    EXPECT_EQ(clone.transfer().state().RetryCount, CloneTransfer::kRetryBudget);
     EXPECT_EQ(ports.calls, 2); // the scan tries COM9, then finds the list spent
     EXPECT_EQ(window.panels, (std::vector<std::string>{"COM9", "COM9"}));
     EXPECT_FALSE(line.isOpen());
@@ -293,8 +322,8 @@ TEST_F(TransferWindowTest, WindowLayoutTitleAndProgressAtTheEnd) {
         ASSERT_EQ(clone.outcome(), CloneTransfer::Outcome::Completed);
         EXPECT_EQ(clone.windowTitle(), direction ? "向对讲机写入数据" : "Read data from radio");
         EXPECT_EQ(clone.prgPercent->value(), clone.prgPercent->maximum());
-        // Reading 12 channels moves 21 rows; writing 12 counts 18 acknowledgements.
-        EXPECT_EQ(clone.prgPercent->maximum(), direction ? 18 : 21);
+        // Twelve channels and the nine rows of the fixed block, both ways.
+        EXPECT_EQ(clone.prgPercent->maximum(), 21);
         EXPECT_EQ(clone.lblPercent->text(),
                   direction ? "完成进度: 100%" : "Completion percentage: 100%");
         EXPECT_TRUE(clone.lblPercent->isVisibleTo(&clone));

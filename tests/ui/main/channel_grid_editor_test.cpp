@@ -217,10 +217,10 @@ TEST_P(EmptyChannelClickTest, ClickLandsOnTheReceiveFrequency) {
     EXPECT_EQ(state.EditColumn, col::kRxFreq);
 }
 
+// (A click on the channel number chooses the row: edit_commands_test.cpp.)
 INSTANTIATE_TEST_SUITE_P(Columns, EmptyChannelClickTest,
-                         ::testing::Values(col::kNumber, col::kRxFreq, col::kTxFreq, col::kDecTone,
-                                           col::kEncTone, col::kBandwidth, col::kBcl,
-                                           col::kScanAdd));
+                         ::testing::Values(col::kRxFreq, col::kTxFreq, col::kDecTone, col::kEncTone,
+                                           col::kBandwidth, col::kBcl, col::kScanAdd));
 
 // ---- The tone editor ----------------------------------------------------------------
 

@@ -11,7 +11,9 @@
 #include "model/strings.h"
 #include "started_state.h"
 #include "test_data.h"
+#include "ui/main/edit_commands.h"
 #include "ui/main/print_channel_list.h"
+#include "ui/main/row_selection.h"
 
 #include <QAction>
 #include <QDate>
@@ -216,7 +218,7 @@ TEST_F(ChannelListWindow, MenuPrintCommandsShowTheGridWithoutCommitting) {
     window->mnuFile_PrintPreview->trigger();
     ASSERT_EQ(prompts.printed.size(), 1u);
     EXPECT_TRUE(holds(printedText(prompts.printed[0]), "433.12500"));
-    EXPECT_EQ(state.Image.at(0, 0), 0xFF); // the grid is printed, the image untouched
+    EXPECT_TRUE(IsModified(state)); // printed as it stands, no snapshot taken
 
     window->mnuFile_Print->trigger(); // the dialog is cancelled
     EXPECT_EQ(prompts.printDialogs, 1);
@@ -268,8 +270,9 @@ TEST_F(ChannelListWindow, ImportPutsTheListIntoTheGridAndNamesTheRefusedRows) {
     EXPECT_EQ(shown(3, col::kRxFreq), "433.50000");
     EXPECT_EQ(shown(3, col::kTxFreq), "");
     EXPECT_EQ(shown(4, col::kRxFreq), "");
-    // Typed, not committed: the image waits for the next save.
-    EXPECT_EQ(state.Image.at(0, 0), 0xFF);
+    // The import is one undo step, in the image at once.
+    EXPECT_EQ(state.Image.at(0, 3), 0x43);
+    EXPECT_EQ(window->editCommands().mnuEdit_Undo->text(), "&Undo: Import CSV");
     ASSERT_EQ(prompts.asked.size(), 1u) << lastMessage();
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Warning);
     EXPECT_TRUE(holds(lastMessage(), "Channels imported: 3, into channels 1 - 3."))
@@ -279,6 +282,19 @@ TEST_F(ChannelListWindow, ImportPutsTheListIntoTheGridAndNamesTheRefusedRows) {
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].filter, "CSV Files (*.csv)|*.csv");
     EXPECT_EQ(prompts.unexpected, 0);
+}
+
+TEST_F(ChannelListWindow, ImportStartsAtTheChosenRow) {
+    startEnglish();
+    writeText(dir / "list.csv", "Location,Frequency\n1,433.0\n2,434.0\n");
+    prompts.files.push_back(path("list.csv"));
+    prompts.answers = {PromptAnswer::Ok};
+    window->editCommands().rowSelection().choose({5, 6});
+    window->mnuFile_ImportCsv->trigger();
+    EXPECT_EQ(shown(4, col::kRxFreq), "");
+    EXPECT_EQ(shown(5, col::kRxFreq), "433.00000");
+    EXPECT_EQ(shown(6, col::kRxFreq), "434.00000");
+    EXPECT_EQ(shown(1, col::kRxFreq), "");
 }
 
 TEST_F(ChannelListWindow, ImportWarnsOnceAboutFrequenciesOutsideTheBand) {

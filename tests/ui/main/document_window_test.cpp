@@ -158,7 +158,7 @@ TEST_F(DocumentWindowTest, OpenAsksAboutAChannelThatIsOnlyInTheGrid) {
     const fs::path other = dir / "other.tw";
     ASSERT_TRUE(WriteDataFile(other, startedState(0).Image).ok);
     typeChannel(3, "440");
-    ASSERT_FALSE(IsModified(state)); // not in the image yet
+    ASSERT_TRUE(IsModified(state)); // a committed cell is in the image at once
     prompts.answers = {PromptAnswer::Cancel};
     window->mnuFile_Open->trigger();
     ASSERT_EQ(prompts.asked.size(), 1u);

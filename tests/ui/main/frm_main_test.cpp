@@ -205,7 +205,8 @@ TEST_F(MainWindowTest, SwitchingToEnglishRewritesTheGridAndThePanels) {
     EXPECT_EQ(panel(*window, 1), "COM1");
     EXPECT_EQ(window->Frame4->title(), "Function Setup");
     EXPECT_EQ(window->Combo1[2]->currentText(), "Chinese");
-    EXPECT_TRUE(window->windowTitle().startsWith("RV47 Programming Software"));
+    // The typed channel is not saved yet: the title says so.
+    EXPECT_TRUE(window->windowTitle().startsWith("*RV47 Programming Software"));
 }
 
 TEST_F(MainWindowTest, CancelledLanguageDialogKeepsTheLanguageAndTheTypedValue) {
@@ -255,11 +256,12 @@ TEST_F(MainWindowTest, AboutBoxShowsProductAndVersion) {
 
 TEST_F(MainWindowTest, PrintButtonCommitsTheOpenEditorAndThePanel) {
     startEnglish();
+    choose(*window->Combo1[1], 9);  // squelch 9
+    window->Check1[2]->click();     // scrambler on
+    ASSERT_TRUE(IsModified(state)); // a panel choice reaches the image at once
     click(1, col::kRxFreq);
     QTest::keyClicks(&txt(), "433.125");
-    choose(*window->Combo1[1], 9); // squelch 9
-    window->Check1[2]->click();    // scrambler on
-    ASSERT_EQ(state.Image.at(0, 0), 0xFF);
+    ASSERT_EQ(state.Image.at(0, 0), 0xFF); // the editor is still open
 
     window->toolbarButton("Print")->trigger();
 
@@ -327,17 +329,16 @@ TEST_P(HiddenCommandTest, RightReleaseWithoutAllThreeModifiersDoesNothing) {
     click(1, col::kRxFreq);
     QTest::keyClicks(&txt(), "433");
     click(1, col::kBandwidth, Qt::RightButton, GetParam());
-    // The grid took the focus, which commits the editor into the grid; the
-    // image stays as it was and the current cell stays.
+    // The grid took the focus, which commits the editor; no window opens and
+    // the current cell stays.
     EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
-    EXPECT_EQ(state.Image.at(0, 0), 0xFF);
     EXPECT_EQ(currentColumn(), col::kRxFreq);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// (A plain right click opens the grid's context menu: edit_commands_test.cpp.)
 INSTANTIATE_TEST_SUITE_P(Modifiers, HiddenCommandTest,
-                         ::testing::Values(Qt::KeyboardModifiers(),
-                                           Qt::ShiftModifier | Qt::ControlModifier,
+                         ::testing::Values(Qt::ShiftModifier | Qt::ControlModifier,
                                            Qt::ShiftModifier | Qt::AltModifier,
                                            Qt::ControlModifier | Qt::AltModifier,
                                            Qt::ShiftModifier | Qt::ControlModifier |

@@ -1,0 +1,591 @@
+#include "model/channel_clipboard.h"
+
+#include "model/app_state.h"
+#include "model/frequency.h"
+#include "model/numbers.h"
+#include "model/option_columns.h"
+#include "model/settings.h"
+#include "model/strings.h"
+#include "model/tone_input.h"
+#include "model/tx_offset.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace rv47 {
+
+namespace {
+
+constexpr std::string_view kBlockMagic = "RV47CH\x01";
+constexpr std::size_t kSlotBytes = kRowSize + 1;
+constexpr std::uint8_t kFlagEmpty = 0x01;
+constexpr std::uint8_t kFlagSkipped = 0x02;
+constexpr std::size_t kMaxFrequencyLength = 9; // the frequency editor's limit
+constexpr int kListedProblems = 20;            // refused rows named one by one
+
+// ---- Text helpers -----------------------------------------------------------
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isBlankText(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), isBlank);
+}
+
+std::string trimmed(std::string_view s) {
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    // A no-break space (U+00A0), as web pages and spreadsheets put around values.
+    constexpr std::string_view kNbsp = "\xC2\xA0";
+    std::string_view t = s.substr(b, e - b);
+    while (t.starts_with(kNbsp))
+        t.remove_prefix(kNbsp.size());
+    while (t.ends_with(kNbsp))
+        t.remove_suffix(kNbsp.size());
+    return std::string(t);
+}
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Trimmed, inner blanks collapsed, ASCII letters in lower case: how a title
+// or an option text is compared.
+std::string folded(std::string_view s) {
+    std::string out;
+    bool blank = false;
+    for (char c : trimmed(s)) {
+        if (isBlank(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty())
+            out += ' ';
+        blank = false;
+        out += asciiLower(c);
+    }
+    return out;
+}
+
+// Records of a delimited text: fields split at sep, quotes as spreadsheets
+// write them ("a ""b""" is a "b"; a quoted field may hold sep and line breaks).
+std::vector<std::pair<int, std::vector<std::string>>> splitRecords(std::string_view text,
+                                                                   char sep) {
+    std::vector<std::pair<int, std::vector<std::string>>> records;
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    bool fieldStarted = false;
+    int line = 1;
+    int recordLine = 1;
+    auto endField = [&] {
+        fields.push_back(std::move(field));
+        field.clear();
+        fieldStarted = false;
+    };
+    auto endRecord = [&] {
+        endField();
+        records.emplace_back(recordLine, std::move(fields));
+        fields = {};
+        fields.reserve(kGridCols + 1);
+    };
+    fields.reserve(kGridCols + 1);
+    records.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                if (c == '\n')
+                    ++line;
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"' && !fieldStarted && trimmed(field).empty()) {
+            field.clear();
+            quoted = true;
+            fieldStarted = true;
+        } else if (c == sep) {
+            endField();
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            endRecord();
+            ++line;
+            recordLine = line;
+        } else {
+            // The run of plain characters up to the next one that matters.
+            std::size_t end = i;
+            while (end < text.size() && text[end] != '"' && text[end] != sep && text[end] != '\n' &&
+                   text[end] != '\r')
+                ++end;
+            const std::string_view run = text.substr(i, end - i);
+            field += run;
+            if (!fieldStarted && !isBlankText(run))
+                fieldStarted = true;
+            i = end - 1;
+        }
+    }
+    if (!field.empty() || !fields.empty())
+        endRecord();
+    return records;
+}
+
+bool allBlank(const std::vector<std::string>& fields) {
+    return std::all_of(fields.begin(), fields.end(),
+                       [](const std::string& f) { return isBlankText(f); });
+}
+
+// The column titles of both languages as compared, with their columns; the
+// tone columns also by their short word ("Dec", "编码").
+std::vector<std::pair<std::string, int>> knownTitles() {
+    std::vector<std::pair<std::string, int>> titles;
+    for (int lang : {0, 1}) {
+        for (int c = 0; c < kGridCols; ++c)
+            titles.emplace_back(folded(gridHeaderText(c, lang)), c);
+        titles.emplace_back(folded(resString(str::kGridDecode, lang)), col::kDecTone);
+        titles.emplace_back(folded(resString(str::kGridEncode, lang)), col::kEncTone);
+    }
+    return titles;
+}
+
+// The column a header title names, or -1.
+int columnOfTitle(std::string_view title, const std::vector<std::pair<std::string, int>>& known) {
+    const std::string t = folded(title);
+    if (t.empty())
+        return -1;
+    for (const auto& [name, column] : known)
+        if (t == name)
+            return column;
+    return -1;
+}
+
+// A whole channel number 1..99: a first field that holds one is the CH. column.
+bool isChannelNumber(std::string_view field) {
+    const std::string t = trimmed(field);
+    if (t.empty() || t.size() > 2)
+        return false;
+    if (!std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const int n = std::stoi(t);
+    return n >= 1 && n <= 99;
+}
+
+// ---- Checking values as typing them would ------------------------------------
+
+// The band check of CheckFreq; the warning is due once for the whole paste.
+class FreqChecker {
+public:
+    explicit FreqChecker(const AppState& state) : state_(state) {}
+
+    std::string check(std::string_view text) {
+        CheckedFreq checked = CheckFreq(state_, text);
+        outOfRange_ = outOfRange_ || checked.outOfRange;
+        return std::move(checked.text);
+    }
+    bool outOfRange() const { return outOfRange_; }
+
+private:
+    const AppState& state_;
+    bool outOfRange_ = false;
+};
+
+// The frequency editor's keys, one after the other from an empty editor.
+bool typeableFrequency(std::string_view text, bool transmitCell) {
+    if (text.size() > kMaxFrequencyLength)
+        return false;
+    std::string typed;
+    for (char c : text) {
+        if (!acceptFrequencyKeyAt(c, transmitCell, typed, typed.empty()))
+            return false;
+        typed += c;
+    }
+    return true;
+}
+
+// What the checks compare with, looked up once for a whole paste.
+class PasteRules {
+public:
+    explicit PasteRules(const AppState& state) : lang_(state.LanguageIndex) {
+        // A new channel's cells as setChannelRx fills an empty row.
+        AppState probe;
+        probe.LanguageIndex = lang_;
+        probe.BandLow = state.BandLow;
+        probe.BandHigh = state.BandHigh;
+        probe.Channels.resize(2);
+        setChannelRx(probe, 1, fixedDecimals(state.BandLow, 5));
+        for (int c = col::kDecTone; c < kGridCols; ++c)
+            defaults_[static_cast<std::size_t>(c)] = probe.Channels.cell(1, c);
+        noTone_ = resString(str::kNoTone, lang_);
+        noToneTexts_ = {resString(str::kNoTone, 0), resString(str::kNoTone, 1)};
+        for (int c = col::kPower; c <= col::kScramblerNo; ++c) {
+            Entries& e = entries_[static_cast<std::size_t>(c - col::kPower)];
+            e.shown = optionColumnEntries(c, lang_);
+            for (int l : {0, 1})
+                for (const std::string& entry : optionColumnEntries(c, l))
+                    e.folded[static_cast<std::size_t>(l)].push_back(folded(entry));
+        }
+    }
+
+    /// Column c of a new channel (3..10).
+    const std::string& defaultCell(int c) const { return defaults_[static_cast<std::size_t>(c)]; }
+
+    // A tone text as the tone editor would commit it: the no-tone entry of
+    // either list as chosen, anything else typed key by key (every other list
+    // entry can be typed and comes out the same); nullopt for a refused key.
+    std::optional<std::string> tone(std::string_view value) const {
+        if (value == noToneTexts_[0] || value == noToneTexts_[1])
+            return noTone_;
+        std::string typed;
+        bool allSelected = true;
+        for (char c : value) {
+            const std::optional<char> accepted = acceptToneKey(c, typed, allSelected);
+            if (!accepted)
+                return std::nullopt;
+            if (allSelected)
+                typed.clear();
+            typed += *accepted;
+            allSelected = false;
+        }
+        return normaliseToneText(typed, lang_);
+    }
+
+    // An option text as chosen from its list: the entry at the same place in
+    // the current language; nullopt when it is no entry of either language.
+    std::optional<std::string> option(int column, std::string_view value) const {
+        const std::string v = folded(value);
+        if (column == col::kScramblerNo && v == "0")
+            return std::string("0"); // shown for a number the list does not offer
+        const Entries& e = entries_[static_cast<std::size_t>(column - col::kPower)];
+        for (const auto& language : e.folded)
+            for (std::size_t i = 0; i < language.size() && i < e.shown.size(); ++i)
+                if (v == language[i])
+                    return e.shown[i];
+        return std::nullopt;
+    }
+
+private:
+    struct Entries {
+        std::vector<std::string> shown;                   // current language
+        std::array<std::vector<std::string>, 2> folded{}; // both languages, as compared
+    };
+    int lang_;
+    std::array<std::string, kGridCols> defaults_{};
+    std::string noTone_;
+    std::array<std::string, 2> noToneTexts_{};
+    std::array<Entries, col::kScramblerNo - col::kPower + 1> entries_{};
+};
+
+std::string fillIn(std::string pattern, const std::string& a, const std::string& b = {},
+                   const std::string& c = {}) {
+    const std::array<std::pair<std::string_view, const std::string*>, 3> marks = {
+        {{"%1", &a}, {"%2", &b}, {"%3", &c}}};
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        bool replaced = false;
+        for (const auto& [mark, value] : marks) {
+            if (pattern.compare(i, mark.size(), mark) == 0) {
+                out += *value;
+                i += mark.size() - 1;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            out += pattern[i];
+    }
+    return out;
+}
+
+std::string badValue(int column, std::string_view value, int lang) {
+    return fillIn(text(FixedText::PasteBadValue, lang), gridHeaderText(column, lang),
+                  std::string(value));
+}
+
+CheckedRow checkLine(const AppState& state, const PasteRules& rules, const PastedLine& line,
+                     FreqChecker& freq) {
+    const int lang = state.LanguageIndex;
+    CheckedRow row;
+    row.line = line.line;
+    auto given = [&](int column) -> std::optional<std::string> {
+        const auto& f = line.fields[static_cast<std::size_t>(column)];
+        if (!f)
+            return std::nullopt;
+        return trimmed(*f);
+    };
+    auto refuse = [&](int column, std::string_view value) {
+        row.usable = false;
+        row.problem = badValue(column, value, lang);
+        return row;
+    };
+    auto& cells = row.cells;
+
+    const std::string rx = given(col::kRxFreq).value_or("");
+    if (rx.empty()) { // typing an empty receive frequency empties the channel
+        row.usable = true;
+        return row;
+    }
+    if (!typeableFrequency(rx, false))
+        return refuse(col::kRxFreq, rx);
+    // A new channel, as setChannelRx makes one in an empty row.
+    const std::string rxText = freq.check(rx);
+    cells[col::kRxFreq] = rxText;
+    cells[col::kTxFreq] = rxText;
+    for (int c = col::kDecTone; c < kGridCols; ++c)
+        cells[static_cast<std::size_t>(c)] = rules.defaultCell(c);
+
+    if (const auto tx = given(col::kTxFreq)) {
+        if (tx->empty()) { // receive only: no transmit frequency, no encode tone
+            cells[col::kTxFreq].clear();
+            cells[col::kEncTone].clear();
+        } else {
+            if (!typeableFrequency(*tx, true))
+                return refuse(col::kTxFreq, *tx);
+            std::string typed = *tx;
+            if (isTxOffset(typed)) {
+                const auto sum = txOffsetSum(rxText, typed, state.UserNumberFormat);
+                if (!sum)
+                    return refuse(col::kTxFreq, *tx);
+                typed = *sum;
+            }
+            cells[col::kTxFreq] = freq.check(typed);
+        }
+    }
+    for (int column : {col::kDecTone, col::kEncTone}) {
+        const auto tone = given(column);
+        if (!tone || tone->empty() || cells[static_cast<std::size_t>(column)].empty())
+            continue; // default, or the encode tone of a receive-only channel
+        const auto entered = rules.tone(*tone);
+        if (!entered)
+            return refuse(column, *tone);
+        cells[static_cast<std::size_t>(column)] = *entered;
+    }
+    for (int column = col::kPower; column <= col::kScramblerNo; ++column) {
+        const auto option = given(column);
+        if (!option || option->empty())
+            continue;
+        const auto chosen = rules.option(column, *option);
+        if (!chosen)
+            return refuse(column, *option);
+        cells[static_cast<std::size_t>(column)] = *chosen;
+    }
+    row.usable = true;
+    return row;
+}
+
+} // namespace
+
+// ---- Own form -------------------------------------------------------------------
+
+std::string encodeChannelBlock(const std::vector<ChannelSlot>& slots) {
+    const std::size_t n = std::min<std::size_t>(slots.size(), layout::kChannelRows);
+    std::string out(kBlockMagic);
+    out += static_cast<char>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::uint8_t b : slots[i].record)
+            out += static_cast<char>(b);
+        out += static_cast<char>((slots[i].empty ? kFlagEmpty : 0) |
+                                 (slots[i].skipped ? kFlagSkipped : 0));
+    }
+    return out;
+}
+
+std::optional<std::vector<ChannelSlot>> decodeChannelBlock(std::string_view block) {
+    if (!block.starts_with(kBlockMagic) || block.size() < kBlockMagic.size() + 1)
+        return std::nullopt;
+    const auto n = static_cast<unsigned char>(block[kBlockMagic.size()]);
+    const std::string_view body = block.substr(kBlockMagic.size() + 1);
+    if (n == 0 || n > layout::kChannelRows || body.size() != n * kSlotBytes)
+        return std::nullopt;
+    std::vector<ChannelSlot> slots(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view s = body.substr(i * kSlotBytes, kSlotBytes);
+        for (std::size_t b = 0; b < kRowSize; ++b)
+            slots[i].record[b] = static_cast<std::uint8_t>(s[b]);
+        const auto flags = static_cast<std::uint8_t>(s[kRowSize]);
+        if (flags & ~(kFlagEmpty | kFlagSkipped))
+            return std::nullopt;
+        slots[i].empty = flags & kFlagEmpty;
+        slots[i].skipped = flags & kFlagSkipped;
+    }
+    return slots;
+}
+
+// ---- Text -----------------------------------------------------------------------
+
+std::string channelsAsText(const ChannelTable& table, const std::vector<int>& gridRows,
+                           int languageIndex) {
+    std::string out;
+    for (int c = 0; c < kGridCols; ++c) {
+        if (c > 0)
+            out += '\t';
+        out += gridHeaderText(c, languageIndex);
+    }
+    out += '\n';
+    for (int row : gridRows) {
+        for (int c = 0; c < kGridCols; ++c) {
+            if (c > 0)
+                out += '\t';
+            out += c == col::kNumber ? std::to_string(row) : table.cell(row, c);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+PastedText parseChannelText(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) // a byte order mark
+        text.remove_prefix(3);
+    // The separator of the first line that holds one: tab, then ";", then ",".
+    char sep = '\t';
+    const std::string_view first = text.substr(0, text.find_first_of("\r\n"));
+    if (first.find('\t') == std::string_view::npos) {
+        if (first.find(';') != std::string_view::npos)
+            sep = ';';
+        else if (first.find(',') != std::string_view::npos)
+            sep = ',';
+    }
+
+    PastedText out;
+    std::vector<int> columnOf; // field position -> grid column, -1 for none
+    bool mapped = false;
+    auto records = splitRecords(text, sep);
+    out.lines.reserve(records.size());
+    for (auto& [line, fields] : records) {
+        if (allBlank(fields))
+            continue;
+        if (!mapped) {
+            mapped = true;
+            const auto known = knownTitles();
+            std::vector<int> titles;
+            for (const std::string& f : fields) {
+                const int c = columnOfTitle(f, known);
+                titles.push_back(std::find(titles.begin(), titles.end(), c) == titles.end() ? c
+                                                                                            : -1);
+            }
+            if (std::any_of(titles.begin(), titles.end(), [](int c) { return c >= 0; })) {
+                out.header = true;
+                columnOf = titles;
+                continue;
+            }
+            // By position: the grid's order, from the channel number when the
+            // first field holds one, else from the receive frequency.
+            const int start = isChannelNumber(fields.front()) ? col::kNumber : col::kRxFreq;
+            for (int c = start; c < kGridCols; ++c)
+                columnOf.push_back(c);
+        }
+        PastedLine pasted;
+        pasted.line = line;
+        for (std::size_t i = 0; i < fields.size() && i < columnOf.size(); ++i) {
+            if (columnOf[i] >= 0)
+                pasted.fields[static_cast<std::size_t>(columnOf[i])] = std::move(fields[i]);
+        }
+        out.lines.push_back(std::move(pasted));
+    }
+    out.hasRxColumn = std::find(columnOf.begin(), columnOf.end(), col::kRxFreq) != columnOf.end();
+    return out;
+}
+
+CheckedPaste checkPastedText(const AppState& state, const PastedText& text) {
+    CheckedPaste out;
+    FreqChecker freq(state);
+    const PasteRules rules(state);
+    for (const PastedLine& line : text.lines) {
+        if (out.rows.size() >= static_cast<std::size_t>(layout::kChannelRows)) {
+            // Never a channel for it, wherever the paste starts: not checked.
+            CheckedRow row;
+            row.line = line.line;
+            out.rows.push_back(std::move(row));
+            continue;
+        }
+        if (!text.hasRxColumn) {
+            CheckedRow row;
+            row.line = line.line;
+            row.problem = ::rv47::text(FixedText::PasteNoRxColumn, state.LanguageIndex);
+            out.rows.push_back(std::move(row));
+            continue;
+        }
+        out.rows.push_back(checkLine(state, rules, line, freq));
+    }
+    out.outOfRange = freq.outOfRange();
+    return out;
+}
+
+std::vector<int> applyPastedRows(AppState& state, const CheckedPaste& paste, int at, int limit) {
+    std::vector<int> written;
+    const int end = std::min({limit, layout::kChannelRows, state.Channels.rows() - 1});
+    for (std::size_t i = 0; i < paste.rows.size(); ++i) {
+        const int k = at + static_cast<int>(i);
+        if (k < 0 || k >= end)
+            break;
+        const CheckedRow& row = paste.rows[i];
+        if (!row.usable)
+            continue;
+        writeSlot(state.Image, k, emptySlot());
+        for (int c = col::kRxFreq; c < kGridCols; ++c)
+            state.Channels.setCell(k + 1, c, row.cells[static_cast<std::size_t>(c)]);
+        written.push_back(k);
+    }
+    StoreChData(state);
+    return written;
+}
+
+std::string pasteProblemText(const CheckedPaste& paste, int at, int languageIndex) {
+    const int lang = languageIndex;
+    std::string lines;
+    int listed = 0;
+    int unlisted = 0;
+    int firstPast = 0; // text lines of the rows past channel 99
+    int lastPast = 0;
+    for (std::size_t i = 0; i < paste.rows.size(); ++i) {
+        const CheckedRow& row = paste.rows[i];
+        const int channel = at + static_cast<int>(i) + 1;
+        if (channel > layout::kChannelRows) {
+            firstPast = firstPast ? firstPast : row.line;
+            lastPast = row.line;
+        } else if (!row.usable) {
+            if (listed == kListedProblems) {
+                ++unlisted;
+                continue;
+            }
+            ++listed;
+            lines += "\n" + fillIn(text(FixedText::PasteBadRow, lang), std::to_string(row.line),
+                                   std::to_string(channel), row.problem);
+        }
+    }
+    if (unlisted > 0)
+        lines += "\n" + fillIn(text(FixedText::PasteMoreBadRows, lang), std::to_string(unlisted));
+    if (firstPast == lastPast && firstPast > 0)
+        lines +=
+            "\n" + fillIn(text(FixedText::PastePastLastChannel, lang), std::to_string(firstPast));
+    else if (firstPast > 0)
+        lines += "\n" + fillIn(text(FixedText::PastePastLastChannels, lang),
+                               std::to_string(firstPast), std::to_string(lastPast));
+    if (lines.empty())
+        return {};
+    return text(FixedText::PasteBadRows, lang) + lines;
+}
+
+void raiseChannelCount(AppState& state, int count) {
+    count = std::clamp(count, 1, layout::kChannelRows);
+    const int working = state.Panel.Combo1[4];
+    state.Panel.Combo1[3] = count - 1;
+    Combo1_Click(state, 3);
+    if (working >= 0 && working < count)
+        state.Panel.Combo1[4] = working;
+    StoreData(state);
+}
+
+} // namespace rv47

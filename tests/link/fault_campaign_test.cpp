@@ -1,0 +1,270 @@
+// The fault campaign: reads and writes of 1, 8 and 16 channels against the
+// simulator's radio, in virtual time, with one fault at every message the
+// radio receives (each kind in turn), and seeded runs with two faults.
+//
+// Every run must end in one of two ways:
+//  - exact: a read holds the radio's rows, a write has put the file's rows on
+//    the radio (and nothing else);
+//  - a clean failure: a read changed nothing in the document; a write either
+//    sent no row or said that the radio is partly written.
+// Never a silent corruption (wrong rows reported as success), never a write
+// reported as failed although the radio holds exactly the file's rows, and a
+// single fault is recovered without the user at nearly every position.
+//
+// The memories are full of 0x06, the Ack byte, at the ends and starts of the
+// rows, so a reply taken one byte early would look like an Ack.
+
+#include "link/clone_transfer.h"
+#include "virtual_link.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace rv47 {
+namespace {
+
+using test::VirtualLink;
+
+enum class Direction { Read = 0, Write = 1 };
+
+// Rows told apart by their middle bytes; 0x06 at column 0 and 11..15.
+sim::Memory memoryWithAcks(unsigned seed, int channels) {
+    sim::Memory m;
+    for (std::size_t a = 0; a < m.size(); ++a) {
+        const std::size_t column = a % kRowSize;
+        m[a] = column == 0 || column >= 11
+                   ? 0x06
+                   : static_cast<std::uint8_t>((a * (seed | 1) + a / 16 + seed) % 251);
+    }
+    m[layout::kChannelCount] = static_cast<std::uint8_t>(channels);
+    return m;
+}
+
+struct Fault {
+    sim::FaultKind kind;
+    int value; // -1: the kind's default
+    const char* name;
+};
+
+const Fault kFaultKinds[] = {
+    {sim::FaultKind::Drop, -1, "drop"},           {sim::FaultKind::Short, -1, "short"},
+    {sim::FaultKind::Wrong, 0x15, "nak"},         {sim::FaultKind::Delay, 350, "late350"},
+    {sim::FaultKind::Delay, 700, "late700"},      {sim::FaultKind::Delay, 1500, "late1500"},
+    {sim::FaultKind::Duplicate, -1, "duplicate"}, {sim::FaultKind::Stray, 3, "stray3"},
+    {sim::FaultKind::Garbage, 5, "garbage5"},
+};
+
+enum class Ending { Exact, CleanFailure, SilentCorruption, FalseFailure, DirtyFailure, Stuck };
+
+const char* nameOf(Ending e) {
+    switch (e) {
+    case Ending::Exact:
+        return "exact";
+    case Ending::CleanFailure:
+        return "clean failure";
+    case Ending::SilentCorruption:
+        return "SILENT CORRUPTION";
+    case Ending::FalseFailure:
+        return "FALSE FAILURE";
+    case Ending::DirtyFailure:
+        return "DIRTY FAILURE";
+    case Ending::Stuck:
+        return "STUCK";
+    }
+    return "?";
+}
+
+bool sameRow(const RadioImage& image, const sim::Memory& memory, int row) {
+    return std::equal(image.row(row).begin(), image.row(row).end(),
+                      memory.begin() + row * kRowSize);
+}
+
+/// One transfer with the given faults; how it ended.
+Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>& faults,
+               std::string* why = nullptr) {
+    VirtualLink link;
+    AppState state;
+    state.LanguageIndex = 0;
+    state.PortNumber = 1;
+    state.TransferDirection = static_cast<int>(direction);
+
+    const sim::Memory radioBefore = memoryWithAcks(11, channels);
+    sim::RadioOptions options;
+    options.faults = faults;
+    auto radio = std::make_shared<sim::RadioModel>(radioBefore, options);
+    link.line.ports[1].radio = radio;
+
+    if (direction == Direction::Read) {
+        state.Image.fill(0xAA);
+    } else {
+        state.Image.bytes() = memoryWithAcks(29, channels);
+        // Two empty channels travel in the short form.
+        for (int r : {1, 5})
+            if (r < channels)
+                std::fill(state.Image.row(r).begin(), state.Image.row(r).end(), 0xFF);
+        state.GridRows = channels + 1;
+        clone::prepareImageForWrite(state.Image);
+    }
+    const RadioImage documentBefore = state.Image;
+
+    CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
+                           link.user);
+    link.run(transfer);
+    if (link.stuck || !link.user.closed)
+        return Ending::Stuck;
+    const bool completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
+
+    if (direction == Direction::Read) {
+        const std::vector<int> rows = clone::readOrder(channels);
+        bool exact = true;
+        for (int r = 0; r < kRowCount; ++r) {
+            const bool moved = std::find(rows.begin(), rows.end(), r) != rows.end();
+            const bool right =
+                moved ? sameRow(state.Image, radioBefore, r)
+                      : std::equal(state.Image.row(r).begin(), state.Image.row(r).end(),
+                                   documentBefore.row(r).begin());
+            if (!right && why)
+                *why += " row " + std::to_string(r);
+            exact = exact && right;
+        }
+        if (completed)
+            return exact && state.GridRows == channels + 1 ? Ending::Exact
+                                                           : Ending::SilentCorruption;
+        return state.Image == documentBefore && link.user.completions.empty()
+                   ? Ending::CleanFailure
+                   : Ending::DirtyFailure;
+    }
+
+    const std::vector<int> rows = clone::writeOrder(channels);
+    RadioImage expected;
+    expected.bytes() = radioBefore;
+    for (int r : rows)
+        std::copy_n(documentBefore.row(r).begin(), kRowSize, expected.row(r).begin());
+    RadioImage after;
+    after.bytes() = radio->memory();
+    // The radio clears the rest of an empty channel written in the short form.
+    const bool radioRight = after == expected;
+    const bool radioUntouched = after.bytes() == radioBefore;
+    if (completed)
+        return radioRight ? Ending::Exact : Ending::SilentCorruption;
+    if (radioRight && !radioUntouched)
+        return Ending::FalseFailure;
+    if (radioUntouched || !link.user.partlyWritten.empty())
+        return Ending::CleanFailure;
+    return Ending::DirtyFailure;
+}
+
+/// Messages the radio receives in a fault-free transfer (the end mark included).
+int messagesOf(Direction direction, int channels) {
+    const int rows =
+        static_cast<int>(direction == Direction::Read ? clone::readOrder(channels).size()
+                                                      : clone::writeOrder(channels).size());
+    return 3 + rows * (direction == Direction::Read ? 2 : 1) + 1;
+}
+
+struct Tally {
+    std::map<Ending, int> endings;
+    int runs = 0;
+    void add(Ending e) {
+        ++endings[e];
+        ++runs;
+    }
+    int operator[](Ending e) const {
+        const auto it = endings.find(e);
+        return it == endings.end() ? 0 : it->second;
+    }
+    std::string summary() const {
+        std::ostringstream out;
+        out << runs << " runs:";
+        for (const auto& [e, n] : endings)
+            out << " " << nameOf(e) << " " << n << ";";
+        return out.str();
+    }
+};
+
+const int kChannelCounts[] = {1, 8, 16};
+
+class SingleFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(SingleFault, AtEveryMessageEndsExactOrCleanAndIsMostlyRecovered) {
+    const Fault& f = GetParam();
+    Tally tally;
+    for (Direction direction : {Direction::Read, Direction::Write}) {
+        for (int channels : kChannelCounts) {
+            // The end mark has no answer to spoil.
+            for (int message = 1; message < messagesOf(direction, channels); ++message) {
+                std::string why;
+                const Ending e = runOnce(direction, channels, {{f.kind, message, f.value}}, &why);
+                tally.add(e);
+                EXPECT_TRUE(e == Ending::Exact || e == Ending::CleanFailure)
+                    << (direction == Direction::Read ? "read " : "write ") << channels
+                    << " channels, " << f.name << " at message " << message << ": " << nameOf(e)
+                    << why;
+            }
+        }
+    }
+    std::cout << "[ campaign ] single " << f.name << ": " << tally.summary() << '\n';
+    EXPECT_GE(tally[Ending::Exact] * 100, tally.runs * 95) << tally.summary();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SingleFault, ::testing::ValuesIn(kFaultKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DoubleFault, SeededRunsEndExactOrClean) {
+    std::mt19937 random(4711);
+    Tally tally;
+    constexpr int kRuns = 400;
+    for (int run = 0; run < kRuns; ++run) {
+        const Direction direction = random() % 2 ? Direction::Write : Direction::Read;
+        const int channels = kChannelCounts[random() % std::size(kChannelCounts)];
+        const int messages = messagesOf(direction, channels);
+        std::vector<sim::Fault> faults;
+        std::string what;
+        for (int i = 0; i < 2; ++i) {
+            const Fault& f = kFaultKinds[random() % std::size(kFaultKinds)];
+            // Retries add messages, so a second fault may land past the clean count.
+            const int message = 1 + static_cast<int>(random() % (messages + 4));
+            faults.push_back({f.kind, message, f.value});
+            what += std::string(" ") + f.name + "@" + std::to_string(message);
+        }
+        std::string why;
+        const Ending e = runOnce(direction, channels, faults, &why);
+        tally.add(e);
+        EXPECT_TRUE(e == Ending::Exact || e == Ending::CleanFailure)
+            << "run " << run << ": " << (direction == Direction::Read ? "read " : "write ")
+            << channels << " channels," << what << ": " << nameOf(e) << why;
+    }
+    std::cout << "[ campaign ] double: " << tally.summary() << '\n';
+}
+
+// A late or doubled answer to one message meets the answer to the next one:
+// every pair of kinds on every two neighbouring messages of an 8-channel
+// read and write.
+TEST(DoubleFault, NeighbouringMessagesEndExactOrClean) {
+    Tally tally;
+    for (Direction direction : {Direction::Read, Direction::Write}) {
+        const int messages = messagesOf(direction, 8);
+        for (const Fault& first : kFaultKinds)
+            for (const Fault& second : kFaultKinds)
+                for (int message = 1; message + 1 < messages; ++message) {
+                    std::string why;
+                    const Ending e = runOnce(direction, 8,
+                                             {{first.kind, message, first.value},
+                                              {second.kind, message + 1, second.value}},
+                                             &why);
+                    tally.add(e);
+                    EXPECT_TRUE(e == Ending::Exact || e == Ending::CleanFailure)
+                        << (direction == Direction::Read ? "read, " : "write, ") << first.name
+                        << "@" << message << " " << second.name << "@" << message + 1 << ": "
+                        << nameOf(e) << why;
+                }
+    }
+    std::cout << "[ campaign ] neighbouring pairs: " << tally.summary() << '\n';
+}
+
+} // namespace
+} // namespace rv47
