@@ -37,6 +37,7 @@ set(RV47_PLAIN_FILES
     "persistence/eliminator.*"
     "persistence/data_file.*"
     "persistence/preferences.*"
+    "persistence/view_preferences.*"
     "persistence/csv_text.*"
     "persistence/chirp_csv.*"
     "persistence/safe_file.*"
