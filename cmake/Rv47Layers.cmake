@@ -41,7 +41,9 @@ set(RV47_PLAIN_FILES
     "persistence/csv_text.*"
     "persistence/chirp_csv.*"
     "persistence/safe_file.*"
-    "persistence/recovery.*")
+    "persistence/recovery.*"
+    "persistence/backups.*"
+    "persistence/safety_settings.*")
 
 function(rv47_layer target layer)
     cmake_parse_arguments(L "PLAIN" "" "" ${ARGN})

@@ -1,5 +1,6 @@
 #include "link/clone_transfer.h"
 
+#include "link/write_check.h"
 #include "model/numbers.h"
 
 #include <algorithm>
@@ -33,29 +34,49 @@ std::string CloneTransfer::localized(FixedText which) const {
 }
 
 bool CloneTransfer::partlyWritten() const {
-    return direction_ == Direction::Write && st_.rowsSent && outcome_ != Outcome::Completed;
+    // A write that failed its verify went through to its end mark, and one
+    // stopped while verifying had every row acknowledged.
+    return direction_ == Direction::Write && st_.rowsSent && !rowsDone_ &&
+           outcome_ != Outcome::Completed && outcome_ != Outcome::VerifyFailed;
+}
+
+bool CloneTransfer::unverified() const {
+    return direction_ == Direction::Write && rowsDone_ && outcome_ == Outcome::Cancelled;
+}
+
+bool CloneTransfer::verifying() const {
+    return st_.phase == Phase::VerifyRequest || st_.phase == Phase::VerifyAck;
 }
 
 // ---- Progress ---------------------------------------------------------------
+
+std::string CloneTransfer::percentWord() const {
+    if (verifying())
+        return localized(FixedText::VerifyPercentWord);
+    if (options_.readInto)
+        return localized(FixedText::PreReadPercentWord);
+    return localized(FixedText::ClonePercentWord);
+}
 
 std::string CloneTransfer::percentText() const {
     const int percent =
         progressMaximum_ > 0
             ? static_cast<int>(roundHalfEven(100.0 * progressValue_ / progressMaximum_))
             : 0;
-    return localized(FixedText::ClonePercentWord) + ": " + std::to_string(percent) + "%";
+    return percentWord() + ": " + std::to_string(percent) + "%";
 }
 
 void CloneTransfer::resetProgress() {
     // A write knows its rows from the start; a read learns them from the
     // identification.
-    progressMaximum_ = direction_ == Direction::Read
-                           ? kReadProgressMaximum
-                           : static_cast<int>(writeOrder(st_.TransferChannels).size());
+    // A verified write moves its rows twice: out, then back.
+    const int writeRows = static_cast<int>(writeOrder(st_.TransferChannels).size());
+    progressMaximum_ = direction_ == Direction::Read ? kReadProgressMaximum
+                                                     : writeRows * (options_.verify ? 2 : 1);
     progressValue_ = 0;
     user_.setProgressMaximum(progressMaximum_);
     user_.setProgressValue(0);
-    user_.setPercentText(localized(FixedText::ClonePercentWord) + ":  0%");
+    user_.setPercentText(percentWord() + ":  0%");
 }
 
 void CloneTransfer::advanceProgress() {
@@ -70,7 +91,9 @@ void CloneTransfer::start() {
     outcome_ = Outcome::Running;
     direction_ = directionOf(app_.TransferDirection);
     if (direction_ == Direction::Read) {
-        user_.setTitle(localized(FixedText::CloneTitleRead));
+        // The look at the radio before a write belongs to the write.
+        user_.setTitle(
+            localized(options_.readInto ? FixedText::CloneTitleWrite : FixedText::CloneTitleRead));
     } else {
         user_.setTitle(localized(FixedText::CloneTitleWrite));
         st_.TransferChannels = std::clamp(app_.GridRows - 1, 0, kMaxChannels);
@@ -81,7 +104,8 @@ void CloneTransfer::start() {
     st_.BadAckCount = 0;
     st_.StartPort = app_.PortNumber;
     st_.rowsSent = false;
-    staging_ = app_.Image;
+    mismatched_.clear();
+    staging_ = options_.readInto ? *options_.readInto : app_.Image;
     TransferDatas();
 }
 
@@ -111,6 +135,7 @@ void CloneTransfer::TransferDatas() {
 
 void CloneTransfer::beginAtHandshake() {
     st_.phase = Phase::Handshake;
+    rowsDone_ = false;
     cursor_ = RowCursor();
     pendingRow_.clear();
     readings_.clear();
@@ -127,11 +152,14 @@ CloneTransfer::Message CloneTransfer::messageOfPhase() const {
         return {identRequestMessage(), kIdentReplyLength};
     case Phase::IdentAck:
     case Phase::RowAck:
+    case Phase::VerifyAck:
         return {ackMessage(), kAckLength};
     case Phase::RowRequest:
         if (direction_ == Direction::Read)
             return {readRequest(cursor_.row()), kReadReplyLength};
         return {writeMessage(cursor_.row(), app_.Image), kAckLength};
+    case Phase::VerifyRequest:
+        return {readRequest(cursor_.row()), kReadReplyLength};
     case Phase::EndMark:
     case Phase::Finished:
         break;
@@ -219,8 +247,12 @@ void CloneTransfer::MSComm1_OnComm(std::span<const std::uint8_t> reply,
         good = !early &&
                (direction_ == Direction::Read ? reply.size() == kReadReplyLength : isAck(reply));
         break;
+    case Phase::VerifyRequest:
+        good = !early && reply.size() == kReadReplyLength;
+        break;
     case Phase::IdentAck:
     case Phase::RowAck:
+    case Phase::VerifyAck:
         good = !early && isAck(reply);
         break;
     case Phase::EndMark:
@@ -277,7 +309,29 @@ void CloneTransfer::take(std::span<const std::uint8_t> reply) {
         }
         advanceProgress();
         cursor_.advance();
-        st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::RowRequest;
+        if (cursor_.atEnd())
+            afterLastRow();
+        else
+            st_.phase = Phase::RowRequest;
+        break;
+    case Phase::VerifyRequest: {
+        const auto data = reply.subspan(kReadReplyDataOffset, kRowSize);
+        pendingRow_.assign(data.begin(), data.end());
+        if (!agreesWithAnEarlierReading(pendingRow_))
+            return;
+        st_.phase = Phase::VerifyAck;
+        break;
+    }
+    case Phase::VerifyAck:
+        // The Ack after the data came: now the row is judged.
+        if (!readBackMatches(cursor_.row(), app_.Image,
+                             std::span<const std::uint8_t, kRowSize>(pendingRow_.data(), kRowSize)))
+            mismatched_.push_back(cursor_.row());
+        pendingRow_.clear();
+        readings_.clear();
+        advanceProgress();
+        cursor_.advance();
+        st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::VerifyRequest;
         break;
     case Phase::RowAck:
         // The Ack after the data came: now the row is kept.
@@ -293,6 +347,19 @@ void CloneTransfer::take(std::span<const std::uint8_t> reply) {
         return;
     }
     moveOn();
+}
+
+void CloneTransfer::afterLastRow() {
+    rowsDone_ = direction_ == Direction::Write;
+    if (direction_ == Direction::Write && options_.verify) {
+        // Back over the same rows before the end mark, in the same transfer.
+        cursor_ = RowCursor(writeOrder(st_.TransferChannels));
+        mismatched_.clear();
+        readings_.clear();
+        st_.phase = Phase::VerifyRequest;
+        return;
+    }
+    st_.phase = Phase::EndMark;
 }
 
 bool CloneTransfer::agreesWithAnEarlierReading(const clone::Bytes& reading) {
@@ -326,8 +393,8 @@ void CloneTransfer::fail() {
         ++st_.RetryCount;
         // Data followed by a failed Ack is not kept but asked for again, and
         // the next reading must agree with this one (or a later one).
-        if (st_.phase == Phase::RowAck) {
-            st_.phase = Phase::RowRequest;
+        if (st_.phase == Phase::RowAck || st_.phase == Phase::VerifyAck) {
+            st_.phase = st_.phase == Phase::RowAck ? Phase::RowRequest : Phase::VerifyRequest;
             readings_.push_back(pendingRow_);
             pendingRow_.clear();
         } else if (st_.phase == Phase::IdentAck) {
@@ -405,8 +472,9 @@ void CloneTransfer::quietWindowEnded() {
         clone::Bytes all = std::move(reply);
         all.insert(all.end(), extraBytes_.begin(), extraBytes_.end());
         reply.assign(all.end() - static_cast<std::ptrdiff_t>(n), all.end());
-        const bool rowAgain = direction_ == Direction::Read && st_.phase == Phase::RowRequest &&
-                              !readings_.empty() && n == kReadReplyLength;
+        const bool readingRow = (direction_ == Direction::Read && st_.phase == Phase::RowRequest) ||
+                                st_.phase == Phase::VerifyRequest;
+        const bool rowAgain = readingRow && !readings_.empty() && n == kReadReplyLength;
         if (!rowAgain || std::find(readings_.begin(), readings_.end(),
                                    clone::Bytes(reply.begin() + kReadReplyDataOffset,
                                                 reply.end())) == readings_.end()) {
@@ -424,7 +492,7 @@ void CloneTransfer::quietWindowEnded() {
 void CloneTransfer::tmrOvertime_Timer() {
     if (st_.phase == Phase::Finished) {
         tmrOvertime_.stop();
-        if (outcome_ == Outcome::Completed)
+        if (outcome_ == Outcome::Completed || outcome_ == Outcome::VerifyFailed)
             user_.closeWindow();
         return;
     }
@@ -491,6 +559,7 @@ void CloneTransfer::askRetryOrCancel() {
             return;
         }
         st_.phase = Phase::Handshake;
+        rowsDone_ = false; // every row goes out again
         cursor_ = RowCursor();
         pendingRow_.clear();
         readings_.clear();
@@ -505,7 +574,10 @@ void CloneTransfer::askRetryOrCancel() {
     st_.phase = Phase::Finished;
     st_.wait = Wait::Nothing;
     stopAll();
-    if (partlyWritten())
+    if (unverified())
+        user_.showVerifyFailed({localized(FixedText::VerifyUnfinishedText),
+                                resString(str::kCaution, app_.LanguageIndex)});
+    else if (partlyWritten())
         user_.showPartlyWritten({localized(FixedText::ClonePartlyWritten),
                                  resString(str::kCaution, app_.LanguageIndex)});
     user_.closeWindow();
@@ -526,8 +598,21 @@ void CloneTransfer::lineFailed(const std::string& error) {
 
 void CloneTransfer::complete() {
     if (direction_ == Direction::Write) {
+        if (!mismatched_.empty()) {
+            // Never "Writing completed!" for a radio that does not hold what was sent.
+            outcome_ = Outcome::VerifyFailed;
+            user_.showVerifyFailed({verifyFailedText(mismatched_, app_.LanguageIndex),
+                                    localized(FixedText::TitleError)});
+            return;
+        }
         user_.showCompleted(
             {localized(FixedText::WritingCompleted), localized(FixedText::ModelName)});
+        return;
+    }
+    if (options_.readInto) {
+        // Only what the radio sent; the document is not touched.
+        for (const int row : cursor_.rows())
+            std::copy_n(staging_.row(row).begin(), kRowSize, options_.readInto->row(row).begin());
         return;
     }
     // Channel rows the grid is going to show that the radio did not send

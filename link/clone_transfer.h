@@ -14,6 +14,11 @@
 //     write: RowRequest (the row's write message) --06--> next row
 //   after the last row: EndMark (sent on the next tick), Finished.
 //
+// A write may verify: after its last row and before the end mark, in the
+// same transfer, it reads back every row it sent (VerifyRequest, VerifyAck,
+// the read's two phases) and compares each with what was sent; rows that
+// differ end it as VerifyFailed, never as "Writing completed!".
+//
 // Every fault resynchronises the line before anything else goes out:
 //  - a wrong reply or a time-out: the line must be quiet for a moment, what
 //    came in is discarded, and the phase's message is sent again; a failure
@@ -129,6 +134,10 @@ public:
     /// A write stopped after rows had gone out: the radio holds a mix of its
     /// old memory and the new one. Warning box, OK; the window closes next.
     virtual void showPartlyWritten(const TransferMessage& message) = 0;
+    /// A verified write read back rows that differ from what was sent; the
+    /// text names them. Error box, OK; the window closes next. Without a
+    /// box of its own the user is told as of a partly written memory.
+    virtual void showVerifyFailed(const TransferMessage& message) { showPartlyWritten(message); }
 
     /// After a completed read, once the completion box is closed: the image
     /// holds the rows read and GridRows follows the channel-count byte (when
@@ -190,7 +199,20 @@ public:
     /// The bar's length while a read's channel count is not yet known.
     static constexpr int kReadProgressMaximum = 108;
 
-    enum class Outcome { Running, Completed, Cancelled };
+    /// VerifyFailed: a verified write went through to its end mark, but rows
+    /// read back differ from what was sent (mismatchedRows()).
+    enum class Outcome { Running, Completed, Cancelled, VerifyFailed };
+
+    /// What a transfer does besides the plain read or write; set before start().
+    struct Options {
+        /// Write: read back every row sent, after the last one and before the
+        /// end mark, and compare it with what was sent.
+        bool verify = false;
+        /// Read: the rows read go into this image instead of the document's;
+        /// no completion box, nothing redecoded (the look at the radio that
+        /// comes before a write). Rows not read keep what the image held.
+        RadioImage* readInto = nullptr;
+    };
 
     /// What travels now. Row phases take their row from the cursor; another
     /// pass over the rows (reading back what a write sent, or reading before
@@ -201,8 +223,10 @@ public:
         IdentAck,   ///< 06 after the identification, answered by an Ack
         RowRequest, ///< read: 52 hi lo 10, answered by 20 bytes; write: the row, answered by an Ack
         RowAck,     ///< read: 06 after a row's data, answered by an Ack; the row is kept then
-        EndMark,    ///< 45, no answer; the port closes 5 ms later
-        Finished,   ///< completed or cancelled: nothing more travels
+        VerifyRequest, ///< write, verifying: 52 hi lo 10 for a row sent, answered by 20 bytes
+        VerifyAck,     ///< 06 after that row's data, answered by an Ack; the row is compared then
+        EndMark,       ///< 45, no answer; the port closes 5 ms later
+        Finished,      ///< completed or cancelled: nothing more travels
     };
 
     /// What the machine is waiting for.
@@ -236,6 +260,10 @@ public:
     CloneTransfer(const CloneTransfer&) = delete;
     CloneTransfer& operator=(const CloneTransfer&) = delete;
 
+    /// Before start().
+    void setOptions(const Options& options) { options_ = options; }
+    const Options& options() const { return options_; }
+
     /// The window opens: title, progress, counters, then TransferDatas.
     void start();
     /// (Re)opens the port and starts over at the handshake.
@@ -258,6 +286,12 @@ public:
     int progressValue() const { return progressValue_; }
     /// A write that did not complete after rows had gone out.
     bool partlyWritten() const;
+    /// A verified write stopped while reading its rows back: every row went
+    /// out, but whether the radio holds them is not known.
+    bool unverified() const;
+    /// Rows a verified write read back differently from what it sent, in
+    /// the order they travelled.
+    const std::vector<int>& mismatchedRows() const { return mismatched_; }
 
 private:
     struct Message {
@@ -267,6 +301,7 @@ private:
     enum class QuietPurpose { BeforeRetry, ConfirmReply };
 
     std::string localized(FixedText which) const;
+    std::string percentWord() const;
     std::string percentText() const;
     void resetProgress();
     void advanceProgress();
@@ -288,6 +323,8 @@ private:
     void askRetryOrCancel();
     void complete();
     void stopAll();
+    bool verifying() const;
+    void afterLastRow();
 
     AppState& app_;
     SerialLine& line_;
@@ -311,6 +348,9 @@ private:
     int progressMaximum_ = 0;
     int progressValue_ = 0;
     Outcome outcome_ = Outcome::Running;
+    Options options_;
+    std::vector<int> mismatched_; // rows read back differently, this pass
+    bool rowsDone_ = false;       // a write's every row acknowledged, this attempt
 };
 
 } // namespace rv47

@@ -1,12 +1,12 @@
 #include "link/serial_line.h"
 
+#include "link/port_doctor.h"
 #include "link/port_list_qt.h"
 #include "model/strings.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
-
-#include <unistd.h>
 
 namespace rv47 {
 
@@ -75,13 +75,11 @@ void QtSerialLine::setHandlers(ReceiveHandler onReceive, FailureHandler onFailur
 }
 
 QString QtSerialLine::withHint(const QString& path) const {
+    // What stands in the way, found on this computer rather than guessed.
     QString text = port_.errorString();
-    if (port_.error() == QSerialPort::PermissionError) {
-        const QByteArray local = QFileInfo(path).canonicalFilePath().toLocal8Bit();
-        const bool mayUse = !local.isEmpty() && ::access(local.constData(), R_OK | W_OK) == 0;
-        const FixedText hint = mayUse ? FixedText::PortHintBusy : FixedText::PortHintPermission;
-        text += QLatin1Char('\n') + QString::fromStdString(rv47::text(hint, languageIndex_));
-    }
+    for (const std::string& line :
+         doctor::diagnosisLines(path.toLocal8Bit().toStdString(), languageIndex_))
+        text += QLatin1Char('\n') + QString::fromStdString(line);
     return text;
 }
 

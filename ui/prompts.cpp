@@ -1,5 +1,6 @@
 #include "ui/prompts.h"
 
+#include <QDialog>
 #include "model/strings.h"
 #include "ui/main/twips.h"
 
@@ -79,6 +80,10 @@ constexpr int kMinimumBoxWidth = 3000; // twips
 constexpr int kTitleBarButtons = 1800; // twips: the window icon and three buttons
 
 } // namespace
+
+int Prompts::runDialog(QDialog& dialog) {
+    return dialog.exec();
+}
 
 std::unique_ptr<QMessageBox> buildMessageBox(QWidget* parent, const PromptMessage& message) {
     const QString title = message.title.isEmpty()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
 class QMessageBox;
 class QPrinter;
 class QWidget;
@@ -53,6 +54,9 @@ public:
     virtual std::optional<QString> chooseSaveFile(QWidget* parent,
                                                   const FileDialogRequest& request) = 0;
 
+    /// Runs one of the program's own modal dialogs (built and filled by the
+    /// caller) and returns its result, QDialog::Accepted or Rejected.
+    virtual int runDialog(QDialog& dialog);
     /// Print preview of a document, from which the user may print it. A seam
     /// without printers shows nothing.
     virtual void showPrintPreview(QWidget* parent, const QString& title,

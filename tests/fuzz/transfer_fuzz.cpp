@@ -54,7 +54,9 @@ sim::Memory radioMemory(int channels) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in(data, size);
-    const bool write = in.next() & 1;
+    const std::uint8_t mode = in.next();
+    const bool write = mode & 1;
+    const bool verify = write && (mode & 2); // read back before the end mark
     int channels = in.next() % 21;
     if (channels == 20)
         channels = 99;
@@ -143,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
                            link.user);
+    transfer.setOptions({.verify = verify});
     link.run(transfer, kTimeLimit);
 
     // It ends, and soon.
@@ -151,6 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(link.events < kMaxEvents);
     check(link.user.overruns == 0);
 
+    RadioImage expected;
+    expected.bytes() = radioBefore;
+    for (int r : clone::writeOrder(transfer.state().TransferChannels))
+        std::copy_n(documentBefore.row(r).begin(), kRowSize, expected.row(r).begin());
+    if (transfer.outcome() == CloneTransfer::Outcome::VerifyFailed) {
+        // Rows said to differ: they do, or the answers were other data.
+        check(verify && (dataReplaced || radio->memory() != expected.bytes()));
+        check(link.user.completions.empty());
+        return 0;
+    }
     const bool completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
     if (!completed) {
         // A read that stops changes nothing.
@@ -162,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One kept reply for every row: the bar moved up by one for each, and
     // ends full.
-    const int rows = transfer.cursor().size();
+    const int rows = transfer.cursor().size() * (verify ? 2 : 1);
     check(link.user.value == rows && link.user.maximum == rows);
     int previous = 0;
     for (int v : link.user.values) {
@@ -178,10 +191,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(std::equal(state.Image.row(r).begin(), state.Image.row(r).end(),
                              radioBefore.begin() + r * kRowSize));
     } else {
-        RadioImage expected;
-        expected.bytes() = radioBefore;
-        for (int r : transfer.cursor().rows())
-            std::copy_n(documentBefore.row(r).begin(), kRowSize, expected.row(r).begin());
         check(radio->memory() == expected.bytes());
     }
     return 0;

@@ -71,13 +71,15 @@ protected:
     }
     void addSilentPort(int port) { link.line.ports[port] = {}; }
 
-    CloneTransfer::Outcome run(int direction) {
+    CloneTransfer::Outcome run(int direction, const CloneTransfer::Options& options = {}) {
         state.TransferDirection = direction;
         CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
                                link.user);
+        transfer.setOptions(options);
         link.run(transfer);
         EXPECT_FALSE(link.stuck);
         last = transfer.state();
+        mismatched = transfer.mismatchedRows();
         return transfer.outcome();
     }
 
@@ -97,6 +99,7 @@ protected:
     }
 
     CloneTransfer::State last;
+    std::vector<int> mismatched;
 };
 
 // ---- Reading --------------------------------------------------------------
@@ -822,6 +825,148 @@ INSTANTIATE_TEST_SUITE_P(
                  CloneTransfer::Outcome::Completed,
                  ""}),
     [](const auto& info) { return info.param.name; });
+
+// ---- Verify and the read before a write -------------------------------------
+
+class VerifyTest : public TransferTest {
+protected:
+    // Five channels, channel 3 empty, ready to write.
+    void prepareWrite() {
+        for (int r = 0; r < kRowCount; ++r)
+            for (int c = 0; c < kRowSize; ++c)
+                state.Image.at(r, c) = static_cast<std::uint8_t>(0x80 + (r * 3 + c) % 64);
+        std::fill(state.Image.row(2).begin(), state.Image.row(2).end(), 0xFF);
+        state.Image.at(layout::kChannelCount) = 5;
+        state.GridRows = 6;
+        clone::prepareImageForWrite(state.Image);
+    }
+};
+
+TEST_F(VerifyTest, ReadsBackEveryRowSentBeforeTheEndMark) {
+    auto radio = addRadio(1, patternMemory(9));
+    prepareWrite();
+    const RadioImage written = state.Image;
+
+    ASSERT_EQ(run(1, {.verify = true}), CloneTransfer::Outcome::Completed);
+
+    // Handshake, identification, Ack, the writes, the reads back, the end mark.
+    const std::vector<int> rows = concat(range(0, 4), range(99, 107));
+    EXPECT_EQ(rowsRequested(clone::kWriteCommand), rows);
+    EXPECT_EQ(rowsRequested(clone::kReadCommand), rows);
+    const auto& sent = link.line.sent;
+    std::size_t lastWrite = 0;
+    std::size_t firstRead = sent.size();
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i].bytes[0] == clone::kWriteCommand)
+            lastWrite = i;
+        if (sent[i].bytes[0] == clone::kReadCommand && i < firstRead)
+            firstRead = i;
+    }
+    EXPECT_LT(lastWrite, firstRead);
+    EXPECT_EQ(sent.back().bytes, clone::endMarkMessage());
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const auto& m) { return m.bytes == clone::handshakeMessage(); }),
+              1); // one transfer: the radio enters programming once
+
+    EXPECT_EQ(link.user.maximum, 28); // 14 rows out, 14 back
+    EXPECT_EQ(link.user.value, 28);
+    EXPECT_EQ(link.user.percent, "Verifying: 100%");
+    // The bar goes on over the reading back, which says so.
+    const auto& percents = link.user.percents;
+    const auto half = std::find(percents.begin(), percents.end(), "Completion percentage: 50%");
+    ASSERT_NE(half, percents.end());
+    EXPECT_EQ(*(half + 1), "Verifying: 54%");
+    ASSERT_EQ(link.user.completions.size(), 1u);
+    EXPECT_EQ(link.user.completions[0].text, "Writing completed!");
+    EXPECT_TRUE(mismatched.empty());
+    EXPECT_EQ(state.Image, written);
+}
+
+struct MisstoreCase {
+    const char* name;
+    std::vector<sim::Fault> faults;
+    std::vector<int> rows;
+    const char* names;
+    int language;
+};
+
+void PrintTo(const MisstoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MisstoreTest : public VerifyTest, public ::testing::WithParamInterface<MisstoreCase> {};
+
+TEST_P(MisstoreTest, ARowStoredWronglyFailsTheWriteAndIsNamed) {
+    const MisstoreCase& c = GetParam();
+    state.LanguageIndex = c.language;
+    addRadio(1, patternMemory(9), radioWith(-1, c.faults));
+    prepareWrite();
+    EXPECT_EQ(run(1, {.verify = true}), CloneTransfer::Outcome::VerifyFailed);
+    EXPECT_EQ(mismatched, c.rows);
+    EXPECT_TRUE(link.user.completions.empty()); // never "Writing completed!"
+    ASSERT_EQ(link.user.partlyWritten.size(), 1u);
+    EXPECT_NE(link.user.partlyWritten[0].text.find(c.names), std::string::npos)
+        << link.user.partlyWritten[0].text;
+    EXPECT_TRUE(link.user.closed);
+    EXPECT_EQ(link.line.sent.back().bytes, clone::endMarkMessage());
+}
+
+// Messages 4.. are the writes of rows 0..4, then 99..107.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MisstoreTest,
+    ::testing::Values(
+        MisstoreCase{"ChannelRow", {{sim::FaultKind::Misstore, 5, 6}}, {1}, "row 1 (CH. 2)", 0},
+        MisstoreCase{"EmptyChannelAndSettingsRow",
+                     {{sim::FaultKind::Misstore, 6, 0}, {sim::FaultKind::Misstore, 9, 0}},
+                     {2, 99},
+                     "row 2 (CH. 3), row 99",
+                     0},
+        MisstoreCase{
+            "LastRowInChinese", {{sim::FaultKind::Misstore, 17, 2}}, {107}, "第 107 行", 1}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(VerifyTest, ARowStoredWronglyGoesUnseenWithoutVerify) {
+    addRadio(1, patternMemory(9), radioWith(-1, {{sim::FaultKind::Misstore, 5, 6}}));
+    prepareWrite();
+    EXPECT_EQ(run(1), CloneTransfer::Outcome::Completed);
+    EXPECT_TRUE(rowsRequested(clone::kReadCommand).empty());
+}
+
+TEST_F(VerifyTest, ALineThatFailsWhileReadingBackSaysTheWriteIsUnchecked) {
+    // Every row written; the radio hangs up at the first read back.
+    addRadio(1, patternMemory(9), radioWith(-1, {{sim::FaultKind::Hangup, 18}}));
+    prepareWrite();
+    EXPECT_EQ(run(1, {.verify = true}), CloneTransfer::Outcome::Cancelled);
+    ASSERT_EQ(link.user.partlyWritten.size(), 1u);
+    EXPECT_EQ(link.user.partlyWritten[0].text.rfind("Every row was written, but reading them back "
+                                                    "did not finish",
+                                                    0),
+              0u);
+}
+
+TEST_F(VerifyTest, TheReadBeforeAWriteFillsItsOwnImageAndLeavesTheDocument) {
+    const sim::Memory memory = patternMemory(4);
+    addRadio(1, memory);
+    const RadioImage document = state.Image;
+    RadioImage radioImage;
+    radioImage.fill(0x11);
+
+    ASSERT_EQ(run(0, {.readInto = &radioImage}), CloneTransfer::Outcome::Completed);
+
+    EXPECT_EQ(state.Image, document);
+    EXPECT_EQ(link.user.readsApplied, 0);
+    EXPECT_TRUE(link.user.completions.empty());
+    EXPECT_EQ(link.user.title, "Write data to radio");
+    EXPECT_EQ(link.user.percent, "Reading the radio first: 100%");
+    const std::vector<int> read = clone::readOrder(4);
+    for (int r = 0; r < kRowCount; ++r) {
+        const bool moved = std::find(read.begin(), read.end(), r) != read.end();
+        if (moved)
+            EXPECT_TRUE(rowEquals(memory, radioImage, r)) << "row " << r;
+        else
+            EXPECT_EQ(radioImage.row(r)[3], 0x11) << "row " << r;
+    }
+}
 
 } // namespace
 } // namespace rv47

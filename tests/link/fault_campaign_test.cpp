@@ -1,12 +1,14 @@
-// The fault campaign: reads and writes of 1, 8 and 16 channels against the
-// simulator's radio, in virtual time, with one fault at every message the
-// radio receives (each kind in turn), and seeded runs with two faults.
+// The fault campaign: reads, writes and verified writes of 1, 8 and 16
+// channels against the simulator's radio, in virtual time, with one fault at
+// every message the radio receives (each kind in turn), and seeded runs with
+// two faults.
 //
 // Every run must end in one of two ways:
 //  - exact: a read holds the radio's rows, a write has put the file's rows on
 //    the radio (and nothing else);
 //  - a clean failure: a read changed nothing in the document; a write either
-//    sent no row or said that the radio is partly written.
+//    sent no row or said that the radio is partly written; a verified write
+//    that says its rows differ has indeed left the radio wrong.
 // Never a silent corruption (wrong rows reported as success), never a write
 // reported as failed although the radio holds exactly the file's rows, and a
 // single fault is recovered without the user at nearly every position.
@@ -29,7 +31,11 @@ namespace {
 
 using test::VirtualLink;
 
-enum class Direction { Read = 0, Write = 1 };
+enum class Direction { Read = 0, Write = 1, VerifiedWrite = 2 };
+
+const char* nameOf(Direction d) {
+    return d == Direction::Read ? "read " : d == Direction::Write ? "write " : "verified write ";
+}
 
 // Rows told apart by their middle bytes; 0x06 at column 0 and 11..15.
 sim::Memory memoryWithAcks(unsigned seed, int channels) {
@@ -90,7 +96,7 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     AppState state;
     state.LanguageIndex = 0;
     state.PortNumber = 1;
-    state.TransferDirection = static_cast<int>(direction);
+    state.TransferDirection = direction == Direction::Read ? 0 : 1;
 
     const sim::Memory radioBefore = memoryWithAcks(11, channels);
     sim::RadioOptions options;
@@ -113,10 +119,12 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
 
     CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
                            link.user);
+    transfer.setOptions({.verify = direction == Direction::VerifiedWrite});
     link.run(transfer);
     if (link.stuck || !link.user.closed)
         return Ending::Stuck;
     const bool completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
+    const bool verifyFailed = transfer.outcome() == CloneTransfer::Outcome::VerifyFailed;
 
     if (direction == Direction::Read) {
         const std::vector<int> rows = clone::readOrder(channels);
@@ -151,6 +159,12 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     const bool radioUntouched = after.bytes() == radioBefore;
     if (completed)
         return radioRight ? Ending::Exact : Ending::SilentCorruption;
+    if (verifyFailed)
+        return radioRight ? Ending::FalseFailure : Ending::CleanFailure;
+    // Stopped while reading back: every row went out, and the user is told
+    // that the write could not be checked, whatever the radio now holds.
+    if (transfer.unverified())
+        return link.user.partlyWritten.size() == 1 ? Ending::CleanFailure : Ending::DirtyFailure;
     if (radioRight && !radioUntouched)
         return Ending::FalseFailure;
     if (radioUntouched || !link.user.partlyWritten.empty())
@@ -163,7 +177,9 @@ int messagesOf(Direction direction, int channels) {
     const int rows =
         static_cast<int>(direction == Direction::Read ? clone::readOrder(channels).size()
                                                       : clone::writeOrder(channels).size());
-    return 3 + rows * (direction == Direction::Read ? 2 : 1) + 1;
+    // A verified write reads every row back: a request and an Ack each.
+    const int perRow = direction == Direction::Write ? 1 : direction == Direction::Read ? 2 : 3;
+    return 3 + rows * perRow + 1;
 }
 
 struct Tally {
@@ -193,7 +209,7 @@ class SingleFault : public ::testing::TestWithParam<Fault> {};
 TEST_P(SingleFault, AtEveryMessageEndsExactOrCleanAndIsMostlyRecovered) {
     const Fault& f = GetParam();
     Tally tally;
-    for (Direction direction : {Direction::Read, Direction::Write}) {
+    for (Direction direction : {Direction::Read, Direction::Write, Direction::VerifiedWrite}) {
         for (int channels : kChannelCounts) {
             // The end mark has no answer to spoil.
             for (int message = 1; message < messagesOf(direction, channels); ++message) {
@@ -201,9 +217,8 @@ TEST_P(SingleFault, AtEveryMessageEndsExactOrCleanAndIsMostlyRecovered) {
                 const Ending e = runOnce(direction, channels, {{f.kind, message, f.value}}, &why);
                 tally.add(e);
                 EXPECT_TRUE(e == Ending::Exact || e == Ending::CleanFailure)
-                    << (direction == Direction::Read ? "read " : "write ") << channels
-                    << " channels, " << f.name << " at message " << message << ": " << nameOf(e)
-                    << why;
+                    << nameOf(direction) << channels << " channels, " << f.name << " at message "
+                    << message << ": " << nameOf(e) << why;
             }
         }
     }
@@ -219,7 +234,7 @@ TEST(DoubleFault, SeededRunsEndExactOrClean) {
     Tally tally;
     constexpr int kRuns = 400;
     for (int run = 0; run < kRuns; ++run) {
-        const Direction direction = random() % 2 ? Direction::Write : Direction::Read;
+        const Direction direction = static_cast<Direction>(random() % 3);
         const int channels = kChannelCounts[random() % std::size(kChannelCounts)];
         const int messages = messagesOf(direction, channels);
         std::vector<sim::Fault> faults;
@@ -235,8 +250,8 @@ TEST(DoubleFault, SeededRunsEndExactOrClean) {
         const Ending e = runOnce(direction, channels, faults, &why);
         tally.add(e);
         EXPECT_TRUE(e == Ending::Exact || e == Ending::CleanFailure)
-            << "run " << run << ": " << (direction == Direction::Read ? "read " : "write ")
-            << channels << " channels," << what << ": " << nameOf(e) << why;
+            << "run " << run << ": " << nameOf(direction) << channels << " channels," << what
+            << ": " << nameOf(e) << why;
     }
     std::cout << "[ campaign ] double: " << tally.summary() << '\n';
 }
@@ -246,7 +261,7 @@ TEST(DoubleFault, SeededRunsEndExactOrClean) {
 // read and write.
 TEST(DoubleFault, NeighbouringMessagesEndExactOrClean) {
     Tally tally;
-    for (Direction direction : {Direction::Read, Direction::Write}) {
+    for (Direction direction : {Direction::Read, Direction::Write, Direction::VerifiedWrite}) {
         const int messages = messagesOf(direction, 8);
         for (const Fault& first : kFaultKinds)
             for (const Fault& second : kFaultKinds)
@@ -258,12 +273,63 @@ TEST(DoubleFault, NeighbouringMessagesEndExactOrClean) {
                                              &why);
                     tally.add(e);
                     EXPECT_TRUE(e == Ending::Exact || e == Ending::CleanFailure)
-                        << (direction == Direction::Read ? "read, " : "write, ") << first.name
-                        << "@" << message << " " << second.name << "@" << message + 1 << ": "
-                        << nameOf(e) << why;
+                        << nameOf(direction) << first.name << "@" << message << " " << second.name
+                        << "@" << message + 1 << ": " << nameOf(e) << why;
                 }
     }
     std::cout << "[ campaign ] neighbouring pairs: " << tally.summary() << '\n';
+}
+
+// A radio that stores one write wrongly and acknowledges it as usual: the
+// plain write cannot see it; the verified one names exactly that row, at
+// every row of the write and with the line otherwise clean or faulty too.
+TEST(VerifiedWrite, ARowStoredWronglyIsNamedAtEveryPosition) {
+    Tally tally;
+    for (int channels : kChannelCounts) {
+        const std::vector<int> rows = clone::writeOrder(channels);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int message = 4 + static_cast<int>(i); // after handshake, ident, Ack
+            for (const bool verify : {false, true}) {
+                VirtualLink link;
+                AppState state;
+                state.LanguageIndex = 0;
+                state.PortNumber = 1;
+                state.TransferDirection = 1;
+                auto radio = std::make_shared<sim::RadioModel>(
+                    memoryWithAcks(11, channels),
+                    sim::RadioOptions{.faults = {{sim::FaultKind::Misstore, message, 3}}});
+                link.line.ports[1].radio = radio;
+                state.Image.bytes() = memoryWithAcks(29, channels);
+                for (int r : {1, 5})
+                    if (r < channels)
+                        std::fill(state.Image.row(r).begin(), state.Image.row(r).end(), 0xFF);
+                state.GridRows = channels + 1;
+                clone::prepareImageForWrite(state.Image);
+                CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime,
+                                       link.portList, link.user);
+                transfer.setOptions({.verify = verify});
+                link.run(transfer);
+                SCOPED_TRACE(testing::Message() << channels << " channels, row " << rows[i]
+                                                << (verify ? ", verified" : ""));
+                ASSERT_TRUE(link.user.closed && !link.stuck);
+                if (!verify) {
+                    // Reported as done: the fault is one only a read-back sees.
+                    EXPECT_EQ(transfer.outcome(), CloneTransfer::Outcome::Completed);
+                    continue;
+                }
+                tally.add(transfer.outcome() == CloneTransfer::Outcome::VerifyFailed
+                              ? Ending::CleanFailure
+                              : Ending::SilentCorruption);
+                EXPECT_EQ(transfer.outcome(), CloneTransfer::Outcome::VerifyFailed);
+                EXPECT_EQ(transfer.mismatchedRows(), std::vector<int>{rows[i]});
+                EXPECT_TRUE(link.user.completions.empty());
+                ASSERT_EQ(link.user.partlyWritten.size(), 1u); // the failure's box
+                const std::string& text = link.user.partlyWritten[0].text;
+                EXPECT_NE(text.find("row " + std::to_string(rows[i])), std::string::npos) << text;
+            }
+        }
+    }
+    std::cout << "[ campaign ] stored wrongly, verified: " << tally.summary() << '\n';
 }
 
 } // namespace

@@ -231,6 +231,7 @@ public:
 
     std::string title;
     std::string percent;
+    std::vector<std::string> percents;
     int maximum = -1;
     int value = -1;
     std::vector<int> maxima;
@@ -258,7 +259,10 @@ public:
         if (value > maximum)
             ++overruns;
     }
-    void setPercentText(const std::string& t) override { percent = t; }
+    void setPercentText(const std::string& t) override {
+        percent = t;
+        percents.push_back(t);
+    }
     void setPortPanel(const std::string& t) override { panels.push_back(t); }
     void showPortError(const TransferMessage& m) override { portErrors.push_back(m); }
     RetryAnswer askRetry(const TransferMessage& m) override {

@@ -1,6 +1,6 @@
 // main() for widget tests: an offscreen QApplication and private runtime,
-// settings and state folders, so no test ever touches the user's own
-// preferences or recovery files.
+// settings, data and state folders, so no test ever touches the user's own
+// preferences, backups or recovery files.
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -17,10 +17,12 @@ int main(int argc, char** argv) {
             .string();
     std::filesystem::create_directories(base + "/runtime");
     std::filesystem::create_directories(base + "/config");
+    std::filesystem::create_directories(base + "/data");
     std::filesystem::create_directories(base + "/state");
     std::filesystem::permissions(base + "/runtime", std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
     setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
 
     QApplication app(argc, argv);

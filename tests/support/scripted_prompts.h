@@ -6,6 +6,8 @@
 
 #include "ui/prompts.h"
 
+#include <QDialog>
+
 #include <deque>
 #include <functional>
 #include <optional>
@@ -19,6 +21,10 @@ public:
     std::deque<std::optional<QString>> files; // nullopt = the user cancels
     std::vector<PromptMessage> asked;
     std::vector<FileDialogRequest> fileRequests;
+    /// Each answers one dialog: looks at it, may change its controls, and
+    /// returns its result. A dialog without one is rejected and flagged.
+    std::deque<std::function<int(QDialog&)>> dialogs;
+    std::vector<QString> dialogsShown; // their object names
     std::vector<QString> previews;      // titles of the print previews shown
     std::vector<PrintDocument> printed; // documents of previews and print dialogs
     bool acceptPrintDialog = false;     // the print dialog's answer
@@ -46,6 +52,16 @@ public:
         return nextFile(r);
     }
 
+    int runDialog(QDialog& dialog) override {
+        dialogsShown.push_back(dialog.objectName());
+        if (dialogs.empty()) {
+            ++unexpected;
+            return QDialog::Rejected;
+        }
+        auto answer = std::move(dialogs.front());
+        dialogs.pop_front();
+        return answer(dialog);
+    }
     void showPrintPreview(QWidget*, const QString& title, const PrintDocument& document) override {
         previews.push_back(title);
         printed.push_back(document);

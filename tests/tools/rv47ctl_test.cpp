@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -397,7 +399,7 @@ TEST_F(Rv47ctl, HelpForTheToolAndEachCommand) {
     const ToolRun tool = run({"--help"});
     ASSERT_EQ(tool.status, 0);
     EXPECT_EQ(run({"help"}).out, tool.out);
-    for (const std::string command : {"show", "pack", "unpack"}) {
+    for (const std::string command : {"show", "pack", "unpack", "diff", "backups", "ports"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(tool.out.find("\n  " + command + " "), std::string::npos);
         const ToolRun help = run({"help", command});
@@ -406,6 +408,118 @@ TEST_F(Rv47ctl, HelpForTheToolAndEachCommand) {
         EXPECT_EQ(run({command, "--help"}).out, help.out);
         EXPECT_EQ(run({command, "-h"}).out, help.out);
     }
+}
+
+TEST_F(Rv47ctl, DiffComparesTwoFilesByMeaning) {
+    const std::string base = packed(sampleImage(), "base.tw");
+    RadioImage squelch = sampleImage();
+    squelch.at(layout::kSquelch) = 3;
+    RadioImage channels = sampleImage();
+    channels.at(0, layout::kRxTone) = 0xE8; // 100.0 Hz
+    std::fill(channels.row(2).begin(), channels.row(2).end(), std::uint8_t{0xFF});
+    channels.at(layout::kEmptyMap) |= 0x04;
+    RadioImage service = sampleImage();
+    service.at(layout::kNoiseTuning) = 0x51;
+    writeBytes(dir / "notes.tw", Bytes{'n', 'o', 't', 'e', 's'});
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string errContains;
+    } cases[] = {
+        {{base, packed(sampleImage(), "copy.tw")}, 0, "The two hold the same.\n", ""},
+        {{base, packed(squelch, "squelch.tw")}, 1, "Squelch Level: 7 → 3\n", ""},
+        {{packed(squelch, "squelch.tw"), base}, 1, "Squelch Level: 3 → 7\n", ""},
+        {{base, packed(channels, "channels.tw")},
+         1,
+         "CH. 1: CTCSS/DCS Dec 88.5 → 100.0\nCH. 3 cleared: Rx Freq 144.56250\n",
+         ""},
+        {{base, packed(squelch, "squelch.tw"), "--lang", "zh"}, 1, "静噪等级：7 → 3\n", ""},
+        {{base, packed(service, "service.tw")}, 1, "1 other byte (service values) changes\n", ""},
+        {{base, path("missing.tw")}, 2, "", "missing.tw: no such file"},
+        {{path("notes.tw"), base}, 2, "", "notes.tw: Incorrect File Type."},
+        {{base}, 2, "", "missing argument"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"diff"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun r = run(args);
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        if (c.errContains.empty())
+            EXPECT_TRUE(r.err.empty()) << r.err;
+        else
+            EXPECT_NE(r.err.find(c.errContains), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Rv47ctl, BackupsListsTheFolderNewestFirst) {
+    const fs::path folder = dir / "backups";
+    fs::create_directories(folder);
+    RadioImage older = sampleImage();
+    older.at(layout::kChannelCount) = 2;
+    ASSERT_TRUE(WriteDataFile(folder / "2026-12-18_181530_136-174.tw", older).ok);
+    ASSERT_TRUE(WriteDataFile(folder / "2026-12-19_090000_136-174.tw", sampleImage()).ok);
+    writeBytes(folder / "2026-12-20_090000_136-174.tw", Bytes{1, 2, 3}); // damaged
+    writeBytes(folder / "notes.txt", Bytes{1});
+
+    const ToolRun r = run({"backups", "--folder", folder.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 4u) << r.out;
+    EXPECT_EQ(out[0].rfind("Date", 0), 0u);
+    EXPECT_EQ(out[1].rfind("2026-12-20 09:00:00", 0), 0u);
+    EXPECT_NE(out[1].find("Incorrect File Type."), std::string::npos);
+    EXPECT_EQ(out[2].rfind("2026-12-19 09:00:00  136 - 174 MHz  3", 0), 0u) << out[2];
+    EXPECT_NE(out[2].find("400.12500 144.56250"), std::string::npos);
+    EXPECT_EQ(out[3].rfind("2026-12-18 18:15:30  136 - 174 MHz  2", 0), 0u) << out[3];
+    EXPECT_EQ(displayColumn(out[3], "2026-12-18_181530_136-174.tw"), displayColumn(out[0], "File"));
+
+    const ToolRun none = run({"backups", "--folder", path("empty"), "--lang", "zh"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, path("empty") + " 中没有备份。\n");
+}
+
+TEST_F(Rv47ctl, PortsShowsTheAdapterAndWhatIsWrong) {
+    // A pseudo-terminal mapped as COM9 in a private settings folder, and a
+    // mapped device that is not there.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+    fs::create_directories(dir / "config" / "rv47");
+    std::ofstream(dir / "config" / "rv47" / "rv47.ini")
+        << "[Ports]\nCOM9=" << slave << "\nCOM10=" << path("gone") << "\n";
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string oldValue = old ? old : "";
+    setenv("XDG_CONFIG_HOME", path("config").c_str(), 1);
+
+    const ToolRun all = run({"ports"});
+    const ToolRun gone = run({"ports", "--port", "COM10"});
+    if (old)
+        setenv("XDG_CONFIG_HOME", oldValue.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    close(master);
+
+    ASSERT_EQ(all.status, 0) << all.err;
+    const std::vector<std::string> out = lines(all.out);
+    const auto com9 = std::find_if(out.begin(), out.end(),
+                                   [](const std::string& l) { return l.rfind("COM9 ", 0) == 0; });
+    ASSERT_NE(com9, out.end()) << all.out;
+    EXPECT_NE(com9->find(slave), std::string::npos);
+    EXPECT_NE(com9->find("pseudo-terminal"), std::string::npos);
+    EXPECT_EQ(displayColumn(*com9, "pseudo-terminal"), displayColumn(out[0], "Chip"));
+    EXPECT_EQ(all.out.find("COM10"), std::string::npos); // only present devices are listed
+
+    ASSERT_EQ(gone.status, 0) << gone.err;
+    EXPECT_NE(gone.out.find("not there"), std::string::npos) << gone.out;
+    EXPECT_NE(gone.out.find(path("gone") + " is not there: the cable may be unplugged."),
+              std::string::npos)
+        << gone.out;
 }
 
 TEST_F(Rv47ctl, VersionComesFromTheBuild) {

@@ -6,6 +6,7 @@
 #include "link/clone_protocol.h"
 #include "model/app_state.h"
 #include "model/settings.h"
+#include "persistence/backups.h"
 #include "persistence/data_file.h"
 #include "test_data.h"
 
@@ -39,14 +40,16 @@ using test::readText;
 using test::writeBytes;
 using Bytes = std::vector<std::uint8_t>;
 
-// The environment with a private settings folder, so no test touches the
-// user's port map.
+// The environment with private settings and data folders (data beside the
+// settings), so no test touches the user's port map or backups.
 std::vector<std::string> environment(const fs::path& config) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 &&
+            std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
             env.emplace_back(*e);
     env.push_back("XDG_CONFIG_HOME=" + config.string());
+    env.push_back("XDG_DATA_HOME=" + (config.parent_path() / "data").string());
     return env;
 }
 
@@ -226,6 +229,11 @@ TEST_P(ReadOverTheLine, DataFileHoldsExactlyTheRadiosRows) {
     ASSERT_EQ(file.status, DataFileStatus::Ok);
     EXPECT_EQ(file.image, expectedRead(radio, 12));
     EXPECT_EQ(sim.memory(), Bytes(radio.begin(), radio.end())); // a read changes nothing
+
+    // The read is kept as a backup too, the same image.
+    const std::vector<BackupEntry> backups = listBackups(dir / "data" / "rv47" / "backups");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadDataFile(backups[0].path).image, file.image);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReadOverTheLine,
@@ -367,12 +375,129 @@ TEST_P(WriteOverTheLine, RadioHoldsTheFilesRowsAndKeepsTheRest) {
     EXPECT_EQ(ReadDataFile(dir / "write.tw").image, file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, WriteOverTheLine,
-                         ::testing::Values(LineCase{"Clean", {}},
-                                           LineCase{"LostAck", {"--fault", "drop@6"}},
-                                           LineCase{"WrongAck", {"--fault", "wrong@8:0x15"}},
-                                           LineCase{"LateAck", {"--fault", "delay@5:400"}}),
-                         [](const auto& info) { return info.param.name; });
+// The write reads the radio first: 32 messages for its 5 channels (handshake,
+// identification, Ack, a request and an Ack for each of 14 rows, end mark),
+// so the write's own messages count from 33.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WriteOverTheLine,
+    ::testing::Values(LineCase{"Clean", {}}, LineCase{"LostAck", {"--fault", "drop@38"}},
+                      LineCase{"WrongAck", {"--fault", "wrong@40:0x15"}},
+                      LineCase{"LateAck", {"--fault", "delay@37:400"}},
+                      LineCase{"LostReadBeforeTheWrite", {"--fault", "drop@6"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Rv47ctlTransfer, WriteKeepsABackupOfWhatTheRadioHeldAndWritesAfterIt) {
+    const RadioImage::Bytes before = patternMemory(11, 5);
+    RadioImage file;
+    const RadioImage::Bytes fileBytes = patternMemory(29, 10);
+    std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
+    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    Simulator sim(dir.path(), before, {"--transcript", (dir / "tr.txt").string()});
+    ASSERT_TRUE(sim.ready());
+
+    const ToolRun r = run({"write", (dir / "write.tw").string(), "--port", sim.link().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Writing completed!\n"); // the read before it is not announced
+
+    const std::vector<BackupEntry> backups = listBackups(dir / "data" / "rv47" / "backups");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadDataFile(backups[0].path).image, expectedRead(before, 5));
+    sim.stop();
+    // A whole read ends (its end mark) before the write's handshake; the
+    // write reads its rows back before its own end mark.
+    const std::string transcript = readText(dir / "tr.txt");
+    const std::size_t firstEnd = transcript.find(" end: ");
+    const std::size_t firstWrite = transcript.find(" write ");
+    const std::size_t lastWrite = transcript.rfind(" write ");
+    ASSERT_NE(firstWrite, std::string::npos) << transcript;
+    EXPECT_LT(transcript.find(" read "), firstEnd);
+    EXPECT_LT(firstEnd, firstWrite);
+    EXPECT_NE(transcript.find(" read 107:", lastWrite), std::string::npos);
+    EXPECT_EQ(transcript.find(" end: ", firstEnd + 1), transcript.rfind(" end: "));
+}
+
+TEST_F(Rv47ctlTransfer, WriteVerifiesByDefaultAndNamesARowTheRadioStoredWrongly) {
+    const RadioImage::Bytes before = patternMemory(11, 5);
+    RadioImage file;
+    const RadioImage::Bytes fileBytes = patternMemory(29, 10);
+    std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
+    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    // 32 messages read the radio first; the write's rows are messages 36.., so
+    // message 39 carries row 3 (channel 4).
+    const struct {
+        std::vector<std::string> flags;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{}, 1, "", "row 3 (CH. 4)"},
+        {{"--verify"}, 1, "", "row 3 (CH. 4)"},
+        {{"--no-verify"}, 0, "Writing completed!\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.flags));
+        Simulator sim(dir.path(), before, {"--fault", "misstore@39:5"});
+        ASSERT_TRUE(sim.ready());
+        std::vector<std::string> args{"write", (dir / "write.tw").string(), "--port",
+                                      sim.link().string()};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        if (*c.err) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(r.err.find("Writing completed!"), std::string::npos);
+        // Either way the radio holds the wrong byte: only verify says so.
+        const Bytes after = sim.memory();
+        EXPECT_NE(after[3 * kRowSize + 5], file.at(3, 5));
+    }
+    EXPECT_EQ(
+        run({"write", (dir / "write.tw").string(), "--port", "COM1", "--verify", "--no-verify"})
+            .status,
+        2);
+}
+
+TEST_F(Rv47ctlTransfer, WriteDiffSaysWhatWouldChangeAndWritesNothing) {
+    RadioImage radio = newImage();
+    radio.at(layout::kChannelCount) = 3;
+    const std::uint8_t ch1[16] = {0x00, 0x25, 0x01, 0x40, 0x00, 0x25, 0x01, 0x40,
+                                  0xFF, 0xFF, 0xFF, 0xFF, 0x70, 0x00, 0xFF, 0xFF};
+    std::copy(std::begin(ch1), std::end(ch1), radio.row(0).begin());
+    radio.emptyMap().reset(0);
+    clone::prepareImageForWrite(radio); // as a write left it
+    RadioImage file = radio;
+    file.at(layout::kSquelch) = 2;
+    file.at(0, layout::kTxTone) = 0x13; // D023N
+    file.at(0, layout::kTxTone + 1) = 0x28;
+    ASSERT_TRUE(WriteDataFile(dir / "changed.tw", file).ok);
+    ASSERT_TRUE(WriteDataFile(dir / "same.tw", radio).ok);
+    Simulator sim(dir.path(), radio.bytes(), {});
+    ASSERT_TRUE(sim.ready());
+
+    const ToolRun changed =
+        run({"write", (dir / "changed.tw").string(), "--port", sim.link().string(), "--diff"});
+    EXPECT_EQ(changed.status, 1) << changed.err;
+    EXPECT_EQ(changed.out, "Squelch Level: 5 → 2\nCH. 1: CTCSS/DCS Enc None → D023N\n");
+    const ToolRun same =
+        run({"write", (dir / "same.tw").string(), "--port", sim.link().string(), "--diff"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "The radio already holds this.\n");
+
+    EXPECT_EQ(sim.memory(), Bytes(radio.bytes().begin(), radio.bytes().end()));
+    // Each look at the radio is kept as a backup.
+    EXPECT_EQ(listBackups(dir / "data" / "rv47" / "backups").size(), 2u);
+
+    // A radio that does not answer is neither "same" nor "different".
+    Simulator silent(dir.path(), radio.bytes(), {"--silent"});
+    ASSERT_TRUE(silent.ready());
+    const ToolRun none =
+        run({"write", (dir / "same.tw").string(), "--port", silent.link().string(), "--diff"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("reading the radio before the write did not complete"),
+              std::string::npos)
+        << none.err;
+}
 
 struct StopCase {
     std::string name;
@@ -412,10 +537,12 @@ TEST_P(WriteThatStopsOnTheLine, FailsAndSaysWhetherTheRadioIsPartlyWritten) {
 INSTANTIATE_TEST_SUITE_P(
     HangUps, WriteThatStopsOnTheLine,
     ::testing::Values(
-        // messages: 1 handshake, 2 ident, 3 its Ack, then one per row
-        StopCase{"AfterRowsWentOut", "8", {}, "the radio now holds a partly written memory"},
-        StopCase{"InChinese", "8", {"--lang", "zh"}, "对讲机内的数据只写入了一部分"},
-        StopCase{"BeforeTheFirstRow", "2", {}, ""}),
+        // messages: 1..32 the read before the write (5 channels), then 33
+        // handshake, 34 ident, 35 its Ack, then one per row
+        StopCase{"AfterRowsWentOut", "40", {}, "the radio now holds a partly written memory"},
+        StopCase{"InChinese", "40", {"--lang", "zh"}, "对讲机内的数据只写入了一部分"},
+        StopCase{"BeforeTheFirstRow", "34", {}, ""},
+        StopCase{"InTheReadBeforeTheWrite", "8", {}, ""}),
     [](const auto& info) { return info.param.name; });
 
 // A path is opened as given, from the working folder, and named in messages

@@ -61,8 +61,9 @@ constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device 
   --fault KIND@M[:V]    spoil the answer to message M (1 = first): drop, short[:len],
                         wrong[:byte], delay:ms, stray:n, hangup, dup[:copies],
                         garbage[:n] (noise with Acks in it before the answer),
-                        corrupt[:index] (one byte of the answer changed);
-                        repeatable
+                        corrupt[:index] (one byte of the answer changed),
+                        misstore[:index] (write message M stored with one data
+                        byte changed, acknowledged as usual); repeatable
   --hangup-after M      hang up once message M is answered
   --verbose             print every message on stderr
 Prints "ready PATH" on stdout once PATH can be opened.

@@ -61,6 +61,8 @@ std::optional<Fault> parseFault(const std::string& text) {
         f.kind = FaultKind::Garbage;
     else if (kind == "corrupt")
         f.kind = FaultKind::Corrupt;
+    else if (kind == "misstore")
+        f.kind = FaultKind::Misstore;
     else
         return std::nullopt;
     const std::string rest = text.substr(at + 1);
@@ -192,6 +194,9 @@ std::optional<Answer> RadioModel::complete(const std::string& what, std::vector<
             faults += " [garbage]";
             break;
         }
+        case FaultKind::Misstore:
+            faults += " [stored wrong]"; // the store itself was spoilt in receive()
+            break;
         case FaultKind::Corrupt: {
             if (answer.bytes.empty())
                 break;
@@ -264,6 +269,13 @@ std::optional<Answer> RadioModel::receive(std::uint8_t byte) {
         const int address = partial_[1] << 8 | partial_[2];
         std::vector<std::uint8_t> data(partial_.begin() + kCommandHeader, partial_.end());
         partial_.clear();
+        // This message is number messages_ + 1 once complete() counts it.
+        for (const Fault& f : options_.faults) {
+            if (f.kind != FaultKind::Misstore || f.message != messages_ + 1 || data.empty())
+                continue;
+            const std::size_t at = f.value >= 0 ? static_cast<std::size_t>(f.value) : 0;
+            data[std::min(at, data.size() - 1)] ^= 0x01;
+        }
         store(address, data);
         std::string what = "write " + std::to_string(address / kBlock);
         if (address % kBlock != 0)

@@ -37,6 +37,8 @@ enum class FaultKind {
     Duplicate, ///< the answer `value` times over (default twice), back to back
     Garbage,   ///< `value` bytes of noise (Acks among them) before the answer (default 3)
     Corrupt,   ///< byte `value` of the answer (default the last) changed: a bad byte no one can see
+    Misstore,  ///< the write message stored with data byte `value` (default the first) changed,
+               ///< its Ack as usual: a write that silently did not take
 };
 
 struct Fault {

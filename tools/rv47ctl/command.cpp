@@ -52,4 +52,12 @@ int fail(const Invocation& call, std::string_view message) {
     return kExitFailure;
 }
 
+int parseLanguage(std::string_view value) {
+    if (value == "en")
+        return 0;
+    if (value == "zh")
+        return 1;
+    throw UsageError("--lang takes en or zh, not '" + std::string(value) + "'");
+}
+
 } // namespace rv47::ctl

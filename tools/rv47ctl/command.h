@@ -67,6 +67,9 @@ ParsedArgs parseArgs(const std::vector<std::string>& args,
 /// Prints "rv47ctl: <message>" on err and returns kExitFailure.
 int fail(const Invocation& call, std::string_view message);
 
+/// The language of an --lang value: 0 for "en", 1 for "zh"; UsageError otherwise.
+int parseLanguage(std::string_view value);
+
 // Commands, each in its own file.
 extern const std::string_view kShowHelp;
 int runShow(const Invocation& call);
@@ -83,6 +86,14 @@ int runRead(const Invocation& call);
 extern const std::string_view kWriteHelp;
 int runWrite(const Invocation& call);
 
+extern const std::string_view kDiffHelp;
+int runDiff(const Invocation& call);
+
+extern const std::string_view kBackupsHelp;
+int runBackups(const Invocation& call);
+
+extern const std::string_view kPortsHelp;
+int runPorts(const Invocation& call);
 extern const std::string_view kExportCsvHelp;
 int runExportCsv(const Invocation& call);
 

@@ -6,12 +6,12 @@
 
 #include "model/app_state.h"
 #include "model/channel_table.h"
+#include "model/document.h"
 #include "model/numbers.h"
 #include "model/settings.h"
 #include "model/strings.h"
 #include "model/tones.h"
 #include "persistence/data_file.h"
-#include "model/document.h"
 #include "persistence/preferences.h"
 
 #include <string>

@@ -10,10 +10,15 @@
 #include "link/clone_transfer.h"
 #include "link/port_list_qt.h"
 #include "link/serial_line.h"
+#include "link/write_check.h"
 #include "model/app_state.h"
+#include "model/image_diff.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "persistence/backups.h"
 #include "persistence/data_file.h"
+#include "persistence/qsettings_store.h"
+#include "persistence/safety_settings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -22,6 +27,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -38,7 +44,8 @@ const std::string_view kReadHelp =
     "band and tuning rows are read; every other row holds the values of a new\n"
     "document. FILE.tw is written only when the read completes; one that cannot\n"
     "be written (a missing folder, a read-only file, a device or a pipe) is\n"
-    "refused before the radio is read.\n"
+    "refused before the radio is read. A copy is kept in the backup folder as\n"
+    "well (rv47ctl backups lists them).\n"
     "\n"
     "Options:\n"
     "  --port PORT    COM<n> as the programming software numbers the ports, or a\n"
@@ -55,7 +62,8 @@ const std::string_view kReadHelp =
     "  --lang en|zh   language of the messages (default en)\n";
 
 const std::string_view kWriteHelp =
-    "Usage: rv47ctl write FILE.tw --port PORT [--retries N] [--scan] [--lang en|zh]\n"
+    "Usage: rv47ctl write FILE.tw --port PORT [--diff] [--no-verify] [--retries N]\n"
+    "                     [--scan] [--lang en|zh]\n"
     "\n"
     "Writes the data file FILE.tw to a radio on the serial port PORT: the\n"
     "file's channel rows (as many as its channel count; 16 when the count is not\n"
@@ -65,7 +73,20 @@ const std::string_view kWriteHelp =
     "changed. A write that stops after the first row went out says that the\n"
     "radio holds a partly written memory, and exits with status 1.\n"
     "\n"
+    "The radio is read first: what it held is kept in the backup folder\n"
+    "(rv47ctl backups lists them) before anything is written. After the last\n"
+    "row, in the same transfer, every row written is read back and compared\n"
+    "with what was sent; rows that differ are named and the write fails\n"
+    "(exit 1), since the cable protocol has no checksum of its own.\n"
+    "\n"
     "Options:\n"
+    "  --diff         read the radio, keep the backup and print what the write\n"
+    "                 would change (as rv47ctl diff does), then stop without\n"
+    "                 writing; exit 0 when the radio already holds the file, 1\n"
+    "                 when the write would change it, 2 when it went wrong\n"
+    "  --verify       read back and compare the rows written (the default)\n"
+    "  --no-verify    do not: the write takes about half the time, and a row\n"
+    "                 the radio stored wrongly goes unnoticed\n"
     "  --port PORT    COM<n> or a device path such as /dev/ttyUSB0 (a relative\n"
     "                 path is taken from the working folder)\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
@@ -136,9 +157,10 @@ public:
 class CommandLineUser : public TransferUser {
 public:
     CommandLineUser(const Invocation& call, const AppState& state, const PortChoice& port,
-                    int retries, QEventLoop& loop)
+                    int retries, QEventLoop& loop, bool announce)
         : call_(call), state_(state), port_(port), retriesLeft_(retries), loop_(loop),
-          tty_(isatty(STDERR_FILENO) == 1), askUser_(isatty(STDIN_FILENO) == 1 && tty_) {}
+          announce_(announce), tty_(isatty(STDERR_FILENO) == 1),
+          askUser_(isatty(STDIN_FILENO) == 1 && tty_) {}
 
     int retriesUsed() const { return retriesUsed_; }
     bool gaveUp() const { return gaveUp_; }
@@ -206,8 +228,15 @@ public:
     }
     void showCompleted(const TransferMessage& message) override {
         endLine();
-        call_.out << message.text << '\n';
+        if (announce_)
+            call_.out << message.text << '\n';
     }
+    void showVerifyFailed(const TransferMessage& message) override {
+        endLine();
+        call_.err << "rv47ctl: " << message.text << '\n';
+        toldVerifyFailed_ = true;
+    }
+    bool toldVerifyFailed() const { return toldVerifyFailed_; }
     void showPartlyWritten(const TransferMessage& message) override {
         endLine();
         call_.err << "rv47ctl: " << message.text << '\n';
@@ -244,6 +273,8 @@ private:
     int retriesLeft_;
     int retriesUsed_ = 0;
     QEventLoop& loop_;
+    bool announce_;
+    bool toldVerifyFailed_ = false;
     bool tty_;
     bool askUser_;
     bool lineOpen_ = false;
@@ -262,6 +293,8 @@ struct TransferOptions {
     int retries = 0;
     bool scan = false;
     int language = 0;
+    bool announceCompletion = true; ///< "Reading completed!" on stdout
+    CloneTransfer::Options machine; ///< verify, or the image a read fills
 };
 
 /// The event loop's application object, once for the whole command.
@@ -278,8 +311,9 @@ private:
 
 struct TransferResult {
     bool completed = false;
-    std::string why;  // when it did not complete
-    int channels = 0; // the channel count that travelled
+    std::string why;   // when it did not complete
+    int channels = 0;  // the channel count that travelled
+    bool told = false; // the user has been told why already
 };
 
 // Runs one transfer of state.Image on the options' port.
@@ -294,9 +328,10 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     QtTransferTimer tmrOvertime;
     QtPortList allPorts;
     NoPorts noPorts;
-    CommandLineUser user(call, state, o.port, o.retries, loop);
+    CommandLineUser user(call, state, o.port, o.retries, loop, o.announceCompletion);
     CloneTransfer transfer(state, line, tmrSend, tmrOvertime,
                            o.scan ? static_cast<PortList&>(allPorts) : noPorts, user);
+    transfer.setOptions(o.machine);
     transfer.start();
     if (transfer.outcome() == CloneTransfer::Outcome::Running)
         loop.exec();
@@ -307,6 +342,11 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     result.completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
     if (result.completed)
         return result;
+    if (transfer.outcome() == CloneTransfer::Outcome::VerifyFailed || user.toldVerifyFailed()) {
+        result.why = "verifying found what the radio holds is not what was sent";
+        result.told = true;
+        return result;
+    }
     if (transfer.partlyWritten() && !user.toldPartlyWritten())
         user.showPartlyWritten({text(FixedText::ClonePartlyWritten, o.language), ""});
     result.why =
@@ -329,6 +369,22 @@ TransferOptions transferOptions(const ParsedArgs& args, bool scan) {
 int givenUp(const Invocation& call, const TransferOptions& o, std::string_view what,
             const std::string& why) {
     return fail(call, std::string(what) + " on " + o.port.label + " did not complete: " + why);
+}
+
+// write --diff says what went wrong apart from "they differ" (exit 1).
+int troubleForDiff(const Invocation& call, const std::string& why) {
+    call.err << "rv47ctl: " << why << '\n';
+    return kExitUsage;
+}
+
+// Every memory read from a radio is kept in the backup folder as well.
+void keepBackup(const Invocation& call, const RadioImage& image) {
+    QSettingsStore preferences;
+    const BackupResult backup =
+        saveBackup(defaultBackupFolder(), image, readSafetySettings(preferences).retention,
+                   std::time(nullptr));
+    if (!backup.ok)
+        call.err << "rv47ctl: warning: no backup kept: " << backup.error << '\n';
 }
 
 // Rows the read starts from: the radio does not send them, so they keep the
@@ -379,6 +435,7 @@ int runRead(const Invocation& call) {
     const TransferResult first = runTransfer(call, state, options);
     if (!first.completed)
         return givenUp(call, options, "the read", first.why + "; nothing written");
+    keepBackup(call, state.Image);
     if (verify) {
         AppState again = newDocumentForRead();
         const TransferResult second = runTransfer(call, again, options);
@@ -403,24 +460,62 @@ int runRead(const Invocation& call) {
 int runWrite(const Invocation& call) {
     std::vector<std::string> raw = call.args;
     const bool scan = takeFlag(raw, "--scan");
+    const bool diffOnly = takeFlag(raw, "--diff");
+    const bool verifyAsked = takeFlag(raw, "--verify");
+    const bool noVerify = takeFlag(raw, "--no-verify");
+    if (verifyAsked && noVerify)
+        throw UsageError("--verify and --no-verify exclude each other");
     const ParsedArgs args = parseArgs(raw, {"--port", "--retries", "--lang"}, 1);
     const std::string& source = args.positionals[0];
-    const TransferOptions options = transferOptions(args, scan);
+    TransferOptions options = transferOptions(args, scan);
 
     AppState state;
     if (const std::optional<std::string> error = loadDataFileImage(source, state.Image))
-        return fail(call, *error);
+        return diffOnly ? troubleForDiff(call, *error) : fail(call, *error);
     // The channel count as opening the file sets it.
     const int count = state.Image.settings().channelCount();
     if (count > 0 && count <= clone::kMaxChannels)
         state.GridRows = count + 1;
     clone::prepareImageForWrite(state.Image);
-    state.TransferDirection = 1;
-
     const CoreApplication app;
+
+    // What the radio holds now: kept as a backup, and what the write is
+    // compared with. The document is not touched by it.
+    AppState look = newDocumentForRead();
+    RadioImage radio = look.Image;
+    TransferOptions first = options;
+    first.announceCompletion = false;
+    first.machine.readInto = &radio;
+    const TransferResult read = runTransfer(call, look, first);
+    if (!read.completed) {
+        const std::string why = "reading the radio before the write did not complete: " + read.why +
+                                "; nothing written";
+        return diffOnly ? troubleForDiff(call, why) : fail(call, why);
+    }
+    keepBackup(call, radio);
+
+    const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
+    const ImageDiff diff =
+        diffImages(radio, clone::radioAfterWrite(radio, state.Image, channels), options.language);
+    if (diffOnly) {
+        if (diff.same())
+            call.out << text(FixedText::DiffRadioHoldsThis, options.language) << '\n';
+        for (const std::string& line : diffLines(diff, options.language))
+            call.out << line << '\n';
+        return diff.same() ? kExitOk : kExitFailure;
+    }
+
+    // Verify by default: the cable has no checksum, and a row stored wrongly
+    // is otherwise reported as written.
+    options.machine.verify = !noVerify;
+    if (look.PortNumber != options.port.number) { // the scan found the radio elsewhere
+        options.port.number = look.PortNumber;
+        options.port.label = portName(look.PortNumber);
+    }
+    state.TransferDirection = 1;
     const TransferResult result = runTransfer(call, state, options);
     if (!result.completed)
-        return givenUp(call, options, "the write", result.why);
+        return result.told ? kExitFailure : givenUp(call, options, "the write", result.why);
     return kExitOk;
 }
 

@@ -276,6 +276,7 @@ void frmMain::buildMenus() {
 
     mnuHelp = addMenu(3, "mnuHelp");
     mnuHelp_About = addItem(3, "mnuHelp_About", [this] { showAbout(); });
+    buildSafetyMenus();
 }
 
 void frmMain::buildToolbar(QWidget* parent) {
@@ -638,6 +639,7 @@ void frmMain::ApplyLanguage() {
     mnuAdvanded->setText(fixed(FixedText::MenuAdvanced));
     menus_[3]->setTitle(fixed(FixedText::MenuHelp));
     mnuHelp_About->setText(fixed(FixedText::MenuHelpAbout));
+    applySafetyLanguage();
     for (std::size_t i = 0; i < kButtons.size(); ++i)
         toolbarButtons_[i]->setToolTip(fixed(kButtons[i].tip)); // "Print" reads the same in both
 

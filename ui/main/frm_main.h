@@ -114,6 +114,8 @@ public:
     void showMemoryMapCommand(); ///< the hidden command: TransferFocus, CommitEdits, frmMemoryMap
     void showMemoryMap();        ///< frmMemoryMap, modal
     void showCustomRange();      ///< frmSetFreqRange, modal (from the band selector's Custom)
+    void showBackups();          ///< TransferFocus, the backup list (open one, compare one)
+    void compareWith();          ///< TransferFocus, a file or backup compared with the document
 
     /// Toolbar dispatch on the button's key ("New", "Open", ..., exact match).
     void tlbActions_ButtonClick(const QString& key);
@@ -153,6 +155,10 @@ public:
     QAction* mnuAdvanded = nullptr;
     QAction* mnuHelp = nullptr;
     QAction* mnuHelp_About = nullptr;
+    QAction* mnuFile_Backups = nullptr;
+    QAction* mnuFile_Compare = nullptr;
+    QAction* mnuVerifyAfterWrite = nullptr;       ///< checkable, remembered
+    QAction* mnuShowChangesBeforeWrite = nullptr; ///< checkable, remembered
 
     // ---- The document's history (frm_main_history.cpp) ----------------------
     /// An edit in the grid or the panel is encoded and becomes an undo step.
@@ -184,6 +190,9 @@ protected:
 private:
     void buildWindow();
     void buildMenus();
+    void buildSafetyMenus();
+    void applySafetyLanguage();
+    void syncSafetyMenus();
     void buildChannelListItems(QMenu& file);
     void applyChannelListLanguage();
     void showPrintPreview();

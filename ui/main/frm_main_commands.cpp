@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "model/document_history.h"
 #include "model/strings.h"
+#include "ui/backup_commands.h"
 #include "ui/file_commands.h"
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
@@ -18,8 +19,11 @@
 #include "ui/service/frm_set_freq_range.h"
 #include "ui/transfer/frm_clone.h"
 #include "ui/transfer/frm_com_port.h"
+#include "ui/transfer/port_check_dialog.h"
+#include "ui/transfer/safe_write.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 
 namespace rv47 {
@@ -111,25 +115,34 @@ void frmMain::cmdSaveAs() {
 void frmMain::ReadFromRadio() {
     TransferFocus();
     if (rv47::ReadFromRadio(state_, prompts_, cloneHooks(*this), this) ==
-        CloneTransfer::Outcome::Completed)
+        CloneTransfer::Outcome::Completed) {
         recordImageChange({StepKind::ReadFromRadio});
-    else
+        KeepBackup(prompts_, this, state_.LanguageIndex, state_.Image, preferences_);
+    } else {
         documentChanged();
+    }
 }
 
 void frmMain::WriteToRadio() {
     TransferFocus();
     CommitEdits();
-    rv47::WriteToRadio(state_, prompts_, cloneHooks(*this), this);
+    SafeWriteToRadio(state_, prompts_, cloneHooks(*this), this, preferences_);
     amendHistory(state_); // the two bytes a write marks are no step of the user's
     documentChanged();
     updateRecovery(); // the bytes prepared for the write changed the image
+    // The changes dialog may have been told not to appear again.
+    syncSafetyMenus();
 }
 
 void frmMain::showPortDialog() {
     TransferFocus();
     QtPortList ports;
     frmComPort dialog(state_, ports, {}, this);
+    dialog.setPortCheck([this, &dialog] {
+        const auto number = portNumberFromText(ss(dialog.Combo1->currentText()));
+        showPortCheck(prompts_, &dialog, number ? *number : state_.PortNumber,
+                      state_.LanguageIndex);
+    });
     dialog.exec();
     RefreshPortPanel();
 }

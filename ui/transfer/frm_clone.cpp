@@ -1,6 +1,7 @@
 #include "ui/transfer/frm_clone.h"
 
 #include "link/clone_protocol.h"
+#include "link/port_doctor.h"
 #include "link/port_list_qt.h"
 #include "link/serial_line.h"
 #include "model/document.h"
@@ -133,7 +134,18 @@ void frmclone::showPortError(const TransferMessage& message) {
 }
 
 RetryAnswer frmclone::askRetry(const TransferMessage& message) {
-    const PromptAnswer answer = prompts_.ask(this, {.text = qs(message.text),
+    // The radio does not answer: say what this computer puts in the way, if anything.
+    QString text = qs(message.text);
+    const QString device = devicePathForPort(state_.PortNumber);
+    if (!device.isEmpty()) {
+        const std::vector<std::string> lines =
+            doctor::diagnosisLines(device.toLocal8Bit().toStdString(), state_.LanguageIndex);
+        if (!lines.empty())
+            text += QStringLiteral("\n");
+        for (const std::string& line : lines)
+            text += QLatin1Char('\n') + qs(line);
+    }
+    const PromptAnswer answer = prompts_.ask(this, {.text = text,
                                                     .title = qs(message.title),
                                                     .icon = PromptIcon::Error,
                                                     .buttons = PromptButtons::RetryCancel,
@@ -153,6 +165,17 @@ void frmclone::showPartlyWritten(const TransferMessage& message) {
                         .title = qs(message.title),
                         .icon = PromptIcon::Warning,
                         .buttons = PromptButtons::Ok});
+}
+
+void frmclone::showVerifyFailed(const TransferMessage& message) {
+    prompts_.ask(this, {.text = qs(message.text),
+                        .title = qs(message.title),
+                        .icon = PromptIcon::Error,
+                        .buttons = PromptButtons::Ok});
+}
+
+void frmclone::setTransferOptions(const CloneTransfer::Options& options) {
+    transfer_->setOptions(options);
 }
 
 void frmclone::readApplied() {

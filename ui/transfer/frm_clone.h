@@ -49,6 +49,8 @@ public:
 
     /// Starts the transfer, once; showing the window the first time calls it.
     void Form_Load();
+    /// Verify a write, or read into an image of its own; before the window shows.
+    void setTransferOptions(const CloneTransfer::Options& options);
 
     CloneTransfer::Outcome outcome() const;
     const CloneTransfer& transfer() const { return *transfer_; }
@@ -63,6 +65,7 @@ public:
     RetryAnswer askRetry(const TransferMessage& message) override;
     void showCompleted(const TransferMessage& message) override;
     void showPartlyWritten(const TransferMessage& message) override;
+    void showVerifyFailed(const TransferMessage& message) override;
     void readApplied() override;
     void closeWindow() override;
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 
 namespace rv47 {
 
@@ -52,6 +53,16 @@ frmComPort::frmComPort(AppState& state, PortList& ports,
     connect(Combo1, &QComboBox::currentIndexChanged, this,
             [this] { Combo1->lineEdit()->setCursorPosition(0); });
 
+    cmdCheck = new QToolButton(this);
+    cmdCheck->setObjectName(QStringLiteral("cmdCheck"));
+    cmdCheck->setText(QStringLiteral("?"));
+    cmdCheck->setGeometry(twipsRect(2955, 300, 255, 360));
+    cmdCheck->hide();
+    connect(cmdCheck, &QToolButton::clicked, this, [this] {
+        if (portCheck_)
+            portCheck_();
+    });
+
     cmdOK = new QPushButton(this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(twipsRect(480, 1080, 1095, 375));
@@ -78,6 +89,7 @@ void frmComPort::Form_Load() {
     Label1->setText(qs(text(FixedText::PortDialogLabel, lang)));
     cmdOK->setText(qs(text(FixedText::ButtonOK, lang)));
     cmdCancel->setText(qs(text(FixedText::ButtonCancel, lang)));
+    cmdCheck->setToolTip(qs(text(FixedText::PortCheckButtonTip, lang)));
 
     const std::vector<std::string> names = ports_.ListComPorts();
     Combo1->clear();
@@ -91,6 +103,11 @@ void frmComPort::Form_Load() {
     list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
     // With no port listed the box still shows the current port, so OK keeps it.
     Combo1->setEditText(qs(portName(state_.PortNumber)));
+}
+
+void frmComPort::setPortCheck(std::function<void()> check) {
+    portCheck_ = std::move(check);
+    cmdCheck->setVisible(static_cast<bool>(portCheck_));
 }
 
 void frmComPort::cmdOK_Click() {

@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace rv47 {
 
@@ -30,6 +31,10 @@ public:
     QComboBox* Combo1 = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
+    QToolButton* cmdCheck = nullptr; ///< "?": what stands in the way of the ports
+
+    /// What cmdCheck runs; the button shows only when there is something to run.
+    void setPortCheck(std::function<void()> check);
 
     void Form_Load();
     void cmdOK_Click();
@@ -39,6 +44,7 @@ private:
     AppState& state_;
     PortList& ports_;
     std::function<void(const std::string&)> setPortPanel_;
+    std::function<void()> portCheck_;
 };
 
 /// Status panel 2's text: "COM" + number, or "通信端口" + number in Chinese.

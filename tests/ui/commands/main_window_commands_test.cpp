@@ -86,6 +86,8 @@ TEST_F(MainWindowCommandsTest, WriteButtonSendsTheTypedChannel) {
     typeChannel(1, "433.125");
     ASSERT_EQ(shown(1, col::kRxFreq), "433.12500");
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
+    // Write on the dialog of what the write changes.
+    prompts.dialogs = {[](QDialog&) { return int(QDialog::Accepted); }};
     window->tlbActions_ButtonClick(QStringLiteral("Write"));
     ASSERT_EQ(prompts.asked.size(), 2u);
     EXPECT_EQ(prompts.asked[1].text, "Writing completed!");

@@ -1,0 +1,57 @@
+#pragma once
+
+// File > Backups...: the automatic backups, newest first, with their date,
+// band, channel count and first channels; one can be opened as an untitled
+// document or compared with the document. The retention is set here too.
+
+#include "persistence/backups.h"
+
+#include <QDialog>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace rv47 {
+
+class BackupsDialog final : public QDialog {
+    Q_OBJECT
+public:
+    /// compare shows the comparison of a backup with the document, on top of
+    /// this dialog; retentionChanged stores a new retention.
+    BackupsDialog(const std::filesystem::path& folder, const BackupRetention& retention,
+                  int languageIndex, std::function<void(const std::filesystem::path&)> compare,
+                  std::function<void(const BackupRetention&)> retentionChanged,
+                  QWidget* parent = nullptr);
+
+    QLabel* lblFolder = nullptr;
+    QTableWidget* tblBackups = nullptr;
+    QSpinBox* spnKeepCount = nullptr;
+    QSpinBox* spnKeepDays = nullptr;
+    QPushButton* cmdOpen = nullptr;
+    QPushButton* cmdCompare = nullptr;
+    QPushButton* cmdClose = nullptr;
+
+    /// The backups listed, in the rows' order.
+    const std::vector<BackupEntry>& backups() const { return backups_; }
+    /// Selects a row (tests and the keyboard).
+    void selectBackup(int row);
+    /// The backup to open once the dialog has been accepted with Open.
+    std::filesystem::path chosen() const { return chosen_; }
+
+private:
+    int selectedRow() const;
+    void updateButtons();
+
+    std::vector<BackupEntry> backups_;
+    std::function<void(const std::filesystem::path&)> compare_;
+    std::function<void(const BackupRetention&)> retentionChanged_;
+    std::filesystem::path chosen_;
+};
+
+} // namespace rv47

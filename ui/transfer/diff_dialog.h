@@ -1,0 +1,56 @@
+#pragma once
+
+// The difference of two images by meaning (model/image_diff.h) in a dialog:
+// one row per changed setting, one per channel with its changed fields below
+// it, and the count of other bytes. Before a write it asks Write or Cancel
+// and can be told not to appear again; as a comparison it only shows.
+
+#include "model/image_diff.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace rv47 {
+
+class Prompts;
+
+class DiffDialog final : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode {
+        BeforeWrite, ///< the radio against what the write leaves: Write / Cancel
+        Compare,     ///< two documents, read only: Close
+    };
+
+    /// beforeName and afterName head the two text columns.
+    DiffDialog(const ImageDiff& diff, Mode mode, int languageIndex, const QString& beforeName,
+               const QString& afterName, QWidget* parent = nullptr);
+
+    QLabel* lblIntro = nullptr;
+    QTreeWidget* treeChanges = nullptr;
+    QLabel* lblSame = nullptr;               ///< "The radio already holds this." / the same
+    QCheckBox* chkShowBeforeWrite = nullptr; ///< BeforeWrite only
+    QPushButton* cmdWrite = nullptr;         ///< BeforeWrite only
+    QPushButton* cmdCancel = nullptr;        ///< Cancel, or Close when comparing
+
+    /// Every row of the list, children indented by two blanks, the columns
+    /// joined by " | " (for a look at what the user sees).
+    QStringList shownRows() const;
+};
+
+/// Before a write: shows what the write changes; true for Write. The check
+/// box starts from showBeforeWrite and leaves its state there.
+bool askWriteChanges(Prompts& prompts, QWidget* owner, const ImageDiff& diff, int languageIndex,
+                     bool& showBeforeWrite);
+
+/// The comparison of a file or backup (before) with the document (after).
+void showComparison(Prompts& prompts, QWidget* owner, const ImageDiff& diff, int languageIndex,
+                    const QString& beforeName, const QString& afterName);
+
+} // namespace rv47

@@ -1,0 +1,83 @@
+#include "ui/transfer/safe_write.h"
+
+#include "link/clone_protocol.h"
+#include "link/write_check.h"
+#include "model/document.h"
+#include "model/image_diff.h"
+#include "model/settings.h"
+#include "persistence/preferences.h"
+#include "persistence/safety_settings.h"
+#include "ui/backup_commands.h"
+#include "ui/prompts.h"
+#include "ui/qt_text.h"
+#include "ui/transfer/diff_dialog.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace rv47 {
+
+namespace {
+
+// What a read starts from: rows the radio does not send hold a new
+// document's values, never the document's.
+RadioImage newDocumentImage() {
+    auto scratch = std::make_unique<AppState>();
+    scratch->Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(scratch->GridRows - 1);
+    SetImageDefaults(*scratch);
+    return scratch->Image;
+}
+
+} // namespace
+
+CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts, CloneWindowHooks hooks,
+                                        QWidget* owner, KeyValueStore& preferences) {
+    const int lang = state.LanguageIndex;
+    clone::prepareImageForWrite(state.Image);
+    PromptMessage question;
+    question.text = qs(transferQuestion(1, lang));
+    question.icon = PromptIcon::Question;
+    question.buttons = PromptButtons::OkCancel;
+    question.defaultButton = PromptAnswer::Ok;
+    if (prompts.ask(owner, question) != PromptAnswer::Ok)
+        return CloneTransfer::Outcome::Running;
+    SafetySettings safety = readSafetySettings(preferences);
+
+    // What the radio holds now, read without touching the document.
+    RadioImage radio = newDocumentImage();
+    {
+        auto look = std::make_unique<AppState>(state);
+        look->TransferDirection = 0;
+        frmclone window(*look, prompts, {{}, hooks.setPortPanel}, owner);
+        window.setTransferOptions({.readInto = &radio});
+        window.exec();
+        if (window.outcome() != CloneTransfer::Outcome::Completed)
+            return window.outcome();
+        state.PortNumber = look->PortNumber; // the scan may have found it elsewhere
+    }
+    // Without a backup the changes are shown in any case: the user decides.
+    const bool kept = KeepBackup(prompts, owner, lang, radio, preferences);
+
+    if (safety.showChangesBeforeWrite || !kept) {
+        const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
+        const ImageDiff diff =
+            diffImages(radio, clone::radioAfterWrite(radio, state.Image, channels), lang,
+                       state.UserNumberFormat);
+        bool show = safety.showChangesBeforeWrite;
+        const bool write = askWriteChanges(prompts, owner, diff, lang, show);
+        if (show != safety.showChangesBeforeWrite) {
+            safety.showChangesBeforeWrite = show;
+            writeSafetySettings(preferences, safety);
+        }
+        if (!write)
+            return CloneTransfer::Outcome::Running;
+    }
+
+    state.TransferDirection = 1;
+    frmclone window(state, prompts, std::move(hooks), owner);
+    window.setTransferOptions({.verify = safety.verifyAfterWrite});
+    window.exec();
+    return window.outcome();
+}
+
+} // namespace rv47
