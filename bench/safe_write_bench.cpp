@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
 
     // The document: 99 channels, every one used.
     AppState doc;
-    doc.Image.at(layout::kChannelCount) = 99;
+    doc.Image.settings().set(Setting::ChannelCount, 99);
     SetImageDefaults(doc);
     for (int k = 0; k < layout::kChannelRows; ++k) {
         auto ch = doc.Image.channel(k);
@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
         ch.setFrequency(Side::Tx, ch.rxFrequency());
         ch.setTone(Side::Rx, 0xFFFF);
         ch.setTone(Side::Tx, 0xFFFF);
-        ch.bytes()[layout::kOptions] = 0x70;
-        ch.bytes()[layout::kScramblerNo] = 0;
+        ch.setOptions(0x70);
+        ch.setScramblerByte(0);
         doc.Image.emptyMap().reset(k);
     }
     doc.GridRows = 100;

@@ -9,6 +9,7 @@
 #include "model/tones.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace rv47 {
 
@@ -19,6 +20,25 @@ namespace {
 int channelRowEnd(const AppState& s) {
     return std::min({s.GridRows, s.Channels.rows(), kMaxGridRows});
 }
+
+// Header texts of the columns; the tone columns put "CTCSS/DCS " in front.
+struct ColumnHeader {
+    std::optional<TextId> prefix;
+    TextId text;
+};
+constexpr std::array<ColumnHeader, kGridCols> kHeaders = {{
+    {std::nullopt, str::kGridChannel},
+    {std::nullopt, str::kGridRxFreq},
+    {std::nullopt, str::kGridTxFreq},
+    {FixedText::GridTonePrefix, str::kGridDecode},
+    {FixedText::GridTonePrefix, str::kGridEncode},
+    {std::nullopt, str::kTxPower},
+    {std::nullopt, str::kGridBandwidth},
+    {std::nullopt, str::kGridBcl},
+    {std::nullopt, str::kGridScanAdd},
+    {std::nullopt, FixedText::GridOption},
+    {std::nullopt, FixedText::GridScramblerNo},
+}};
 
 } // namespace
 
@@ -40,33 +60,11 @@ void ChannelTable::setCell(int row, int column, std::string text) {
 }
 
 std::string gridHeaderText(int column, int languageIndex) {
-    const int lang = languageIndex;
-    switch (column) {
-    case col::kNumber:
-        return resString(str::kGridChannel, lang);
-    case col::kRxFreq:
-        return resString(str::kGridRxFreq, lang);
-    case col::kTxFreq:
-        return resString(str::kGridTxFreq, lang);
-    case col::kDecTone:
-        return text(FixedText::GridTonePrefix, lang) + resString(str::kGridDecode, lang);
-    case col::kEncTone:
-        return text(FixedText::GridTonePrefix, lang) + resString(str::kGridEncode, lang);
-    case col::kPower:
-        return resString(str::kTxPower, lang);
-    case col::kBandwidth:
-        return resString(str::kGridBandwidth, lang);
-    case col::kBcl:
-        return resString(str::kGridBcl, lang);
-    case col::kScanAdd:
-        return resString(str::kGridScanAdd, lang);
-    case col::kOption:
-        return text(FixedText::GridOption, lang);
-    case col::kScramblerNo:
-        return text(FixedText::GridScramblerNo, lang);
-    default:
+    if (column < 0 || column >= kGridCols)
         return {};
-    }
+    const ColumnHeader& h = kHeaders[static_cast<std::size_t>(column)];
+    return (h.prefix ? textOf(*h.prefix, languageIndex) : std::string()) +
+           textOf(h.text, languageIndex);
 }
 
 void writeGridHeader(AppState& state) {

@@ -202,8 +202,15 @@ public:
             static_cast<std::uint8_t>((options() & ~field.mask) | (bits & field.mask));
     }
 
+    /// The whole option byte, bit 7 included: for a record built from nothing.
+    void setOptions(std::uint8_t byte) requires kWritable { bytes_[layout::kOptions] = byte; }
+
     /// Bits 0-3 of offset 13.
     int scramblerNumber() const { return bytes_[layout::kScramblerNo] & layout::kScramblerNoMask; }
+    /// Offset 13 whole, bits 4-7 included: for a record built from nothing.
+    void setScramblerByte(std::uint8_t byte) requires kWritable {
+        bytes_[layout::kScramblerNo] = byte;
+    }
     /// Writes bits 0-3 of offset 13 (0..15); bits 4-7 stay.
     void setScramblerNumber(int number) requires kWritable {
         detail::checkIndex("scrambler number", number, 0, layout::kScramblerNoMask);

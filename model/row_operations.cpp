@@ -17,6 +17,10 @@ int clampCount(int count) {
     return std::clamp(count, 0, layout::kChannelRows);
 }
 
+FrequencyBytes rxBytes(const ChannelSlot& slot) {
+    return ConstChannelRecord(std::span<const std::uint8_t, kRowSize>(slot.record)).rxFrequency();
+}
+
 } // namespace
 
 ChannelSlot emptySlot() {
@@ -28,10 +32,8 @@ ChannelSlot emptySlot() {
 bool isEmptySlot(const ChannelSlot& slot) {
     if (slot.empty)
         return true;
-    for (int i = 0; i < 4; ++i)
-        if (slot.record[static_cast<std::size_t>(layout::kRxFreq + i)] == kAbsent)
-            return true;
-    return false;
+    const FrequencyBytes rx = rxBytes(slot);
+    return std::find(rx.begin(), rx.end(), kAbsent) != rx.end();
 }
 
 ChannelSlot readSlot(const RadioImage& image, int k) {
@@ -141,9 +143,10 @@ long long rxUnits(const ChannelSlot& slot) {
         return -1;
     // The packed digits, most significant byte last; a nibble above 9 (never
     // written by the program) ends the number, as when it is shown.
+    const FrequencyBytes rx = rxBytes(slot);
     long long n = 0;
     for (int i = 3; i >= 0; --i) {
-        const std::uint8_t b = slot.record[static_cast<std::size_t>(layout::kRxFreq + i)];
+        const std::uint8_t b = rx[static_cast<std::size_t>(i)];
         for (int d : {b >> 4, b & 0x0F}) {
             if (d > 9)
                 return n;

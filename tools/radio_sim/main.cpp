@@ -10,6 +10,7 @@
 
 #include "model/app_state.h"
 #include "model/settings.h"
+#include "model/tones.h"
 #include "persistence/data_file.h"
 
 #include <algorithm>
@@ -37,6 +38,9 @@
 namespace {
 
 using rv47::sim::Memory;
+
+constexpr std::uint16_t kTone88_5 = 885;    // CTCSS tone word: the tone in 0.1 Hz
+constexpr std::uint8_t kDemoOptions = 0x70; // wide, high power, scan add; lockout, signalling off
 
 constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device PATH) [options]
 
@@ -147,12 +151,14 @@ Options parseArgs(int argc, char** argv) {
 }
 
 // Packed BCD, 10 Hz units, least significant byte first.
-void putFrequency(Memory& m, std::size_t at, long tensOfHz) {
-    for (int i = 0; i < 4; ++i) {
+rv47::FrequencyBytes bcdFrequency(long tensOfHz) {
+    rv47::FrequencyBytes bytes{};
+    for (std::uint8_t& b : bytes) {
         const int two = static_cast<int>(tensOfHz % 100);
         tensOfHz /= 100;
-        m[at + i] = static_cast<std::uint8_t>((two / 10) << 4 | (two % 10));
+        b = static_cast<std::uint8_t>((two / 10) << 4 | (two % 10));
     }
+    return bytes;
 }
 
 // A new radio's memory with `channels` channels in use: 400.125 MHz upwards
@@ -160,29 +166,24 @@ void putFrequency(Memory& m, std::size_t at, long tensOfHz) {
 // an 88.5 Hz transmit tone.
 Memory demoMemory(int channels) {
     rv47::AppState state;
-    state.Image.at(rv47::layout::kChannelCount) = static_cast<std::uint8_t>(channels);
+    rv47::RadioImage& image = state.Image;
+    image.settings().set(rv47::Setting::ChannelCount, static_cast<std::uint8_t>(channels));
     rv47::SetImageDefaults(state);
-    Memory m = state.Image.bytes();
-    m[rv47::layout::kBandLow] = 0x40;
-    m[rv47::layout::kBandLow + 1] = 0x00;
-    m[rv47::layout::kBandHigh] = 0x48;
-    m[rv47::layout::kBandHigh + 1] = 0x00;
+    image.identRow().setLowerLimit({0x40, 0x00}); // 400.0 MHz
+    image.identRow().setUpperLimit({0x48, 0x00}); // 480.0 MHz
     for (int k = 0; k < channels; ++k) {
-        const std::size_t at = static_cast<std::size_t>(k) * 16;
-        const long frequency = 40012500L + 50000L * k;
-        putFrequency(m, at, frequency);
-        putFrequency(m, at + 4, frequency);
-        m[at + 8] = 0xFF;
-        m[at + 9] = 0xFF;
-        m[at + 10] = k % 2 ? 0x75 : 0xFF;
-        m[at + 11] = k % 2 ? 0x03 : 0xFF;
-        m[at + 12] = 0x70;
-        m[at + 13] = 0x00;
-        const auto bit = static_cast<std::uint8_t>(1u << (k % 8));
-        m[rv47::layout::kEmptyMap + k / 8] &= static_cast<std::uint8_t>(~bit);
-        m[rv47::layout::kScanSkipMap + k / 8] &= static_cast<std::uint8_t>(~bit);
+        rv47::ChannelRecord channel = image.channel(k);
+        const rv47::FrequencyBytes frequency = bcdFrequency(40012500L + 50000L * k);
+        channel.setFrequency(rv47::Side::Rx, frequency);
+        channel.setFrequency(rv47::Side::Tx, frequency);
+        channel.setTone(rv47::Side::Rx, rv47::kNoToneWord);
+        channel.setTone(rv47::Side::Tx, k % 2 ? kTone88_5 : rv47::kNoToneWord);
+        channel.setOptions(kDemoOptions);
+        channel.setScramblerByte(0x00);
+        image.emptyMap().reset(k);
+        image.scanSkipMap().reset(k);
     }
-    return m;
+    return image.bytes();
 }
 
 Memory loadMemory(const std::string& path) {

@@ -17,8 +17,7 @@ constexpr std::uint8_t kRead = 'R';
 constexpr std::uint8_t kWrite = 'W';
 constexpr std::uint8_t kEnd = 'E';
 constexpr std::size_t kCommandHeader = 4; // command, address high, address low, length
-constexpr int kBlock = 16;
-constexpr int kSettingsAddress = 0x630; // channel records lie below
+constexpr int kBlock = kRowSize;
 
 // Line noise: an Ack, a NAK, command letters, zeros and ones.
 constexpr std::uint8_t kNoise[] = {0x06, 0x15, 0x57, 0x00, 0xFF, 0x06,
@@ -84,8 +83,9 @@ std::optional<Fault> parseFault(const std::string& text) {
     return f;
 }
 
-RadioModel::RadioModel(const Memory& memory, RadioOptions options)
-    : memory_(memory), options_(std::move(options)) {}
+RadioModel::RadioModel(const Memory& memory, RadioOptions options) : options_(std::move(options)) {
+    memory_.bytes() = memory;
+}
 
 void RadioModel::lineIdle() {
     partial_.clear();
@@ -95,7 +95,7 @@ std::vector<std::uint8_t> RadioModel::identReply() const {
     std::vector<std::uint8_t> reply = {'R', 'V', '4',  '7',  ' ',  'V',  '1',  '.',
                                        '0', '1', 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     const int channels =
-        options_.identChannels >= 0 ? options_.identChannels : memory_[kChannelCountAddress];
+        options_.identChannels >= 0 ? options_.identChannels : memory_.settings().channelCount();
     reply.back() = static_cast<std::uint8_t>(channels);
     return reply;
 }
@@ -106,7 +106,8 @@ std::vector<std::uint8_t> RadioModel::readReply(int address, int length) const {
                                        static_cast<std::uint8_t>(length)};
     for (int i = 0; i < length; ++i) {
         const int a = address + i;
-        reply.push_back(a < static_cast<int>(kMemorySize) ? memory_[a] : 0xFF);
+        reply.push_back(a < static_cast<int>(kMemorySize) ? memory_.at(static_cast<std::size_t>(a))
+                                                          : 0xFF);
     }
     return reply;
 }
@@ -115,13 +116,14 @@ void RadioModel::store(int address, const std::vector<std::uint8_t>& data) {
     for (std::size_t i = 0; i < data.size(); ++i) {
         const std::size_t a = static_cast<std::size_t>(address) + i;
         if (a < kMemorySize)
-            memory_[a] = data[i];
+            memory_.at(a) = data[i];
     }
     // A channel record written as its first byte 0xFF only is an empty
     // channel: the radio clears the rest of the record.
-    if (address < kSettingsAddress && address % kBlock == 0 && data.size() < kBlock &&
-        !data.empty() && data[0] == 0xFF)
-        std::fill_n(memory_.begin() + address, kBlock, 0xFF);
+    const int row = address / kBlock;
+    if (address >= 0 && row < layout::kChannelRows && address % kBlock == 0 &&
+        data.size() < kBlock && !data.empty() && data[0] == 0xFF)
+        memory_.channel(row).clear();
 }
 
 std::optional<Answer> RadioModel::complete(const std::string& what, std::vector<std::uint8_t> reply,

@@ -13,6 +13,8 @@
 // Faults are tied to the number of the message they spoil (1 = the first
 // message received), so a test can say "drop the answer to message 9".
 
+#include "model/radio_image.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -21,9 +23,9 @@
 
 namespace rv47::sim {
 
-inline constexpr std::size_t kMemorySize = 1792;
-inline constexpr std::size_t kChannelCountAddress = 0x632;
-using Memory = std::array<std::uint8_t, kMemorySize>;
+// The radio's memory is laid out as the program's image.
+inline constexpr std::size_t kMemorySize = kImageSize;
+using Memory = RadioImage::Bytes;
 
 enum class FaultKind {
     Drop,      ///< no answer at all
@@ -79,7 +81,7 @@ public:
     /// forgotten, as the radio's own time-out does.
     void lineIdle();
 
-    const Memory& memory() const { return memory_; }
+    const Memory& memory() const { return memory_.bytes(); }
     /// One line per message received, with the answer given.
     const std::vector<std::string>& transcript() const { return transcript_; }
     int messageCount() const { return messages_; }
@@ -92,7 +94,7 @@ private:
     std::vector<std::uint8_t> readReply(int address, int length) const;
     void store(int address, const std::vector<std::uint8_t>& data);
 
-    Memory memory_;
+    RadioImage memory_;
     RadioOptions options_;
     bool connected_ = false;
     std::string window_;                  // the last bytes, to spot the handshake

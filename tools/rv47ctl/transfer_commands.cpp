@@ -391,7 +391,8 @@ void keepBackup(const Invocation& call, const RadioImage& image) {
 // values of a new document.
 AppState newDocumentForRead() {
     AppState state;
-    state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
+    state.Image.settings().set(Setting::ChannelCount,
+                               static_cast<std::uint8_t>(state.GridRows - 1));
     SetImageDefaults(state);
     state.TransferDirection = 0;
     return state;
@@ -472,7 +473,7 @@ int runWrite(const Invocation& call) {
     if (const std::optional<std::string> error = loadDataFileImage(source, state.Image))
         return diffOnly ? troubleForDiff(call, *error) : fail(call, *error);
     // The channel count as opening the file sets it.
-    const int count = state.Image.at(layout::kChannelCount);
+    const int count = state.Image.settings().channelCount();
     if (count > 0 && count <= clone::kMaxChannels)
         state.GridRows = count + 1;
     clone::prepareImageForWrite(state.Image);

@@ -157,11 +157,9 @@ void frmMain::showAdvanced() {
     }
     // Two steps: the band limits' Apply, then the tuning window's OK.
     const RadioImage after = state_.Image;
-    for (std::size_t a = layout::kBandLow; a < layout::kBandHigh + 2; ++a)
-        state_.Image.at(a) = after.at(a);
-    for (std::size_t a = 0; a < kImageSize; ++a)
-        if (a < layout::kBandLow || a >= layout::kBandHigh + 2)
-            state_.Image.at(a) = before.at(a);
+    state_.Image = before;
+    state_.Image.identRow().setLowerLimit(after.identRow().lowerLimit());
+    state_.Image.identRow().setUpperLimit(after.identRow().upperLimit());
     recordImageChange({StepKind::BandLimits});
     state_.Image = after;
     recordImageChange({StepKind::Tuning});

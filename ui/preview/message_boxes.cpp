@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
 
     // Files: Open with edits, a file that is not a data file, a save that fails.
     typeFrequency(window, 2, "433");
-    state->Image.at(layout::kVolume) ^= 1; // differs from the snapshot
+    SettingsRow settings = state->Image.settings(); // differs from the snapshot:
+    settings.set(Setting::Volume, static_cast<std::uint8_t>(settings.get(Setting::Volume) ^ 1));
     prompts.answers = {{"open-modified", A::No}, {"open-incorrect-file", A::Ok}};
     prompts.files = {{"file-dialog-open", notADataFile}};
     window.cmdOpen();

@@ -23,7 +23,8 @@ namespace {
 // document's values, never the document's.
 RadioImage newDocumentImage() {
     auto scratch = std::make_unique<AppState>();
-    scratch->Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(scratch->GridRows - 1);
+    scratch->Image.settings().set(Setting::ChannelCount,
+                                  static_cast<std::uint8_t>(scratch->GridRows - 1));
     SetImageDefaults(*scratch);
     return scratch->Image;
 }
