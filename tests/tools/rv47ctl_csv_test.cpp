@@ -3,12 +3,11 @@
 #include "model/radio_image.h"
 #include "persistence/data_file.h"
 #include "test_data.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,11 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::ToolRun;
 
 const std::string kHeader =
     "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
@@ -61,34 +56,7 @@ protected:
     test::TempDir dir;
 
     ToolRun run(const std::vector<std::string>& args) const {
-        const fs::path outFile = dir / ".stdout";
-        const fs::path errFile = dir / ".stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<std::string> all{RV47CTL_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ToolRun result;
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, RV47CTL_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        if (spawned != 0)
-            return result;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = test::readText(outFile);
-        result.err = test::readText(errFile);
-        return result;
+        return test::runTool(RV47CTL_PATH, args, dir.path());
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
