@@ -715,6 +715,46 @@ TEST_F(TransferTest, NoWaitBetweenAReplyAndTheNextMessage) {
     EXPECT_EQ(link.tmrSend.fires, 2);
 }
 
+// A clean line carries exactly the protocol's messages, nothing more: no
+// check of the read-back, the backup or the cable may cost traffic there.
+TEST_F(TransferTest, ACleanNinetyNineChannelTransferSendsOnlyTheProtocolsMessages) {
+    for (const int direction : {0, 1, 2}) {
+        SCOPED_TRACE(direction);
+        VirtualLink own;
+        own.line.ports[1].radio =
+            std::make_shared<sim::RadioModel>(patternMemory(99), radioWith(99));
+        for (std::size_t a = 0; a < kImageSize; ++a)
+            state.Image.at(a) = static_cast<std::uint8_t>(a % 253);
+        state.GridRows = 100;
+        state.TransferDirection = direction == 0 ? 0 : 1;
+        CloneTransfer transfer(state, own.line, own.tmrSend, own.tmrOvertime, own.portList,
+                               own.user);
+        transfer.setOptions({.verify = direction == 2});
+        own.run(transfer);
+        ASSERT_EQ(transfer.outcome(), CloneTransfer::Outcome::Completed);
+        std::vector<clone::Bytes> expected{clone::handshakeMessage(), clone::identRequestMessage(),
+                                           clone::ackMessage()};
+        for (const int row : range(0, 107)) {
+            if (direction == 0) {
+                expected.push_back(clone::readRequest(row));
+                expected.push_back(clone::ackMessage());
+            } else {
+                expected.push_back(clone::writeMessage(row, state.Image));
+            }
+        }
+        if (direction == 2)
+            for (const int row : range(0, 107)) {
+                expected.push_back(clone::readRequest(row));
+                expected.push_back(clone::ackMessage());
+            }
+        expected.push_back(clone::endMarkMessage());
+        std::vector<clone::Bytes> sent;
+        for (const auto& m : own.line.sent)
+            sent.push_back(m.bytes);
+        EXPECT_EQ(sent, expected);
+    }
+}
+
 TEST_F(TransferTest, ChannelRowsShownButNotSentHoldEmptyChannels) {
     // The radio reports 150 channels (read as 16); its count byte says 40.
     const sim::Memory memory = patternMemory(40);
