@@ -53,12 +53,13 @@ bool CloneTransfer::nothingWritten() const {
 }
 
 CloneTransfer::Cause CloneTransfer::cause() const {
+    // While running: the last failure's, as the retry question gives it.
     switch (outcome_) {
-    case Outcome::Running:
     case Outcome::Completed:
         return Cause::None;
     case Outcome::VerifyFailed:
         return Cause::VerifyDiffers;
+    case Outcome::Running:
     case Outcome::Cancelled:
         break;
     }

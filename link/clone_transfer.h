@@ -335,7 +335,8 @@ public:
     bool nothingWritten() const;
     /// Rows read back differently from what was sent that agreed when read again.
     int lineErrors() const { return lineErrors_; }
-    /// Why the transfer did not complete (None while running or once completed).
+    /// Why the transfer did not complete: the last failure's cause (None
+    /// before any failure and once completed).
     Cause cause() const;
     /// The cause as a clause in the user's language ("the radio did not answer").
     std::string causeText() const;

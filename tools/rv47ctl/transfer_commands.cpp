@@ -70,8 +70,10 @@ const std::string_view kWriteHelp =
     "1..99) and its settings, channel maps, band and tuning rows. As the\n"
     "programming software does, the tuning block is marked and the channel\n"
     "count copied into row 102 before the write; the file itself is not\n"
-    "changed. A write that stops after the first row went out says that the\n"
-    "radio holds a partly written memory, and exits with status 1.\n"
+    "changed. A write that stops says why, and whether the radio holds a partly\n"
+    "written memory (rows acknowledged, rows never sent), may hold one (a row\n"
+    "went out and its Ack never came) or holds what it held (no row went out),\n"
+    "and exits with status 1.\n"
     "\n"
     "The radio is read first: what it held is kept in the backup folder\n"
     "(rv47ctl backups lists them) before anything is written. After the last\n"
@@ -211,11 +213,12 @@ public:
         if (retriesLeft_ > 0) {
             --retriesLeft_;
             ++retriesUsed_;
-            call_.err << "rv47ctl: " << message.text << " Retrying (" << retriesUsed_ << ")\n";
+            call_.err << "rv47ctl: " << causeFirst(message) << " Retrying (" << retriesUsed_
+                      << ")\n";
             return RetryAnswer::Retry;
         }
         if (askUser_) {
-            call_.err << message.text << " [r/C] " << std::flush;
+            call_.err << causeFirst(message) << " [r/C] " << std::flush;
             std::string answer;
             if (std::getline(std::cin, answer) && !answer.empty() &&
                 (answer[0] == 'r' || answer[0] == 'R')) {
@@ -230,10 +233,14 @@ public:
         endLine();
         if (announce_)
             call_.out << message.text << '\n';
+        if (!message.detail.empty())
+            call_.err << "rv47ctl: " << message.detail << '\n';
     }
     void showVerifyFailed(const TransferMessage& message) override {
         endLine();
         call_.err << "rv47ctl: " << message.text << '\n';
+        if (!message.detail.empty()) // the cause, or the rows the line changed
+            call_.err << "rv47ctl: " << message.detail << '\n';
         toldVerifyFailed_ = true;
     }
     bool toldVerifyFailed() const { return toldVerifyFailed_; }
@@ -241,6 +248,18 @@ public:
         endLine();
         call_.err << "rv47ctl: " << message.text << '\n';
         toldPartlyWritten_ = true;
+    }
+    void showNothingWritten(const TransferMessage& message) override {
+        endLine();
+        call_.err << "rv47ctl: " << message.text << '\n';
+        toldNothingWritten_ = true;
+    }
+    bool toldNothingWritten() const { return toldNothingWritten_; }
+    void waitingForPort(const std::string& text) override {
+        if (text.empty())
+            return;
+        endLine();
+        call_.err << "rv47ctl: " << text << '\n';
     }
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
@@ -250,6 +269,11 @@ public:
     }
 
 private:
+    // "the radio did not answer. Check Connection. Retry or Cancel?"
+    static std::string causeFirst(const TransferMessage& message) {
+        return message.detail.empty() ? message.text : message.detail + " " + message.text;
+    }
+
     void draw() {
         if (!tty_ || maximum_ <= 0)
             return;
@@ -280,6 +304,7 @@ private:
     bool lineOpen_ = false;
     bool gaveUp_ = false;
     bool toldPartlyWritten_ = false;
+    bool toldNothingWritten_ = false;
     std::string title_;
     std::string percentText_;
     std::string portError_;
@@ -348,9 +373,16 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
         return result;
     }
     if (transfer.partlyWritten() && !user.toldPartlyWritten())
-        user.showPartlyWritten({text(FixedText::ClonePartlyWritten, o.language), ""});
-    result.why =
-        !user.portError().empty() ? "the port could not be opened" : "the radio did not answer";
+        user.showPartlyWritten(
+            {text(transfer.partlyWrittenKnown() ? FixedText::ClonePartlyWritten
+                                                : FixedText::ClonePartlyWrittenMaybe,
+                  o.language),
+             ""});
+    result.why = transfer.causeText();
+    if (result.why.empty())
+        result.why = text(FixedText::CauseNoAnswer, o.language);
+    if (transfer.nothingWritten())
+        result.why += "; nothing written";
     return result;
 }
 

@@ -190,8 +190,11 @@ TEST_F(TransferWindowTest, WriteThatStopsPartWayWarnsThatTheRadioIsPartlyWritten
     } cases[] = {
         {0, "Caution",
          "Writing did not complete: the radio now holds a partly written memory. Write "
-         "to the radio again before you use it."},
-        {1, "注意", "写入未完成：对讲机内的数据只写入了一部分。请在使用前重新写入对讲机。"}};
+         "to the radio again before you use it.\nCause: the line was hung up or the cable "
+         "unplugged."},
+        {1, "注意",
+         "写入未完成：对讲机内的数据只写入了一部分。请在使用前重新写入对讲机。\n原因：线路已挂断或"
+         "数据线已拔下。"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         RadioSimProcess radio(kSimPort, {"--channels", "3", "--hangup-after", "8"});
@@ -255,7 +258,8 @@ TEST_F(TransferWindowTest, SilentRadioEndsInTheQuestionAndCancelKeepsTheDocument
 
     EXPECT_EQ(clone.outcome(), CloneTransfer::Outcome::Cancelled);
     ASSERT_EQ(prompts.asked.size(), 1u);
-    EXPECT_EQ(prompts.asked[0].text, "Check Connection. Retry or Cancel?");
+    EXPECT_EQ(prompts.asked[0].text,
+              "Check Connection. Retry or Cancel?\nCause: the radio did not answer.");
     EXPECT_EQ(prompts.asked[0].title, "Error");
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Error);
     EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::RetryCancel);
