@@ -15,6 +15,7 @@
 #include "model/image_diff.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "persistence/backups.h"
 #include "persistence/data_file.h"
 #include "persistence/qsettings_store.h"
@@ -258,8 +259,12 @@ public:
     void waitingForPort(const std::string& text) override {
         if (text.empty())
             return;
+        // The port as the user named it, not by its number.
         endLine();
-        call_.err << "rv47ctl: " << text << '\n';
+        call_.err << "rv47ctl: "
+                  << fillIn(rv47::text(FixedText::WaitingForPort, state_.LanguageIndex),
+                            {portLabel(), std::to_string(CloneTransfer::kPortReturnLimitMs / 1000)})
+                  << '\n';
     }
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
