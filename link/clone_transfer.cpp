@@ -702,7 +702,10 @@ void CloneTransfer::askRetryOrCancel() {
     st_.wait = Wait::Nothing;
     stopAll();
     const std::string caution = resString(str::kCaution, app_.LanguageIndex);
-    if (unverified())
+    if (unverified() && !options_.verify)
+        // Every row acknowledged; only the end mark did not go out.
+        user_.showPartlyWritten({localized(FixedText::WrittenNotClosed), caution, causeLine()});
+    else if (unverified())
         user_.showVerifyFailed({localized(FixedText::VerifyUnfinishedText), caution, causeLine()});
     else if (partlyWritten())
         user_.showPartlyWritten(

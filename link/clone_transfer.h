@@ -321,8 +321,9 @@ public:
     int progressValue() const { return progressValue_; }
     /// A write that did not complete after rows had gone out.
     bool partlyWritten() const;
-    /// A verified write stopped while reading its rows back: every row went
-    /// out, but whether the radio holds them is not known.
+    /// A write stopped after every row was acknowledged: verified, while
+    /// reading them back (whether the radio holds them is not known); plain,
+    /// before its end mark.
     bool unverified() const;
     /// Rows a verified write read back differently from what it sent, in
     /// the order they travelled.

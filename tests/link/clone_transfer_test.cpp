@@ -990,6 +990,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {RetryAnswer::Cancel},
                  CloneTransfer::Outcome::Cancelled,
                  kMayBePartlyWritten},
+        // Every row acknowledged; the line went before the end mark.
+        StopCase{"HangUpRightAfterTheLastAck",
+                 0,
+                 {{sim::FaultKind::Hangup, 18}},
+                 true,
+                 {RetryAnswer::Cancel},
+                 CloneTransfer::Outcome::Cancelled,
+                 "Every row was written and acknowledged, but the transfer stopped before its end "
+                 "mark: the radio holds what was sent."},
         StopCase{"HangUpBeforeTheLastAck",
                  0,
                  {{sim::FaultKind::Drop, 18}, {sim::FaultKind::Hangup, 18}},

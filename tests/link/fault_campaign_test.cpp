@@ -412,6 +412,11 @@ TEST(Truth, AWriteThatStopsSaysOnlyWhatItKnows) {
                                             {sim::FaultKind::Hangup, last, -1}};
          },
          CloneTransfer::Cause::LineLost},
+        {"hang-up right after the last Ack",
+         [](int last) {
+             return std::vector<sim::Fault>{{sim::FaultKind::Hangup, last, -1}};
+         },
+         CloneTransfer::Cause::LineLost},
         {"silent at the first row", [](int) { return atEveryTry(sim::FaultKind::Drop, 4); },
          CloneTransfer::Cause::NoAnswer},
         {"silent before the first row", [](int) { return atEveryTry(sim::FaultKind::Drop, 2); },
