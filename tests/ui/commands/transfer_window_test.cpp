@@ -180,6 +180,26 @@ TEST_F(TransferWindowTest, WriteLeavesTheRadioHoldingTheCommittedImage) {
     EXPECT_TRUE(differingRows(state.Image, radioImage, fullRows).empty());
 }
 
+// A USB adapter that re-enumerates: the port is gone for half a second after
+// row 4 went out. Retry waits for it, starts over and completes.
+TEST_F(TransferWindowTest, WriteWaitsForAPortThatComesBackAndCompletes) {
+    RadioSimProcess radio(kSimPort, {"--channels", "3", "--fault", "vanish@8:500"});
+    ASSERT_TRUE(radio.ready());
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Retry, PromptAnswer::Ok};
+    EXPECT_EQ(write(), CloneTransfer::Outcome::Completed);
+    ASSERT_EQ(prompts.asked.size(), 3u);
+    // The port doctor's findings may follow.
+    EXPECT_TRUE(prompts.asked[1].text.startsWith(
+        "Check Connection. Retry or Cancel?\nCause: the line was hung up or the cable unplugged."))
+        << prompts.asked[1].text.toStdString();
+    EXPECT_EQ(prompts.asked[2].text, "Writing completed!");
+    EXPECT_EQ(prompts.unexpected, 0);
+    const std::vector<std::string> heard = radio.transcript();
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
+                            [](const std::string& l) { return l.find("handshake") != l.npos; }),
+              2);
+}
+
 // The radio goes away after rows went out; the user cancels: the window says
 // that the radio holds a partly written memory.
 TEST_F(TransferWindowTest, WriteThatStopsPartWayWarnsThatTheRadioIsPartlyWritten) {
