@@ -58,7 +58,9 @@ const std::string_view kReadHelp =
     "                 protocol has no checksum: this is the check it lacks)\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
-    "                 after that\n"
+    "                 after that. A port that went away (an adapter that\n"
+    "                 re-enumerates) is waited for, 5 s at most, before each\n"
+    "                 start over\n"
     "  --scan         when the radio does not answer, try every serial port\n"
     "  --lang en|zh   language of the messages (default en)\n";
 
@@ -94,7 +96,9 @@ const std::string_view kWriteHelp =
     "                 path is taken from the working folder)\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
-    "                 after that\n"
+    "                 after that. A port that went away (an adapter that\n"
+    "                 re-enumerates) is waited for, 5 s at most, before each\n"
+    "                 start over\n"
     "  --scan         when the radio does not answer, try every serial port\n"
     "  --lang en|zh   language of the messages (default en)\n";
 
