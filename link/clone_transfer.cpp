@@ -185,10 +185,6 @@ void CloneTransfer::start() {
     cause_ = Cause::None;
     portFailed_ = false;
     portGone_ = false;
-    answered_ = 0;
-    echoed_ = 0;
-    lastSent_.clear();
-    heard_.clear();
     staging_ = options_.readInto ? *options_.readInto : app_.Image;
     TransferDatas();
 }
@@ -200,6 +196,11 @@ void CloneTransfer::TransferDatas() {
     tmrOvertime_.stop();
     st_.phase = Phase::Handshake;
     st_.repeated = false;
+    // Whether a cable echoes is a matter of this port.
+    answered_ = 0;
+    echoed_ = 0;
+    lastSent_.clear();
+    heard_.clear();
     std::string error;
     if (!line_.open(app_.PortNumber, kLineSettings, error)) {
         // Nothing can be sent on this port. Retrying it would only fail
@@ -743,6 +744,7 @@ void CloneTransfer::pollPort() {
     }
     line_.flush();
     resetProgress();
+    st_.repeated = false;
     beginAtHandshake();
 }
 

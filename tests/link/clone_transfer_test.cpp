@@ -464,7 +464,7 @@ std::vector<sim::Fault> atEveryTry(sim::FaultKind kind, int first, int value = -
 struct CauseCase {
     std::string name;
     int direction;
-    std::function<void(test::FakeLine&)> cable;
+    std::function<void(VirtualLink&)> cable;
     CloneTransfer::Cause cause;
     std::string says; // the question's cause line
     int language = 0;
@@ -480,7 +480,7 @@ TEST_P(CauseTest, TheQuestionAndTheEndNameWhatWentWrong) {
     const auto& c = GetParam();
     state.LanguageIndex = c.language;
     state.GridRows = 4;
-    c.cable(link.line);
+    c.cable(link);
 
     EXPECT_EQ(run(c.direction), CloneTransfer::Outcome::Cancelled);
 
@@ -500,18 +500,28 @@ TEST_P(CauseTest, TheQuestionAndTheEndNameWhatWentWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, CauseTest,
     ::testing::Values(
-        CauseCase{"SilentRadio", 0, [](test::FakeLine& l) { l.ports[1] = {}; },
+        CauseCase{"SilentRadio", 0,
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
+                      l.ports[1] = {};
+                  },
                   CloneTransfer::Cause::NoAnswer, "Cause: the radio did not answer."},
-        CauseCase{"SilentRadioInChinese", 0, [](test::FakeLine& l) { l.ports[1] = {}; },
+        CauseCase{"SilentRadioInChinese", 0,
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
+                      l.ports[1] = {};
+                  },
                   CloneTransfer::Cause::NoAnswer, "原因：对讲机没有应答。", 1},
         CauseCase{"ShortIdentification", 1,
-                  [](test::FakeLine& l) {
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
                       l.ports[1].radio = std::make_shared<sim::RadioModel>(
                           patternMemory(3), radioWith(3, atEveryTry(sim::FaultKind::Short, 2)));
                   },
                   CloneTransfer::Cause::WrongAnswer, "Cause: the radio's answer was wrong."},
         CauseCase{"NakToTheIdentAck", 1,
-                  [](test::FakeLine& l) {
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
                       std::vector<sim::Fault> naks;
                       for (int m = 3; m <= 3 + 2 * CloneTransfer::kRetryBudget; m += 2)
                           naks.push_back({sim::FaultKind::Wrong, m, 0x15});
@@ -520,17 +530,23 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   CloneTransfer::Cause::WrongAnswer, "Cause: the radio's answer was wrong."},
         CauseCase{"HangUp", 1,
-                  [](test::FakeLine& l) {
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
                       l.ports[1].radio = std::make_shared<sim::RadioModel>(
                           patternMemory(3), radioWith(3, {{sim::FaultKind::Hangup, 2}}));
                   },
                   CloneTransfer::Cause::LineLost,
                   "Cause: the line was hung up or the cable unplugged."},
-        CauseCase{"PortNotOpened", 0, [](test::FakeLine& l) { l.ports[1].openFails = true; },
+        CauseCase{"PortNotOpened", 0,
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
+                      l.ports[1].openFails = true;
+                  },
                   CloneTransfer::Cause::PortNotOpened,
                   "Cause: the port could not be opened (Permission denied)."},
         CauseCase{"EchoingCable", 1,
-                  [](test::FakeLine& l) {
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
                       l.ports[1].radio =
                           std::make_shared<sim::RadioModel>(patternMemory(3), radioWith(3));
                       l.ports[1].echoes = true;
@@ -538,14 +554,25 @@ INSTANTIATE_TEST_SUITE_P(
                   CloneTransfer::Cause::Echo,
                   "Cause: the cable echoes: every answer begins with a copy of what was sent."},
         CauseCase{"EchoingCableWithoutARadio", 0,
-                  [](test::FakeLine& l) {
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
                       l.ports[1] = {};
                       l.ports[1].echoes = true;
                   },
                   CloneTransfer::Cause::Echo,
                   "Cause: the cable echoes: every answer begins with a copy of what was sent."},
+        // The scan leaves the echoing cable for a port where nothing answers.
+        CauseCase{"EchoingCableThenASilentPort", 0,
+                  [](VirtualLink& v) {
+                      v.line.ports[1] = {};
+                      v.line.ports[1].echoes = true;
+                      v.line.ports[3] = {};
+                      v.portList.names = {"COM3"};
+                  },
+                  CloneTransfer::Cause::NoAnswer, "Cause: the radio did not answer."},
         CauseCase{"EchoingCableInChinese", 0,
-                  [](test::FakeLine& l) {
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
                       l.ports[1].radio =
                           std::make_shared<sim::RadioModel>(patternMemory(3), radioWith(3));
                       l.ports[1].echoes = true;
