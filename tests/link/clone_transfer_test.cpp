@@ -500,17 +500,9 @@ TEST_P(CauseTest, TheQuestionAndTheEndNameWhatWentWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, CauseTest,
     ::testing::Values(
-        CauseCase{"SilentRadio", 0,
-                  [](VirtualLink& v) {
-                      auto& l = v.line;
-                      l.ports[1] = {};
-                  },
+        CauseCase{"SilentRadio", 0, [](VirtualLink& v) { v.line.ports[1] = {}; },
                   CloneTransfer::Cause::NoAnswer, "Cause: the radio did not answer."},
-        CauseCase{"SilentRadioInChinese", 0,
-                  [](VirtualLink& v) {
-                      auto& l = v.line;
-                      l.ports[1] = {};
-                  },
+        CauseCase{"SilentRadioInChinese", 0, [](VirtualLink& v) { v.line.ports[1] = {}; },
                   CloneTransfer::Cause::NoAnswer, "原因：对讲机没有应答。", 1},
         CauseCase{"ShortIdentification", 1,
                   [](VirtualLink& v) {
@@ -537,11 +529,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   CloneTransfer::Cause::LineLost,
                   "Cause: the line was hung up or the cable unplugged."},
-        CauseCase{"PortNotOpened", 0,
-                  [](VirtualLink& v) {
-                      auto& l = v.line;
-                      l.ports[1].openFails = true;
-                  },
+        CauseCase{"PortNotOpened", 0, [](VirtualLink& v) { v.line.ports[1].openFails = true; },
                   CloneTransfer::Cause::PortNotOpened,
                   "Cause: the port could not be opened (Permission denied)."},
         CauseCase{"EchoingCable", 1,
