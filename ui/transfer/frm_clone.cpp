@@ -36,7 +36,7 @@ frmclone::frmclone(AppState& state, Prompts& prompts, CloneWindowHooks hooks, QW
       hooks_(std::move(hooks)) {
     ownLine_ = std::make_unique<QtSerialLine>();
     ownLine_->setLanguageIndex(state.LanguageIndex);
-    ownPorts_ = std::make_unique<QtPortList>();
+    ownPorts_ = std::make_unique<CablePortList>(state.LanguageIndex);
     line_ = ownLine_.get();
     ports_ = ownPorts_.get();
     build();
@@ -144,6 +144,15 @@ RetryAnswer frmclone::askRetry(const TransferMessage& message) {
             text += QStringLiteral("\n");
         for (const std::string& line : lines)
             text += QLatin1Char('\n') + qs(line);
+    }
+    // After the port scan, which ports it tried and which it left alone.
+    if (ownPorts_) {
+        const std::vector<std::string> scan = ownPorts_->scanReport();
+        if (!scan.empty())
+            text += QStringLiteral("\n");
+        for (const std::string& line : scan)
+            text += QLatin1Char('\n') + qs(line);
+        ownPorts_->startAgain();
     }
     const PromptAnswer answer = prompts_.ask(this, {.text = text,
                                                     .title = qs(message.title),

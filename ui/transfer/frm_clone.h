@@ -19,6 +19,7 @@ class QProgressBar;
 
 namespace rv47 {
 
+class CablePortList;
 class Prompts;
 class QtSerialLine;
 class QtTransferTimer;
@@ -84,7 +85,7 @@ private:
     Prompts& prompts_;
     CloneWindowHooks hooks_;
     std::unique_ptr<QtSerialLine> ownLine_;
-    std::unique_ptr<PortList> ownPorts_;
+    std::unique_ptr<CablePortList> ownPorts_;
     SerialLine* line_ = nullptr;
     PortList* ports_ = nullptr;
     std::unique_ptr<QtTransferTimer> tmrSend_;

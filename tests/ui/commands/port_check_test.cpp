@@ -6,6 +6,7 @@
 #include "link/port_doctor.h"
 #include "link/port_list_qt.h"
 #include "link/serial_line.h"
+#include "port_doctor_fixture.h"
 #include "scripted_prompts.h"
 #include "test_data.h"
 #include "ui/transfer/frm_clone.h"
@@ -27,14 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 doctor::SystemView fakeSystem() {
-    const fs::path root = test::dataPath("port_doctor");
-    doctor::SystemView v;
-    v.procRoot = root / "proc";
-    v.sysRoot = root / "sys";
-    v.groupFile = root / "etc" / "group";
-    v.programRoot = root;
-    v.lockFolders = {root / "var" / "lock"};
-    return v;
+    return test::fakeDoctorSystem();
 }
 
 TEST(PortCheck, ThePortDialogOffersTheCheckOnlyWhenGiven) {
@@ -60,8 +54,10 @@ TEST(PortCheck, TheTableShowsEachPortAndWhatStandsInItsWay) {
     closed.exists = true;
     closed.groupId = 20;
     closed.mode = 0660;
+    closed.identity = test::deviceNode("0:6", "188:0");
     doctor::DeviceProbe open = closed;
     open.accessible = true;
+    open.identity = test::deviceNode("0:6", "188:3");
     const std::vector<PortCheckRow> rows = {
         {33, "/dev/ttyUSB0", doctor::checkPort("/dev/ttyUSB0", closed, system, bob)},
         {34, "/dev/ttyUSB3", doctor::checkPort("/dev/ttyUSB3", open, system, bob)},
