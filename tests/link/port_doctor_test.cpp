@@ -6,6 +6,7 @@
 #include "link/port_doctor.h"
 
 #include "port_doctor_fixture.h"
+#include "pseudo_terminal.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -301,47 +302,9 @@ TEST(PortDoctor, LooksForALockUnderEveryNameOfThePort) {
         EXPECT_EQ(lockFileNames(c.device), c.names) << c.device;
 }
 
-// A pseudo-terminal of this test: the master and its slave's path.
-struct PseudoTerminal {
-    int master = -1;
-    std::string slave;
-    PseudoTerminal() {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master >= 0 && (grantpt(master) != 0 || unlockpt(master) != 0)) {
-            close(master);
-            master = -1;
-        }
-        if (master >= 0)
-            slave = ptsname(master);
-    }
-    ~PseudoTerminal() {
-        if (master >= 0)
-            close(master);
-    }
-};
-
-// `sleep 60` with the given descriptors (child fd <- our open file), or 0.
-pid_t spawnSleeper(const std::vector<std::pair<int, int>>& fds) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (const auto& [childFd, ours] : fds)
-        posix_spawn_file_actions_adddup2(&actions, ours, childFd);
-    char sleepName[] = "sleep";
-    char seconds[] = "60";
-    char* argv[] = {sleepName, seconds, nullptr};
-    pid_t child = 0;
-    // glibc returns once the child has run its file actions and exec'd.
-    const int rc = posix_spawnp(&child, "sleep", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? child : 0;
-}
-
-void stop(pid_t child) {
-    if (child > 0) {
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-    }
-}
+using test::PseudoTerminal;
+using test::spawnSleeper;
+using test::stopChild;
 
 // The live system, but its lock folders are the test's own: whatever other
 // programs lock on this machine is no concern of these tests.
@@ -366,8 +329,8 @@ TEST(PortDoctorLive, TellsTheFarEndFromAProgramThatHoldsARealPseudoTerminal) {
     test::TempDir locks;
     const PortCheck check = checkPort(pty.slave, DeviceProbe::of(pty.slave), liveWithLocksIn(locks),
                                       UserIdentity::current());
-    stop(farEnd);
-    stop(intruder);
+    stopChild(farEnd);
+    stopChild(intruder);
 
     EXPECT_TRUE(check.adapter.pseudoTerminal);
     // Exactly these two, whatever else holds a pseudo-terminal on this machine.
