@@ -265,7 +265,8 @@ void CablePortList::make() {
         if (why.empty())
             offered_.push_back(entry);
         else
-            passedOver_.push_back(entry + " (" + why + ")");
+            passedOver_.push_back(
+                fillIn(text(FixedText::ScanPortAndReason, languageIndex_), {entry, why}));
     }
 }
 
