@@ -270,8 +270,8 @@ void CablePortList::make() {
     }
 }
 
-std::vector<std::string> CablePortList::scanReport() const {
-    if (!made_)
+std::vector<std::string> CablePortList::scanReport(const std::vector<int>& tried) const {
+    if (!made_ || (tried.empty() && !offered_.empty()))
         return {};
     auto joined = [](const std::vector<std::string>& entries) {
         std::string out;
@@ -279,10 +279,17 @@ std::vector<std::string> CablePortList::scanReport() const {
             out += (out.empty() ? "" : ", ") + e;
         return out;
     };
+    std::vector<std::string> triedEntries;
+    for (int number : tried) {
+        const auto entry =
+            std::find_if(offered_.begin(), offered_.end(),
+                         [&](const std::string& e) { return portNumberFromText(e) == number; });
+        triedEntries.push_back(entry != offered_.end() ? *entry : portName(number));
+    }
     std::vector<std::string> lines;
-    lines.push_back(offered_.empty() ? text(FixedText::ScanPortsNone, languageIndex_)
-                                     : fillIn(text(FixedText::ScanPortsTried, languageIndex_),
-                                              {joined(offered_)}));
+    lines.push_back(triedEntries.empty() ? text(FixedText::ScanPortsNone, languageIndex_)
+                                         : fillIn(text(FixedText::ScanPortsTried, languageIndex_),
+                                                  {joined(triedEntries)}));
     if (!passedOver_.empty())
         lines.push_back(
             fillIn(text(FixedText::ScanPortsSkipped, languageIndex_), {joined(passedOver_)}));

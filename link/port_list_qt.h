@@ -75,9 +75,10 @@ public:
     /// The next scan makes the list anew.
     void startAgain();
 
-    /// "Ports tried: ..." and "Not tried: ..." of the last scan, for the
-    /// retry question; empty when no scan ran.
-    std::vector<std::string> scanReport() const;
+    /// "Ports tried: ..." (the port numbers the scan moved to) and "Not
+    /// tried: ..." of the last scan, for the retry question. Empty when no
+    /// scan ran, or when it had tried every port before and tried none now.
+    std::vector<std::string> scanReport(const std::vector<int>& tried) const;
 
 private:
     void make();

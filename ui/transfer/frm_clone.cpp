@@ -122,6 +122,8 @@ void frmclone::setPercentText(const std::string& text) {
 }
 
 void frmclone::setPortPanel(const std::string& text) {
+    // During a scan the machine has just moved to this port.
+    scanTried_.push_back(state_.PortNumber);
     if (hooks_.setPortPanel)
         hooks_.setPortPanel(text);
 }
@@ -147,13 +149,14 @@ RetryAnswer frmclone::askRetry(const TransferMessage& message) {
     }
     // After the port scan, which ports it tried and which it left alone.
     if (ownPorts_) {
-        const std::vector<std::string> scan = ownPorts_->scanReport();
+        const std::vector<std::string> scan = ownPorts_->scanReport(scanTried_);
         if (!scan.empty())
             text += QStringLiteral("\n");
         for (const std::string& line : scan)
             text += QLatin1Char('\n') + qs(line);
         ownPorts_->startAgain();
     }
+    scanTried_.clear();
     const PromptAnswer answer = prompts_.ask(this, {.text = text,
                                                     .title = qs(message.title),
                                                     .icon = PromptIcon::Error,

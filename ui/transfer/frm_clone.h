@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -86,6 +87,7 @@ private:
     CloneWindowHooks hooks_;
     std::unique_ptr<QtSerialLine> ownLine_;
     std::unique_ptr<CablePortList> ownPorts_;
+    std::vector<int> scanTried_; // the ports the scan moved to since the last question
     SerialLine* line_ = nullptr;
     PortList* ports_ = nullptr;
     std::unique_ptr<QtTransferTimer> tmrSend_;

@@ -274,7 +274,7 @@ TEST(PortCheck, TheScanTriesOnlyPortsThatCanBeACableAndNoOtherProgramHolds) {
     state.PortNumber = 81;
     state.TransferDirection = 0;
     test::ScriptedPrompts prompts;
-    prompts.answers = {PromptAnswer::Cancel};
+    prompts.answers = {PromptAnswer::Retry, PromptAnswer::Cancel};
     std::vector<std::string> panels;
     {
         CloneWindowHooks hooks;
@@ -289,11 +289,14 @@ TEST(PortCheck, TheScanTriesOnlyPortsThatCanBeACableAndNoOtherProgramHolds) {
     EXPECT_FALSE(panels.empty());
     for (const std::string& panel : panels)
         EXPECT_EQ(panel, "COM81");
-    ASSERT_EQ(prompts.asked.size(), 1u);
+    ASSERT_EQ(prompts.asked.size(), 2u);
     const std::string question = prompts.asked[0].text.toStdString();
-    EXPECT_NE(question.find("\n\nPorts tried: " + tried), std::string::npos) << question;
-    EXPECT_NE(question.find("\nNot tried: "), std::string::npos) << question;
+    EXPECT_NE(question.find("\n\nPorts tried: " + tried + ".\nNot tried: "), std::string::npos)
+        << question;
     EXPECT_NE(question.find(skipped), std::string::npos) << question;
+    // After Retry the scan has no port left to try, and says nothing of it.
+    const std::string again = prompts.asked[1].text.toStdString();
+    EXPECT_EQ(again.find("tried"), std::string::npos) << again;
 }
 
 } // namespace
