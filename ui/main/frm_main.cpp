@@ -585,7 +585,7 @@ void frmMain::applyWidthRule() {
     layout()->activate();
     if (atSmallest)
         resize(width() + client.minimumWidth() - client.width(), height());
-    else
+    else if (!isMaximized() && !isFullScreen())
         resize(size().expandedTo(minimumSizeHint()));
     layoutChannelFrame();
 }
