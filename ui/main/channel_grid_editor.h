@@ -17,7 +17,9 @@
 // is decided by the rules in model/channel_grid_rules.h.
 //
 // Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab take the focus
-// out of the grid to the next or previous control of the window.
+// out of the grid to the next or previous control of the window. In an open
+// editor Ctrl+C copies its text, Ctrl+V types the clipboard's first value
+// through its keys and Ctrl+Z cancels the edit.
 
 #include <QObject>
 #include <QString>

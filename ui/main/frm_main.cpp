@@ -446,7 +446,7 @@ void frmMain::buildChannelFrame(QWidget* parent) {
 void frmMain::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("MSBar"));
-    bar->setSizeGripEnabled(false);
+    bar->setSizeGripEnabled(true); // the window can be resized
     bar->setFixedHeight(twips(kStatusHeight));
     for (std::size_t i = 0; i < kPanels.size(); ++i) {
         auto* panel = new QLabel(bar);
