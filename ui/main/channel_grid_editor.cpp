@@ -329,6 +329,21 @@ QString ChannelGridEditor::editorText() const {
     return isShown(*cboChannel_[1]) ? cboChannel_[1]->currentText() : QString();
 }
 
+bool ChannelGridEditor::cutFromEditor() {
+    if (!editorOpen())
+        return false;
+    QGuiApplication::clipboard()->setText(editorText());
+    QLineEdit* line = isShown(txtChannel_)       ? &txtChannel_
+                      : isShown(*cboChannel_[0]) ? cboChannel_[0]->lineEdit()
+                                                 : nullptr;
+    if (line) {
+        if (!line->hasSelectedText())
+            line->selectAll();
+        line->del(); // as Delete would: no key filter refuses taking text out
+    }
+    return true;
+}
+
 bool ChannelGridEditor::pasteIntoEditor(const QString& text) {
     // One value: the first field of the first line.
     const QString value = text.section(QRegularExpression(QStringLiteral("[\\t\\r\\n]")), 0, 0,
@@ -475,6 +490,8 @@ bool ChannelGridEditor::editorClipboardKey(QKeyEvent* event) {
         QGuiApplication::clipboard()->setText(editorText());
         return true;
     }
+    if (event->matches(QKeySequence::Cut))
+        return cutFromEditor();
     if (event->matches(QKeySequence::Undo)) {
         cancelOpenEditor();
         return true;

@@ -18,8 +18,8 @@
 //
 // Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab take the focus
 // out of the grid to the next or previous control of the window. In an open
-// editor Ctrl+C copies its text, Ctrl+V types the clipboard's first value
-// through its keys and Ctrl+Z cancels the edit.
+// editor Ctrl+C and Ctrl+X copy and cut its text, Ctrl+V types the
+// clipboard's first value through its keys and Ctrl+Z cancels the edit.
 
 #include <QObject>
 #include <QString>
@@ -81,6 +81,9 @@ public:
     bool pasteIntoEditor(const QString& text);
     /// The open editor's chosen text, or all of it when nothing is chosen.
     QString editorText() const;
+    /// The open editor's chosen text to the clipboard, and out of the editor
+    /// (a choice list keeps its entry). False when no editor is open.
+    bool cutFromEditor();
 
 signals:
     /// Right button released over the grid with exactly Shift+Ctrl+Alt held.

@@ -356,6 +356,8 @@ void EditCommands::copy() {
 }
 
 void EditCommands::cut() {
+    if (editor_.cutFromEditor())
+        return;
     copy();
     runRowOperation(StepKind::Cut, [](RadioImage& image, const std::vector<int>& channels, int) {
         clearChannelSlots(image, channels);

@@ -8,8 +8,9 @@
 //
 //   Undo Ctrl+Z   Redo Ctrl+Y, Ctrl+Shift+Z       anywhere in the window
 //   Cut Ctrl+X  Copy Ctrl+C  Paste Ctrl+V  Select All Ctrl+A
-//                                     with an editor open, Copy and Paste
-//                                     take its text and Undo cancels the edit
+//                                     with an editor open, Cut, Copy and
+//                                     Paste work on its text and Undo
+//                                     cancels the edit
 //   Insert Ins  Delete Del  Move Alt+Up / Alt+Down   only while the grid has
 //                                                    the focus: an open
 //                                                    editor keeps its keys

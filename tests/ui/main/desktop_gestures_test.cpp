@@ -96,7 +96,7 @@ TEST_F(GestureTest, WholeChannelsStillReplaceTheChosenRows) {
     EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Paste channel 5");
 }
 
-TEST_F(GestureTest, AnOpenEditorTakesThePasteAndGivesItsTextAndUndoCancelsIt) {
+TEST_F(GestureTest, AnOpenEditorTakesThePasteGivesItsTextAndUndoCancelsIt) {
     repeaterOnChannel5();
     click(5, col::kTxFreq);
     ASSERT_FALSE(txt().isHidden());
@@ -107,6 +107,10 @@ TEST_F(GestureTest, AnOpenEditorTakesThePasteAndGivesItsTextAndUndoCancelsIt) {
     txt().setSelection(0, 3);
     QTest::keyClick(&txt(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "433");
+    txt().setSelection(3, 2);
+    QTest::keyClick(&txt(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), ".1");
+    EXPECT_EQ(txt().text(), "433");
     EXPECT_EQ(shown(5, col::kTxFreq), "416.02500"); // nothing committed yet
 
     QTest::keyClick(&txt(), Qt::Key_Z, Qt::ControlModifier); // cancels the edit, undoes nothing
