@@ -38,7 +38,7 @@ protected:
         edit().rowSelection().clear();
         window->gridEditor().setCurrentCell(row, column);
     }
-    // Channel 5 as the issue found it: 416.025 both ways, decode tone 87.0.
+    // Channel 5, a repeater channel: 416.025 both ways, decode tone 87.0.
     void repeaterOnChannel5() {
         typeChannel(5, "416.025");
         click(5, col::kDecTone);
