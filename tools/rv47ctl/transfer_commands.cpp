@@ -61,7 +61,9 @@ const std::string_view kReadHelp =
     "                 after that. A port that went away (an adapter that\n"
     "                 re-enumerates) is waited for, 5 s at most, before each\n"
     "                 start over\n"
-    "  --scan         when the radio does not answer, try every serial port\n"
+    "  --scan         when the radio does not answer, try the other ports that\n"
+    "                 can be a programming cable (USB serial adapters, mapped\n"
+    "                 ports), none that another program holds\n"
     "  --lang en|zh   language of the messages (default en)\n";
 
 const std::string_view kWriteHelp =
@@ -99,7 +101,9 @@ const std::string_view kWriteHelp =
     "                 after that. A port that went away (an adapter that\n"
     "                 re-enumerates) is waited for, 5 s at most, before each\n"
     "                 start over\n"
-    "  --scan         when the radio does not answer, try every serial port\n"
+    "  --scan         when the radio does not answer, try the other ports that\n"
+    "                 can be a programming cable (USB serial adapters, mapped\n"
+    "                 ports), none that another program holds\n"
     "  --lang en|zh   language of the messages (default en)\n";
 
 namespace {
@@ -360,7 +364,7 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     line.setLanguageIndex(o.language);
     QtTransferTimer tmrSend;
     QtTransferTimer tmrOvertime;
-    QtPortList allPorts;
+    CablePortList allPorts(o.language);
     NoPorts noPorts;
     CommandLineUser user(call, state, o.port, o.retries, loop, o.announceCompletion);
     CloneTransfer transfer(state, line, tmrSend, tmrOvertime,
