@@ -135,9 +135,12 @@ protected:
         return writeChirpCsv(s.Image, s.GridRows - 1).text;
     }
 
-    CsvImport import(const std::string& text, int firstRow = 1) {
+    // A file read, placed (from the chosen row chosenFirstRow, 0: none chosen)
+    // and written into the grid.
+    CsvImport import(const std::string& text, int chosenFirstRow = 0) {
         CsvImport result = readChirpCsv(text, s);
-        applyCsvImport(s, result, firstRow);
+        placeCsvChannels(result, chosenFirstRow);
+        applyCsvImport(s, result);
         return result;
     }
 
@@ -229,7 +232,7 @@ TEST_F(ChirpCsv, ExportThenImportGivesTheSameChannels) {
         EXPECT_TRUE(s.Image.emptyMap().test(k)) << k;
 }
 
-TEST_F(ChirpCsv, ExportLeavesEmptyChannelsOutAndCountsLocationsFromOne) {
+TEST_F(ChirpCsv, ExportLeavesEmptyChannelsOutAndWritesTheChannelNumber) {
     type(s, 3, kShapes[0]);
     type(s, 7, kShapes[5]);
     type(s, 20, kShapes[9]); // within the count of 39
@@ -241,8 +244,8 @@ TEST_F(ChirpCsv, ExportLeavesEmptyChannelsOutAndCountsLocationsFromOne) {
     EXPECT_EQ(out.channels, 2);
     const std::vector<std::string> rows = lines(out.text);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1].substr(0, 15), "1,,146.520000,,");
-    EXPECT_EQ(rows[2].substr(0, 15), "2,,145.750000,-");
+    EXPECT_EQ(rows[1].substr(0, 15), "3,,146.520000,,");
+    EXPECT_EQ(rows[2].substr(0, 15), "7,,145.750000,-");
 }
 
 TEST_F(ChirpCsv, ImportsAnOlderColumnSetWithSemicolonsAndDecimalCommas) {
@@ -319,7 +322,8 @@ TEST_F(ChirpCsv, RefusesRowsThatTypingWouldNotTakeAndNamesThem) {
          "Tone->DV"},
         {"13,,146.52,,0,DTCS-R,88.5,88.5,023,NN,023,Tone->Tone,FM,5,,High", CsvRefusal::BadToneMode,
          "DTCS-R"},
-        {"14,,146.52,,0,,88.5,88.5,023,NN,023,Tone->Tone,FM,5,,5W", CsvRefusal::BadPower, "5W"},
+        {"14,,146.52,-,0.6.1,,88.5,88.5,023,NN,023,Tone->Tone,FM,5,,High", CsvRefusal::BadOffset,
+         "0.6.1"},
         {"15,,146.52,,0,,88.5,88.5,023,NN,023,Tone->Tone,FM,5,P,High", CsvRefusal::BadSkip, "P"},
         {"16,,146.52,,0,Cross,88.5,88.5,023,NN,8,->DTCS,FM,5,,High", CsvRefusal::BadDtcsCode, "8"},
     };
@@ -337,7 +341,7 @@ TEST_F(ChirpCsv, RefusesRowsThatTypingWouldNotTakeAndNamesThem) {
         EXPECT_EQ(result.refused[i].value, cases[i].value) << cases[i].row;
     }
     EXPECT_EQ(result.written, 1);
-    EXPECT_EQ(s.Channels.cell(1, col::kRxFreq), "145.50000");
+    EXPECT_EQ(s.Channels.cell(17, col::kRxFreq), "145.50000"); // at its Location
 
     const std::string summary = csvImportSummary(result, 0, 50);
     EXPECT_NE(summary.find("Location 1: Mode \"AM\" is not FM or NFM"), std::string::npos)
@@ -363,7 +367,7 @@ TEST_F(ChirpCsv, RefusedListsAreCutShortWithACount) {
     EXPECT_EQ(lines(csvRefusalList(rows, 0, 30)).size(), 31u);
 }
 
-TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreKeptAndCountedOncePerChannel) {
+TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreCountedOncePerChannelAndListed) {
     s.BandLow = 400.0;
     s.BandHigh = 480.0;
     const CsvImport result = import("Location,Frequency,Duplex,Offset\n"
@@ -376,9 +380,13 @@ TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreKeptAndCountedOncePerChannel) {
     EXPECT_EQ(result.movedToRaster, 1);
     EXPECT_EQ(s.Channels.cell(1, col::kRxFreq), "146.52000");
     EXPECT_EQ(s.Channels.cell(4, col::kRxFreq), "145.52000");
-    EXPECT_EQ(csvOutOfBandWarning(result, s.BandLow, s.BandHigh, 0),
-              "Imported channels with a frequency outside the band 400 - 480 MHz: 3. They were "
-              "kept.");
+    EXPECT_EQ(csvOutOfBandQuestion(result, 0),
+              "The file holds 3 channels outside the band 400 - 480 MHz of this document:\n"
+              "CH. 1: Rx Freq 146.520000, Tx Freq 146.520000\n"
+              "CH. 3: Tx Freq 139.000000\n"
+              "CH. 4: Rx Freq 145.521300, Tx Freq 145.521300\n"
+              "\n"
+              "Import them all the same, or leave them out?");
 }
 
 TEST_F(ChirpCsv, AnExistingChannelKeepsWhatTheFileDoesNotCarry) {
@@ -414,12 +422,13 @@ TEST_F(ChirpCsv, RowsPastTheChannelCountAreLeftOutUnlessTheCountIsRaised) {
 
     // Raised, from channel 80: 20 fit, the rest have no channel left.
     CsvImport raised = readChirpCsv(file, s);
-    const int count = csvChannelCountFor(80, static_cast<int>(raised.channels.size()));
+    placeCsvChannels(raised, 80);
+    const int count = csvChannelCountNeeded(raised);
     EXPECT_EQ(count, 99);
     setChannelCount(s, count);
     EXPECT_EQ(s.GridRows, 100);
     EXPECT_EQ(s.Channels.cell(5, col::kRxFreq), "146.10500"); // the grid kept its rows
-    applyCsvImport(s, raised, 80);
+    applyCsvImport(s, raised);
     EXPECT_EQ(raised.written, 20);
     ASSERT_EQ(raised.refused.size(), 10u);
     EXPECT_EQ(raised.refused.front().reason, CsvRefusal::NoChannelLeft);

@@ -64,9 +64,10 @@ void frmMain::applyChannelListLanguage() {
 }
 
 int frmMain::importFirstRow() {
-    // Chosen channel rows say where the list goes; otherwise it starts at the first channel.
+    // Chosen channel rows say where the list goes; 0: none chosen, the file's
+    // Locations decide.
     const RowSelection& rows = editCommands().rowSelection();
-    return rows.rowsChosen() ? rows.rows().front() : 1;
+    return rows.rowsChosen() ? rows.rows().front() : 0;
 }
 
 std::vector<int> frmMain::shownColumns() const {
