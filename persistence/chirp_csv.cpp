@@ -688,8 +688,10 @@ void placeCsvChannels(CsvImport& import, int chosenFirstRow) {
     std::vector<std::optional<int>> numbers;
     for (const CsvChannel& c : import.channels)
         numbers.push_back(locationNumber(c.location));
+    // A row whose quote swallowed its Location has none to keep free.
     for (const CsvRefusedRow& r : import.refused)
-        if (r.reason != CsvRefusal::BeyondChannelCount && r.reason != CsvRefusal::NoChannelLeft)
+        if (r.reason != CsvRefusal::BeyondChannelCount && r.reason != CsvRefusal::NoChannelLeft &&
+            !(r.reason == CsvRefusal::UnterminatedQuote && r.location.empty()))
             numbers.push_back(locationNumber(r.location));
     bool usable = !numbers.empty() &&
                   std::all_of(numbers.begin(), numbers.end(), [](auto n) { return n.has_value(); });
