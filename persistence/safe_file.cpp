@@ -33,7 +33,7 @@ std::string systemError(int error) {
 }
 
 WriteResult failure(int error, WriteRefusal refusal = WriteRefusal::None) {
-    return {false, systemError(error), refusal};
+    return {false, systemError(error), refusal, error};
 }
 
 WriteResult refusal(WriteRefusal why, std::string text) {
@@ -207,12 +207,17 @@ WriteTarget checkWriteTarget(const fs::path& path) {
     std::error_code ec;
     const fs::file_status link = fs::symlink_status(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
-        t.refused = WriteResult{false, ec.message(), WriteRefusal::None};
+        t.refused = failure(ec.value());
         return t;
     }
     if (fs::is_symlink(link)) {
         // Replace the file the link leads to, never the link itself.
         const fs::path resolved = fs::canonical(path, ec);
+        if (ec == std::errc::too_many_symbolic_link_levels) {
+            t.refused = refusal(WriteRefusal::LinkLoop,
+                                "a symbolic link loop: the links lead back to themselves");
+            return t;
+        }
         if (ec) {
             t.refused = refusal(WriteRefusal::BrokenLink, "a symbolic link that leads to no file");
             return t;

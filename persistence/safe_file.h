@@ -24,7 +24,8 @@ enum class WriteRefusal {
     None,       ///< written, or a failure of the system (its text in error)
     NotRegular, ///< a device, a pipe or a socket
     Folder,     ///< a folder
-    BrokenLink, ///< a symbolic link that leads to no file (dangling or a loop)
+    BrokenLink, ///< a symbolic link that leads to no file
+    LinkLoop,   ///< symbolic links that lead back to themselves
     ReadOnly,   ///< a file the user may not write (error: the system's "Permission denied")
 };
 
@@ -32,6 +33,7 @@ struct WriteResult {
     bool ok = false;
     std::string error; ///< why not, in the system's words where it has some
     WriteRefusal refusal = WriteRefusal::None;
+    int errorNumber = 0; ///< the system's errno value behind error, 0 for a refusal
 };
 
 /// Where a save to path would write (the file a link leads to), or why it

@@ -141,7 +141,8 @@ bool ExportCsvFile(FileCommandHost& host) {
     const std::vector<std::uint8_t> bytes(exported.text.begin(), exported.text.end());
     const WriteResult written = ReplaceFileContent(documentPath(documentName(*chosen)), bytes);
     if (!written.ok) {
-        show(host, written.error, modelTitle(state), PromptIcon::Warning);
+        show(host, saveFailureText(ss(*chosen), written, lang), modelTitle(state),
+             PromptIcon::Warning);
         return false;
     }
     show(host, csvExportSummary(exported, ss(QFileInfo(*chosen).fileName()), lang),

@@ -5,6 +5,7 @@
 #include "model/document.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "persistence/data_file.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
@@ -107,13 +108,17 @@ std::string saveFailureText(const std::string& name, const WriteResult& result, 
     case WriteRefusal::BrokenLink:
         reason = text(FixedText::SaveRefusedBrokenLink, lang);
         break;
+    case WriteRefusal::LinkLoop:
+        reason = text(FixedText::SysLinkLoop, lang) + text(FixedText::FullStop, lang);
+        break;
     case WriteRefusal::None:
     case WriteRefusal::Folder:
     case WriteRefusal::ReadOnly:
-        reason = result.error; // the system's own words
+        // The system's reason, in the language in force.
+        reason = result.errorNumber != 0 ? systemErrorText(result.errorNumber, lang) : result.error;
         break;
     }
-    return text(FixedText::SaveFailedIntro, lang) + "\n" + name + "\n\n" + reason;
+    return text(FixedText::SaveFailedIntro, lang) + "\n" + visibleText(name) + "\n\n" + reason;
 }
 
 bool writeDocument(FileCommandHost& host, const std::string& name) {

@@ -318,11 +318,9 @@ TEST_F(Rv47ctl, PackAndUnpackReplaceOnlyARegularFileTheUserMayWrite) {
         std::string message;
     };
     std::vector<Case> cases = {
-        {"pipe", "not a regular file"},
-        {"link-to-pipe", "not a regular file"},
-        {"read-only", "Permission denied"},
-        {"dangling", "symbolic link that leads to no file"},
-        {"loop-a", "symbolic link that leads to no file"},
+        {"pipe", "not a regular file"},     {"link-to-pipe", "not a regular file"},
+        {"read-only", "Permission denied"}, {"dangling", "symbolic link that leads to no file"},
+        {"loop-a", "symbolic link loop"},
     };
     if (device)
         cases.push_back({"full", "not a regular file"});
@@ -384,6 +382,9 @@ TEST_F(Rv47ctl, DiffComparesTwoFilesByMeaning) {
     RadioImage service = sampleImage();
     service.at(layout::kNoiseTuning) = 0x51;
     writeBytes(dir / "notes.tw", Bytes{'n', 'o', 't', 'e', 's'});
+    fs::create_symlink(dir / "loop-b.tw", dir / "loop-a.tw");
+    fs::create_symlink(dir / "loop-a.tw", dir / "loop-b.tw");
+    fs::create_directory(dir / "folder.tw");
 
     const struct {
         std::vector<std::string> args;
@@ -401,6 +402,13 @@ TEST_F(Rv47ctl, DiffComparesTwoFilesByMeaning) {
         {{base, packed(squelch, "squelch.tw"), "--lang", "zh"}, 1, "静噪等级：7 → 3\n", ""},
         {{base, packed(service, "service.tw")}, 1, "1 other byte (service values) changes\n", ""},
         {{base, path("missing.tw")}, 2, "", "missing.tw: no such file"},
+        {{base, path("missing.tw"), "--lang", "zh"}, 2, "", "missing.tw: 没有这个文件"},
+        {{base, path("loop-a.tw")}, 2, "", "loop-a.tw: a symbolic link loop"},
+        {{base, path("folder.tw"), "--lang", "zh"}, 2, "", "folder.tw: 是一个文件夹"},
+        {{base, packed(channels, "channels.tw"), "--lang", "zh"},
+         1,
+         "信道 1：CTCSS/DCS 解码 88.5 → 100.0\n信道 3 清除：接收频率 144.56250\n",
+         ""},
         {{path("notes.tw"), base}, 2, "", "notes.tw: Incorrect File Type."},
         {{base}, 2, "", "missing argument"},
     };

@@ -284,6 +284,13 @@ TEST_P(ReadThatFails, WritesNothingAndSaysWhy) {
     EXPECT_FALSE(fs::exists(out));
     EXPECT_NE(r.err.find("did not complete"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("completed!"), std::string::npos) << r.out;
+    // --retries answers the question: the tool says what it does instead of asking.
+    const auto& options = GetParam().toolOptions;
+    if (options.size() == 2 && options[0] == "--retries") {
+        const std::string last = "Retrying (" + options[1] + " of " + options[1] + ")";
+        EXPECT_NE(r.err.find(last), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Retry or Cancel?"), std::string::npos) << r.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -430,8 +437,8 @@ TEST_F(Rv47ctlTransfer, WriteVerifiesByDefaultAndNamesARowTheRadioStoredWrongly)
         const char* out;
         const char* err;
     } cases[] = {
-        {{}, 1, "", "row 3 (CH. 4)"},
-        {{"--verify"}, 1, "", "row 3 (CH. 4)"},
+        {{}, 1, "", "written: CH. 4."},
+        {{"--verify"}, 1, "", "written: CH. 4."},
         {{"--no-verify"}, 0, "Writing completed!\n", ""},
     };
     for (const auto& c : cases) {

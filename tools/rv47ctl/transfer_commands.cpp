@@ -15,6 +15,7 @@
 #include "model/image_diff.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "persistence/backups.h"
 #include "persistence/data_file.h"
 #include "persistence/qsettings_store.h"
@@ -158,8 +159,8 @@ class CommandLineUser : public TransferUser {
 public:
     CommandLineUser(const Invocation& call, const AppState& state, const PortChoice& port,
                     int retries, QEventLoop& loop, bool announce)
-        : call_(call), state_(state), port_(port), retriesLeft_(retries), loop_(loop),
-          announce_(announce), tty_(isatty(STDERR_FILENO) == 1),
+        : call_(call), state_(state), port_(port), retriesGiven_(retries), retriesLeft_(retries),
+          loop_(loop), announce_(announce), tty_(isatty(STDERR_FILENO) == 1),
           askUser_(isatty(STDIN_FILENO) == 1 && tty_) {}
 
     int retriesUsed() const { return retriesUsed_; }
@@ -209,9 +210,13 @@ public:
     RetryAnswer askRetry(const TransferMessage& message) override {
         endLine();
         if (retriesLeft_ > 0) {
+            // --retries answers the question: say what happens, not what nobody is asked.
             --retriesLeft_;
             ++retriesUsed_;
-            call_.err << "rv47ctl: " << message.text << " Retrying (" << retriesUsed_ << ")\n";
+            call_.err << "rv47ctl: "
+                      << fillIn(text(FixedText::ToolRetrying, state_.LanguageIndex),
+                                {std::to_string(retriesUsed_), std::to_string(retriesGiven_)})
+                      << '\n';
             return RetryAnswer::Retry;
         }
         if (askUser_) {
@@ -270,6 +275,7 @@ private:
     const Invocation& call_;
     const AppState& state_;
     PortChoice port_;
+    int retriesGiven_;
     int retriesLeft_;
     int retriesUsed_ = 0;
     QEventLoop& loop_;
@@ -470,7 +476,8 @@ int runWrite(const Invocation& call) {
     TransferOptions options = transferOptions(args, scan);
 
     AppState state;
-    if (const std::optional<std::string> error = loadDataFileImage(source, state.Image))
+    if (const std::optional<std::string> error =
+            loadDataFileImage(source, state.Image, options.language))
         return diffOnly ? troubleForDiff(call, *error) : fail(call, *error);
     // The channel count as opening the file sets it.
     const int count = state.Image.settings().channelCount();
