@@ -484,7 +484,14 @@ TEST_F(Rv47ctl, PortsShowsTheAdapterAndWhatIsWrong) {
     EXPECT_NE(com9->find(slave), std::string::npos);
     EXPECT_NE(com9->find("pseudo-terminal"), std::string::npos);
     EXPECT_EQ(displayColumn(*com9, "pseudo-terminal"), displayColumn(out[0], "Chip"));
-    EXPECT_EQ(all.out.find("COM10"), std::string::npos); // only present devices are listed
+    // A mapped port whose device is gone is listed and explained, as the window does.
+    const auto com10 = std::find_if(out.begin(), out.end(),
+                                    [](const std::string& l) { return l.rfind("COM10 ", 0) == 0; });
+    ASSERT_NE(com10, out.end()) << all.out;
+    EXPECT_NE(com10->find(path("gone")), std::string::npos) << *com10;
+    EXPECT_NE(all.out.find(path("gone") + " is not there: the cable may be unplugged."),
+              std::string::npos)
+        << all.out;
 
     ASSERT_EQ(gone.status, 0) << gone.err;
     EXPECT_NE(gone.out.find("not there"), std::string::npos) << gone.out;
