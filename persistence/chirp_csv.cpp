@@ -1019,7 +1019,7 @@ std::string csvRaiseCountQuestion(int fileChannels, int firstRow, int channelCou
 std::string csvExportSummary(const CsvExport& exported, const std::string& fileName,
                              int languageIndex) {
     return fillIn(text(FixedText::CsvExported, languageIndex),
-                  {std::to_string(exported.channels), fileName}) +
+                  {std::to_string(exported.channels), visibleText(fileName)}) +
            "\n" + text(FixedText::CsvExportLeftOut, languageIndex);
 }
 

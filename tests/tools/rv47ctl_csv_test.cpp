@@ -196,6 +196,12 @@ TEST_F(Rv47ctlCsv, ImportRefusesWhatIsNoChannelList) {
     const ToolRun missing = run({"import-csv", path("none.csv"), path("radio.tw")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.csv: cannot read"), std::string::npos) << missing.err;
+    // A name that would steer the terminal is shown, not obeyed.
+    const ToolRun steering = run({"import-csv", path("\x1b[2Jnone.csv"), path("radio.tw")});
+    EXPECT_EQ(steering.status, 1);
+    EXPECT_NE(steering.err.find("\\x1B[2Jnone.csv: cannot read"), std::string::npos)
+        << steering.err;
+    EXPECT_EQ(steering.err.find('\x1b'), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "radio.tw"));
     EXPECT_EQ(run({"import-csv", path("in.csv")}).status, 2);
     EXPECT_EQ(run({"import-csv", path("in.csv"), path("radio.tw"), "--skip"}).status, 2);

@@ -104,8 +104,8 @@ int runExportCsv(const Invocation& call) {
     const std::vector<std::uint8_t> bytes(exported.text.begin(), exported.text.end());
     const WriteResult written = ReplaceFileContent(target, bytes);
     if (!written.ok)
-        return fail(call, target + ": cannot write: " + written.error);
-    call.out << csvExportSummary(exported, target, kEnglish) << '\n';
+        return fail(call, visibleText(target) + ": cannot write: " + written.error);
+    call.out << csvExportSummary(exported, visibleText(target), kEnglish) << '\n';
     return kExitOk;
 }
 

@@ -9,6 +9,7 @@
 #include "model/frequency.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "persistence/chirp_csv.h"
 #include "started_state.h"
 #include "test_data.h"
 #include "ui/main/edit_commands.h"
@@ -21,6 +22,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -408,6 +411,38 @@ INSTANTIATE_TEST_SUITE_P(Answers, ImportRaise,
                                            RaiseCase{"no", PromptAnswer::No, 16, 16},
                                            RaiseCase{"cancel", PromptAnswer::Cancel, 16, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelListWindow, AFileThatCannotBeReadIsNamedWithTheReasonInTheLanguageInForce) {
+    start(); // Chinese
+    ASSERT_EQ(mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+    writeText(dir / "big.csv", std::string(kMaxCsvFileSize + 1, 'x'));
+    fs::create_symlink(dir / "loop-b.csv", dir / "loop-a.csv");
+    fs::create_symlink(dir / "loop-a.csv", dir / "loop-b.csv");
+    const struct {
+        const char* file;
+        int language;
+        const char* reason;
+    } cases[] = {
+        {"pipe.csv", 1, "无效的参数"},
+        {"big.csv", 1, "文件过大"},
+        {"missing.csv", 1, "没有那个文件或目录"},
+        {"loop-a.csv", 1, "符号链接循环：链接最终指回自身"},
+        {"big.csv", 0, "File too large"},
+        {"loop-a.csv", 0, "Symbolic link loop: the links lead back to themselves"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        state.LanguageIndex = c.language;
+        prompts.asked.clear();
+        prompts.files.push_back(path(c.file));
+        prompts.answers = {PromptAnswer::Ok};
+        window->mnuFile_ImportCsv->trigger();
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        const std::string intro =
+            c.language == 1 ? "无法读取文件：" : "The file could not be read:";
+        EXPECT_EQ(lastMessage(), intro + "\n" + (dir / c.file).string() + "\n\n" + c.reason);
+    }
+}
 
 TEST_F(ChannelListWindow, ImportRefusesAFileThatIsNoChannelList) {
     startEnglish();
