@@ -1016,6 +1016,11 @@ std::string csvRaiseCountQuestion(int fileChannels, int firstRow, int channelCou
                    std::to_string(channelCount), std::to_string(newCount)});
 }
 
+std::string csvRaiseCountAtLocationQuestion(int channelCount, int newCount, int languageIndex) {
+    return fillIn(text(FixedText::CsvRaiseCountAtLocation, languageIndex),
+                  {std::to_string(newCount), std::to_string(channelCount)});
+}
+
 std::string csvExportSummary(const CsvExport& exported, const std::string& fileName,
                              int languageIndex) {
     return fillIn(text(FixedText::CsvExported, languageIndex),

@@ -13,6 +13,9 @@
 // Every row carries placeholder tones; only Tone (and CrossMode) says which
 // ones count. A channel and a row meet like this:
 //
+//   CH.        Location, the channel number (a list numbered from 0 moves up
+//              by one; Locations that are no distinct channel numbers give
+//              file order)
 //   Rx Freq    Frequency, MHz
 //   Tx Freq    Duplex "" the same, "+"/"-" Frequency +/- Offset,
 //              "split" Offset itself, "off" none (receive only)
@@ -203,6 +206,8 @@ std::string csvOutOfBandList(const CsvImport& import, int languageIndex);
 /// The question when the file holds more channels than the count shows.
 std::string csvRaiseCountQuestion(int fileChannels, int firstRow, int channelCount, int newCount,
                                   int languageIndex);
+/// The same when the channels go to their Locations.
+std::string csvRaiseCountAtLocationQuestion(int channelCount, int newCount, int languageIndex);
 /// What an export wrote and what it left out.
 std::string csvExportSummary(const CsvExport& exported, const std::string& fileName,
                              int languageIndex);

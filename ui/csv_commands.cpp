@@ -98,11 +98,13 @@ bool ImportCsvFile(FileCommandHost& host, int chosenFirstRow) {
     const int shown = state.GridRows - 1;
     const int needed = csvChannelCountNeeded(import);
     if (needed > shown) {
-        const PromptAnswer answer = show(
-            host,
-            csvRaiseCountQuestion(static_cast<int>(import.channels.size()),
-                                  std::max(chosenFirstRow, 1), shown, needed, lang),
-            modelTitle(state), PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::Yes);
+        const std::string question =
+            import.placement == CsvPlacement::AtLocation
+                ? csvRaiseCountAtLocationQuestion(shown, needed, lang)
+                : csvRaiseCountQuestion(static_cast<int>(import.channels.size()), import.firstRow,
+                                        shown, needed, lang);
+        const PromptAnswer answer = show(host, question, modelTitle(state), PromptIcon::Question,
+                                         PromptButtons::YesNoCancel, PromptAnswer::Yes);
         if (answer == PromptAnswer::Yes)
             setChannelCount(state, needed);
         else if (answer != PromptAnswer::No)

@@ -390,7 +390,9 @@ TEST_P(ImportRaise, AListLongerThanTheCountAsksToRaiseIt) {
 
     ASSERT_GE(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::YesNoCancel);
-    EXPECT_TRUE(holds(prompts.asked[0].text.toStdString(), "Raise the channel count to 20?"))
+    EXPECT_TRUE(holds(prompts.asked[0].text.toStdString(),
+                      "The file's Locations go up to channel 20, but the channel count is 16. "
+                      "Raise the channel count to 20?"))
         << prompts.asked[0].text.toStdString();
     EXPECT_EQ(shownChannels(), c.channelsShown);
     EXPECT_EQ(window->Combo1[3]->currentText().toInt(), c.channelsShown);
