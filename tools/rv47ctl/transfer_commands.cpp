@@ -196,7 +196,9 @@ public:
         if (gaveUp_)
             return; // the port goes back to the one given
         endLine();
-        call_.err << "rv47ctl: trying " << text << '\n';
+        call_.err << "rv47ctl: "
+                  << fillIn(rv47::text(FixedText::ToolTrying, state_.LanguageIndex), {text})
+                  << '\n';
     }
     void showPortError(const TransferMessage& message) override {
         endLine();
@@ -349,14 +351,15 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     if (result.completed)
         return result;
     if (transfer.outcome() == CloneTransfer::Outcome::VerifyFailed || user.toldVerifyFailed()) {
-        result.why = "verifying found what the radio holds is not what was sent";
+        result.why = text(FixedText::ToolWhyVerify, o.language);
         result.told = true;
         return result;
     }
     if (transfer.partlyWritten() && !user.toldPartlyWritten())
         user.showPartlyWritten({text(FixedText::ClonePartlyWritten, o.language), ""});
     result.why =
-        !user.portError().empty() ? "the port could not be opened" : "the radio did not answer";
+        text(!user.portError().empty() ? FixedText::ToolWhyPort : FixedText::ToolWhyNoAnswer,
+             o.language);
     return result;
 }
 
@@ -372,9 +375,15 @@ TransferOptions transferOptions(const ParsedArgs& args, bool scan) {
     return o;
 }
 
-int givenUp(const Invocation& call, const TransferOptions& o, std::string_view what,
+int givenUp(const Invocation& call, const TransferOptions& o, FixedText what,
             const std::string& why) {
-    return fail(call, std::string(what) + " on " + o.port.label + " did not complete: " + why);
+    return fail(call, fillIn(text(FixedText::ToolGivenUp, o.language),
+                             {text(what, o.language), o.port.label, why}));
+}
+
+// "; nothing written" in the language of the command.
+std::string nothingWritten(const TransferOptions& o) {
+    return text(FixedText::ToolNothingWritten, o.language);
 }
 
 // write --diff says what went wrong apart from "they differ" (exit 1).
@@ -384,13 +393,14 @@ int troubleForDiff(const Invocation& call, const std::string& why) {
 }
 
 // Every memory read from a radio is kept in the backup folder as well.
-void keepBackup(const Invocation& call, const RadioImage& image) {
+void keepBackup(const Invocation& call, const RadioImage& image, int lang) {
     QSettingsStore preferences;
     const BackupResult backup =
         saveBackup(defaultBackupFolder(), image, readSafetySettings(preferences).retention,
                    std::time(nullptr));
     if (!backup.ok)
-        call.err << "rv47ctl: warning: no backup kept: " << backup.error << '\n';
+        call.err << "rv47ctl: " << fillIn(text(FixedText::ToolNoBackup, lang), {backup.error})
+                 << '\n';
 }
 
 // Rows the read starts from: the radio does not send them, so they keep the
@@ -404,19 +414,14 @@ AppState newDocumentForRead() {
     return state;
 }
 
-// "row 3 (channel 4), row 99": the rows of the two images that differ.
-std::string differingRows(const RadioImage& a, const RadioImage& b, const std::vector<int>& rows) {
-    std::string list;
-    for (int r : rows) {
-        if (std::equal(a.row(r).begin(), a.row(r).end(), b.row(r).begin()))
-            continue;
-        if (!list.empty())
-            list += ", ";
-        list += "row " + std::to_string(r);
-        if (r < clone::kMaxChannels)
-            list += " (channel " + std::to_string(r + 1) + ")";
-    }
-    return list;
+// "CH. 4, the settings": what the rows of the two images that differ hold.
+std::string differingRows(const RadioImage& a, const RadioImage& b, const std::vector<int>& rows,
+                          int lang) {
+    std::vector<int> differ;
+    for (int r : rows)
+        if (!std::equal(a.row(r).begin(), a.row(r).end(), b.row(r).begin()))
+            differ.push_back(r);
+    return rowNames(differ, lang);
 }
 
 } // namespace
@@ -433,33 +438,39 @@ int runRead(const Invocation& call) {
     // A file that cannot be written is found out now, not after the radio
     // has been read.
     if (const WriteResult writable = probeWritable(output); !writable.ok)
-        return fail(call,
-                    output + ": cannot write: " + writable.error + "; the radio was not read");
+        return fail(call, visibleText(output) + ": " +
+                              fillIn(text(FixedText::ToolCannotWriteNotRead, options.language),
+                                     {writable.error}));
     const CoreApplication app;
 
     AppState state = newDocumentForRead();
     const TransferResult first = runTransfer(call, state, options);
     if (!first.completed)
-        return givenUp(call, options, "the read", first.why + "; nothing written");
-    keepBackup(call, state.Image);
+        return givenUp(call, options, FixedText::ToolWhatRead, first.why + nothingWritten(options));
+    keepBackup(call, state.Image, options.language);
     if (verify) {
         AppState again = newDocumentForRead();
         const TransferResult second = runTransfer(call, again, options);
         if (!second.completed)
-            return givenUp(call, options, "the second read", second.why + "; nothing written");
+            return givenUp(call, options, FixedText::ToolWhatSecondRead,
+                           second.why + nothingWritten(options));
         if (second.channels != first.channels)
-            return fail(call, "the radio reported " + std::to_string(first.channels) +
-                                  " channels, then " + std::to_string(second.channels) +
-                                  "; nothing written");
-        const std::string differ =
-            differingRows(state.Image, again.Image, clone::readOrder(first.channels));
+            return fail(call,
+                        fillIn(text(FixedText::ToolChannelsDiffer, options.language),
+                               {std::to_string(first.channels), std::to_string(second.channels)}) +
+                            nothingWritten(options));
+        const std::string differ = differingRows(
+            state.Image, again.Image, clone::readOrder(first.channels), options.language);
         if (!differ.empty())
-            return fail(call, "the two reads differ in " + differ + "; nothing written");
-        call.out << "Both reads agree.\n";
+            return fail(call, fillIn(text(FixedText::ToolReadsDiffer, options.language), {differ}) +
+                                  nothingWritten(options));
+        call.out << text(FixedText::ToolReadsAgree, options.language) << '\n';
     }
     const WriteResult written = WriteDataFile(output, state.Image);
     if (!written.ok)
-        return fail(call, output + ": cannot write: " + written.error);
+        return fail(
+            call, visibleText(output) + ": " +
+                      fillIn(text(FixedText::ToolCannotWrite, options.language), {written.error}));
     return kExitOk;
 }
 
@@ -495,11 +506,12 @@ int runWrite(const Invocation& call) {
     first.machine.readInto = &radio;
     const TransferResult read = runTransfer(call, look, first);
     if (!read.completed) {
-        const std::string why = "reading the radio before the write did not complete: " + read.why +
-                                "; nothing written";
+        const std::string why =
+            fillIn(text(FixedText::ToolReadBeforeWrite, options.language), {read.why}) +
+            nothingWritten(options);
         return diffOnly ? troubleForDiff(call, why) : fail(call, why);
     }
-    keepBackup(call, radio);
+    keepBackup(call, radio, options.language);
 
     const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
     const ImageDiff diff =
@@ -522,7 +534,8 @@ int runWrite(const Invocation& call) {
     state.TransferDirection = 1;
     const TransferResult result = runTransfer(call, state, options);
     if (!result.completed)
-        return result.told ? kExitFailure : givenUp(call, options, "the write", result.why);
+        return result.told ? kExitFailure
+                           : givenUp(call, options, FixedText::ToolWhatWrite, result.why);
     return kExitOk;
 }
 
