@@ -542,7 +542,10 @@ TEST_P(WriteThatStopsOnTheLine, FailsAndSaysWhetherTheRadioIsPartlyWritten) {
     const ToolRun r = run(args);
 
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("did not complete"), std::string::npos) << r.err;
+    const bool chinese =
+        std::find(c.toolOptions.begin(), c.toolOptions.end(), "zh") != c.toolOptions.end();
+    EXPECT_NE(r.err.find(chinese ? "上的写入未完成" : "did not complete"), std::string::npos)
+        << r.err;
     if (c.partlyWritten.empty()) {
         EXPECT_EQ(r.err.find("partly"), std::string::npos) << r.err;
     } else {
