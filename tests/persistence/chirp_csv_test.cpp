@@ -60,6 +60,31 @@ TEST(CsvText, WritesFieldsThatReadBackTheSame) {
     EXPECT_EQ(back.records[0].fields, fields);
 }
 
+TEST(CsvText, ReadsUnicodeTextAsUtf8) {
+    const struct {
+        std::string bytes;
+        std::string utf8;
+    } cases[] = {
+        {std::string("\xFF\xFE"
+                     "A\0,\0\xE9\0\x35\x75",
+                     10),
+         "A,é电"},                                                        // little endian
+        {std::string("\xFE\xFF\0A\0,\0\xE9\x75\x35", 10), "A,é电"},       // big endian
+        {std::string("\xFF\xFE\x34\xD8\x1E\xDD", 6), "\xF0\x9D\x84\x9E"}, // a surrogate pair
+        {std::string("\xFF\xFE\x1E\xDDx\0", 6), "\xEF\xBF\xBDx"},         // a lone surrogate
+        {std::string("\xFF\xFEx\0y", 5), "x"},                            // an odd last byte
+        {"plain,text", "plain,text"},
+        {"\xEF\xBB\xBFutf-8", "\xEF\xBB\xBFutf-8"}, // UTF-8 is left to the reader
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unicodeTextAsUtf8(c.bytes), c.utf8) << c.utf8;
+}
+
+TEST(CsvText, SaysWhereAQuoteThatIsNeverClosedStarts) {
+    EXPECT_EQ(parseCsvText("A,B\n1,x\n2,\"open\n3,y\n").unterminatedQuoteLine, 3);
+    EXPECT_EQ(parseCsvText("A,B\n1,\"closed\nacross\"\n").unterminatedQuoteLine, 0);
+}
+
 // ---- Channels ------------------------------------------------------------------
 
 // A channel as the grid holds it, English texts.
