@@ -729,11 +729,19 @@ int csvChannelCountNeeded(const CsvImport& import) {
 
 void leaveOutOutsideBand(CsvImport& import) {
     auto outside = [](const CsvChannel& c) { return c.outOfBand(); };
-    for (const CsvChannel& c : import.channels)
-        if (outside(c))
+    const bool inOrder = import.placement != CsvPlacement::AtLocation;
+    for (const CsvChannel& c : import.channels) {
+        if (outside(c)) {
             import.leftOut.push_back(c);
+            if (inOrder)
+                import.leftOut.back().channel = 0; // the rows after it move up
+        }
+    }
     import.channels.erase(std::remove_if(import.channels.begin(), import.channels.end(), outside),
                           import.channels.end());
+    if (inOrder)
+        for (std::size_t i = 0; i < import.channels.size(); ++i)
+            import.channels[i].channel = import.firstRow + static_cast<int>(i);
     import.outOfBand = 0;
     import.movedToRaster = static_cast<int>(std::count_if(
         import.channels.begin(), import.channels.end(), [](const auto& c) { return c.moved();
@@ -886,8 +894,7 @@ enum class FreqList { Moved, OutOfBand, LeftOut };
 // "CH. 12: Rx Freq 154.452500 → 154.45000": the sides a list is about, the
 // file's value and, for a channel imported, the grid's.
 std::string channelFreqLine(const CsvChannel& c, FreqList list, int lang) {
-    std::string line = resString(str::kGridChannel, lang) + " " + std::to_string(c.channel) +
-                       text(FixedText::DiffColon, lang);
+    std::string line;
     bool first = true;
     auto side = [&](bool about, int title, const std::string& file, const std::string& grid) {
         if (!about)
@@ -902,7 +909,13 @@ std::string channelFreqLine(const CsvChannel& c, FreqList list, int lang) {
     const bool moved = list == FreqList::Moved;
     side(moved ? c.rxMoved : c.rxOutOfBand, str::kGridRxFreq, c.rxFile, c.rxFreq);
     side(moved ? c.txMoved : c.txOutOfBand, str::kGridTxFreq, c.txFile, c.txFreq);
-    return line;
+    if (c.channel > 0)
+        return resString(str::kGridChannel, lang) + " " + std::to_string(c.channel) +
+               text(FixedText::DiffColon, lang) + line;
+    // A row left out of an import in file order has no channel: named as the file names it.
+    if (c.location.empty())
+        return fillIn(text(FixedText::CsvRowLine, lang), {std::to_string(c.line), line});
+    return fillIn(text(FixedText::CsvRowLocation, lang), {c.location, line});
 }
 
 // A heading and one line per channel, at most kCsvListedChannels and a count.

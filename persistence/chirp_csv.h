@@ -146,7 +146,8 @@ CsvImport readChirpCsv(std::string_view text, const AppState& state);
 void placeCsvChannels(CsvImport& import, int chosenFirstRow);
 /// The channel count that holds every placed channel (at most 99).
 int csvChannelCountNeeded(const CsvImport& import);
-/// Moves the channels with a frequency outside the band into leftOut.
+/// Moves the channels with a frequency outside the band into leftOut; in an
+/// import in file order the rest close up.
 void leaveOutOutsideBand(CsvImport& import);
 /// Sets the channel count as choosing it in the panel does: the grid is
 /// encoded, resized and decoded again, so no channel loses its data.

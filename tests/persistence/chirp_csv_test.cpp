@@ -602,6 +602,17 @@ const ImportCase kImportCases[] = {
      {},
      0,
      false},
+    {"outside the band, left out of a list in file order",
+     "Location,Frequency\nA,440.0\nB,146.52\n,145.5\nD,441.0\n",
+     {{1, "440.00000"}, {2, "441.00000"}}, // the rows after them close up
+     {},
+     {"Channels imported: 2, into channels 1 - 2.",
+      "Channels outside the band 400 - 480 MHz, left out:\n"
+      "Location B: Rx Freq 146.520000, Tx Freq 146.520000\n"
+      "Line 4: Rx Freq 145.500000, Tx Freq 145.500000"},
+     {},
+     0,
+     false},
     {"outside the band, kept",
      "Location,Frequency\n1,146.52\n2,435.0\n",
      {{1, "146.52000"}, {2, "435.00000"}},
