@@ -129,7 +129,7 @@ void frmMain::cmdExportPdf() {
     const WriteResult written = ReplaceFileContent(documentPath(documentName(*chosen)), bytes);
     if (!written.ok) {
         PromptMessage message;
-        message.text = qs(written.error);
+        message.text = qs(saveFailureText(ss(*chosen), written, lang));
         message.title = qs(text(FixedText::ModelName, lang));
         message.icon = PromptIcon::Warning;
         prompts_.ask(this, message);

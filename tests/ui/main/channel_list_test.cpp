@@ -250,6 +250,8 @@ TEST_F(ChannelListWindow, ExportPdfWritesTheChosenFile) {
     window->mnuFile_ExportPdf->trigger();
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Warning);
+    EXPECT_EQ(lastMessage(),
+              "The file was not saved:\n" + (dir / "taken.pdf").string() + "\n\nIs a directory");
     EXPECT_TRUE(fs::is_directory(dir / "taken.pdf"));
 }
 
