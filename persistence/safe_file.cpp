@@ -1,5 +1,7 @@
 #include "persistence/safe_file.h"
 
+#include "model/strings.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -199,6 +201,14 @@ int removeStaleTemporaries(const fs::path& folder) {
             ++removed;
     }
     return removed;
+}
+
+std::string writeFailureReason(const WriteResult& result, int languageIndex) {
+    if (result.refusal == WriteRefusal::LinkLoop)
+        return text(FixedText::SysLinkLoop, languageIndex);
+    if (result.errorNumber != 0)
+        return systemErrorText(result.errorNumber, languageIndex);
+    return result.error;
 }
 
 WriteTarget checkWriteTarget(const fs::path& path) {

@@ -52,6 +52,10 @@ WriteResult probeWritable(const std::filesystem::path& path);
 /// replaced file keeps its permissions. Leftovers of earlier saves that were
 /// killed part-way (our temporary names, their process gone) are removed
 /// from the folder first.
+/// The system's reason of a failed write in the given language (a link loop
+/// called so); for a refusal of our own its text as it stands.
+std::string writeFailureReason(const WriteResult& result, int languageIndex);
+
 WriteResult ReplaceFileContent(const std::filesystem::path& path,
                                std::span<const std::uint8_t> bytes);
 

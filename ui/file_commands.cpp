@@ -113,13 +113,12 @@ std::string saveFailureText(const std::string& name, const WriteResult& result, 
         reason = text(FixedText::SaveRefusedBrokenLink, lang);
         break;
     case WriteRefusal::LinkLoop:
-        reason = text(FixedText::SysLinkLoop, lang) + text(FixedText::FullStop, lang);
+        reason = writeFailureReason(result, lang) + text(FixedText::FullStop, lang);
         break;
     case WriteRefusal::None:
     case WriteRefusal::Folder:
     case WriteRefusal::ReadOnly:
-        // The system's reason, in the language in force.
-        reason = result.errorNumber != 0 ? systemErrorText(result.errorNumber, lang) : result.error;
+        reason = writeFailureReason(result, lang); // the system's, in the language in force
         break;
     }
     return text(FixedText::SaveFailedIntro, lang) + "\n" + visibleText(name) + "\n\n" + reason;

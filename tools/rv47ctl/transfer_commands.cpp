@@ -444,7 +444,7 @@ int runRead(const Invocation& call) {
     if (const WriteResult writable = probeWritable(output); !writable.ok)
         return fail(call, visibleText(output) + ": " +
                               fillIn(text(FixedText::ToolCannotWriteNotRead, options.language),
-                                     {writable.error}));
+                                     {writeFailureReason(writable, options.language)}));
     const CoreApplication app;
 
     AppState state = newDocumentForRead();
@@ -472,9 +472,9 @@ int runRead(const Invocation& call) {
     }
     const WriteResult written = WriteDataFile(output, state.Image);
     if (!written.ok)
-        return fail(
-            call, visibleText(output) + ": " +
-                      fillIn(text(FixedText::ToolCannotWrite, options.language), {written.error}));
+        return fail(call, visibleText(output) + ": " +
+                              fillIn(text(FixedText::ToolCannotWrite, options.language),
+                                     {writeFailureReason(written, options.language)}));
     return kExitOk;
 }
 
