@@ -227,7 +227,9 @@ public:
             ++retriesUsed_;
             // Why first: "Cause: the radio did not answer. Retrying (1 of 2)".
             call_.err << "rv47ctl: "
-                      << (message.detail.empty() ? std::string() : message.detail + " ")
+                      << (message.detail.empty()      ? std::string()
+                          : state_.LanguageIndex == 1 ? message.detail // after 。 no space
+                                                      : message.detail + " ")
                       << fillIn(text(FixedText::ToolRetrying, state_.LanguageIndex),
                                 {std::to_string(retriesUsed_), std::to_string(retriesGiven_)})
                       << '\n';
