@@ -390,6 +390,10 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     result.completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
     if (result.completed)
         return result;
+    if (transfer.cause() == CloneTransfer::Cause::ReadingsDisagree) {
+        result.why = transfer.causeText(); // the rows, and that the line changed them
+        return result;
+    }
     if (transfer.outcome() == CloneTransfer::Outcome::VerifyFailed || user.toldVerifyFailed()) {
         result.why = text(FixedText::ToolWhyVerify, o.language);
         result.told = true;
@@ -544,12 +548,16 @@ int runWrite(const Invocation& call) {
     const CoreApplication app;
 
     // What the radio holds now: kept as a backup, and what the write is
-    // compared with. The document is not touched by it.
+    // compared with. The document is not touched by it. Rows the write
+    // changes are read twice: the backup holds no byte the line changed.
+    const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
     AppState look = newDocumentForRead();
     RadioImage radio = look.Image;
     TransferOptions first = options;
     first.announceCompletion = false;
     first.machine.readInto = &radio;
+    first.machine.writing = &state.Image;
+    first.machine.writingChannels = channels;
     const TransferResult read = runTransfer(call, look, first);
     if (!read.completed) {
         const std::string why =
@@ -559,7 +567,6 @@ int runWrite(const Invocation& call) {
     }
     keepBackup(call, radio, options.language);
 
-    const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
     const ImageDiff diff =
         diffImages(radio, clone::radioAfterWrite(radio, state.Image, channels), options.language);
     if (diffOnly) {

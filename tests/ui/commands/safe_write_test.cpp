@@ -254,9 +254,10 @@ TEST_F(SafeWriteOnTheLine, AWriteKeepsWhatTheRadioHeldByteForByteThenWritesAndVe
 }
 
 TEST_F(SafeWriteOnTheLine, ARowTheRadioStoresWronglyFailsTheWriteNamingThatRow) {
-    // 54 messages read the 16-channel radio; then handshake 55, ident 56, its
-    // Ack 57, and row 0 at 58: message 62 carries row 4, channel 5.
-    auto radio = startRadio({"--fault", "misstore@62:2"});
+    // 56 messages read the 16-channel radio (the settings row, which the
+    // write changes, twice); then handshake 57, ident 58, its Ack 59, and
+    // row 0 at 60: message 64 carries row 4, channel 5.
+    auto radio = startRadio({"--fault", "misstore@64:2"});
     startOnSimPort();
     openChanged([](RadioImage& i) { i.at(layout::kSquelch) = 3; });
     write(QDialog::Accepted);
