@@ -253,6 +253,30 @@ TEST_F(SafeWriteOnTheLine, AWriteKeepsWhatTheRadioHeldByteForByteThenWritesAndVe
     EXPECT_EQ(prompts.unexpected, 0);
 }
 
+// The line changes a byte of CH. 5 (which the write changes) and one of
+// CH. 6 (which it leaves) while the radio is read first: both are read
+// again, so the backup and the changes dialog hold what the radio holds.
+TEST_F(SafeWriteOnTheLine, ABytesChangedInTheReadBeforeTheWriteReachNeitherBackupNorDialog) {
+    // Row i of the read is message 4 + 2i.
+    auto radio = startRadio({"--fault", "corrupt@12:10", "--fault", "corrupt@14:6"});
+    startOnSimPort();
+    ApplyDataFileImage(before, state);
+    window->showState();
+    state.Channels.setCell(2, col::kEncTone, "D023N");
+    state.Channels.setCell(5, col::kRxFreq, "402.50000");
+    window->showState();
+
+    write(QDialog::Accepted);
+
+    EXPECT_EQ(changes, (std::vector<std::string>{"CH. 2", "  CTCSS/DCS Enc | 88.5 | D023N", "CH. 5",
+                                                 "  Rx Freq | 401.40000 | 402.50000"}));
+    EXPECT_TRUE(asked("Writing completed!"));
+    const std::vector<BackupEntry> backups = listBackups(backupFolder());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadDataFile(backups[0].path).image, before);
+    EXPECT_EQ(prompts.unexpected, 0);
+}
+
 TEST_F(SafeWriteOnTheLine, ARowTheRadioStoresWronglyFailsTheWriteNamingThatRow) {
     // 56 messages read the 16-channel radio (the settings row, which the
     // write changes, twice); then handshake 57, ident 58, its Ack 59, and
