@@ -272,7 +272,8 @@ public:
         IdentAck,   ///< 06 after the identification, answered by an Ack
         RowRequest, ///< read: 52 hi lo 10, answered by 20 bytes; write: the row, answered by an Ack
         RowAck,     ///< read: 06 after a row's data, answered by an Ack; the row is kept then
-        VerifyRequest, ///< write, verifying: 52 hi lo 10 for a row sent, answered by 20 bytes
+        VerifyRequest, ///< 52 hi lo 10 for a row sent (verifying) or read again (before a
+                       ///< write), answered by 20 bytes
         VerifyAck,     ///< 06 after that row's data, answered by an Ack; the row is compared then
         EndMark,       ///< 45, no answer; the port closes 5 ms later
         Finished,      ///< completed or cancelled: nothing more travels
