@@ -542,6 +542,28 @@ TEST(Truth, AByteChangedInTheReadBeforeAWriteNeverReachesTheBackup) {
     EXPECT_EQ(tally[Ending::SilentCorruption], 0);
 }
 
+// Every other fault of the campaign, at every message of a read before a
+// write whose rows are read again (their requests and Acks included).
+TEST(Truth, EveryFaultInTheReadBeforeAWriteEndsExactOrClean) {
+    Tally tally;
+    for (const PreRead& p : {PreRead{8, 8}, PreRead{16, 8}}) {
+        const std::vector<bool> twice = readTwice(p);
+        const int messages = 3 + 2 * static_cast<int>(twice.size()) +
+                             2 * static_cast<int>(std::count(twice.begin(), twice.end(), true)) + 1;
+        for (const Fault& f : kFaultKinds)
+            for (int message = 1; message < messages; ++message) {
+                std::string why;
+                const PreReadRun run = readBeforeWrite(p, {{f.kind, message, f.value}}, &why);
+                tally.add(run.ending);
+                EXPECT_TRUE(run.ending == Ending::Exact || run.ending == Ending::CleanFailure)
+                    << p.channels << " channels, writing " << p.writeChannels << ", " << f.name
+                    << " at message " << message << ": " << nameOf(run.ending) << why;
+            }
+    }
+    std::cout << "[ campaign ] faults in the read before a write: " << tally.summary() << '\n';
+    EXPECT_GE(tally[Ending::Exact] * 100, tally.runs * 95) << tally.summary();
+}
+
 struct StopFault {
     const char* name;
     std::function<std::vector<sim::Fault>(int lastRowMessage)> faults;
