@@ -1,7 +1,8 @@
-// A text paste on arbitrary text: the splitting and the checks end on every
-// input, and what a paste accepts survives a round trip: the pasted channels,
-// copied as text (in the other language) and pasted into another window,
-// are the same channels to the bit as the window holds them.
+// A paste of arbitrary clipboard contents. As text: the splitting and the
+// checks end on every input, and what a paste accepts survives a round trip:
+// the pasted channels, copied as text (in the other language) and pasted
+// into another window, are the same channels to the bit as the window holds
+// them. As the program's own form: a block is taken exactly or refused.
 
 #include "model/app_state.h"
 #include "model/channel_clipboard.h"
@@ -74,5 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < written.size(); ++i)
         at.push_back(static_cast<int>(i));
     check(copyChannels(first.Image, written) == copyChannels(second.Image, at));
+
+    // The same bytes as the program's own form: exact or refused.
+    if (const auto slots = decodeChannelBlock(text))
+        check(encodeChannelBlock(*slots) == text);
     return 0;
 }
