@@ -12,25 +12,40 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The separator of the file, from its first non-blank line.
+// The separator of the file, from its first non-blank line. Quotes count as
+// the splitter reads them: only at the start of a field do they open one.
 char detectSeparator(std::string_view text) {
     int commas = 0;
     int semicolons = 0;
     bool quoted = false;
+    bool fieldStart = true;
     bool seenText = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == '\n' || c == '\r')) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
             if (seenText)
                 break;
-        } else if (!quoted && c == ',') {
-            ++commas;
-        } else if (!quoted && c == ';') {
-            ++semicolons;
+            fieldStart = true;
+            continue;
         }
-        if (!isBlank(c) && c != '\n' && c != '\r')
+        if (!isBlank(c))
             seenText = true;
+        if (c == '"' && fieldStart) {
+            quoted = true;
+            fieldStart = false;
+        } else if (c == ',' || c == ';') {
+            ++(c == ',' ? commas : semicolons);
+            fieldStart = true;
+        } else if (!isBlank(c)) {
+            fieldStart = false;
+        }
     }
     return semicolons > commas ? ';' : ',';
 }

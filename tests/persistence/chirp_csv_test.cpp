@@ -56,6 +56,9 @@ TEST(CsvText, TellsSemicolonFilesByTheirHeader) {
     EXPECT_EQ(csv.records[1].fields, (std::vector<std::string>{"1", "a,b", "146,52"}));
     // A comma inside a quoted header name does not make a comma file of it.
     EXPECT_EQ(parseCsvText("\"a,b,c\";x;y\n").separator, ';');
+    // A quote inside a header name is a character and hides nothing after it.
+    EXPECT_EQ(parseCsvText("Name 5\";Location;Frequency\n").separator, ';');
+    EXPECT_EQ(parseCsvText("\"a\"\";b\",c\n").separator, ',');
 }
 
 TEST(CsvText, WritesFieldsThatReadBackTheSame) {
