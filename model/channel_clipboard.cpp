@@ -378,7 +378,7 @@ PastedText parseChannelText(std::string_view text) {
     PastedText out;
     std::vector<int> columnOf; // field position -> grid column, -1 for none
     bool mapped = false;
-    std::vector<TextRecord> records = splitDelimitedText(text, sep);
+    std::vector<TextRecord> records = splitDelimitedText(text, sep).records;
     out.lines.reserve(records.size());
     for (auto& [fields, line] : records) {
         if (allBlank(fields))
@@ -419,7 +419,8 @@ PastedCells splitPastedCells(std::string_view text) {
     PastedCells out;
     out.header = parseChannelText(text).header;
     const char sep = pastedSeparator(text);
-    for (TextRecord& record : splitDelimitedText(text, sep)) {
+    SplitText split = splitDelimitedText(text, sep);
+    for (TextRecord& record : split.records) {
         std::vector<std::string>& fields = record.fields;
         if (allBlank(fields))
             continue;

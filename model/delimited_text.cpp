@@ -20,8 +20,9 @@ std::string_view trimmed(std::string_view s) {
 
 } // namespace
 
-std::vector<TextRecord> splitDelimitedText(std::string_view text, char separator) {
-    std::vector<TextRecord> records;
+SplitText splitDelimitedText(std::string_view text, char separator) {
+    SplitText out;
+    std::vector<TextRecord>& records = out.records;
     TextRecord record;
     std::string field;
     bool quoted = false;    // inside a quoted field
@@ -90,8 +91,10 @@ std::vector<TextRecord> splitDelimitedText(std::string_view text, char separator
             field += c;
         }
     }
+    if (quoted)
+        out.unterminatedQuoteLine = record.line;
     endRecord(); // the last line may lack its line break
-    return records;
+    return out;
 }
 
 } // namespace rv47

@@ -25,8 +25,14 @@ struct TextRecord {
     bool operator==(const TextRecord&) const = default;
 };
 
-/// Splits text into records at separator and line ends; records whose
-/// fields are all empty are left out.
-std::vector<TextRecord> splitDelimitedText(std::string_view text, char separator);
+struct SplitText {
+    std::vector<TextRecord> records; ///< records whose fields are all empty left out
+    /// Line of the record whose quoted field runs to the end of the text
+    /// without its closing quote (the last record); 0 when none.
+    int unterminatedQuoteLine = 0;
+};
+
+/// Splits text into records at separator and line ends.
+SplitText splitDelimitedText(std::string_view text, char separator);
 
 } // namespace rv47

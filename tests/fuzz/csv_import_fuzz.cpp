@@ -1,7 +1,7 @@
 // The CSV import on arbitrary text: reading and checking end on every input,
 // and what an import accepts survives a round trip: the channels it wrote,
 // exported as CSV and imported into another document, are the same channels
-// to the bit.
+// to the bit, each in its place.
 
 #include "model/app_state.h"
 #include "model/channel_table.h"
@@ -42,36 +42,42 @@ AppState document(int languageIndex) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-
     static const AppState english = document(0);
     static const AppState chinese = document(1);
+
     AppState first = english;
     CsvImport import = readChirpCsv(text, first);
     if (!import.isChannelList) {
         check(import.channels.empty());
         return 0;
     }
-    applyCsvImport(first, import, 1);
+    placeCsvChannels(import, 0);
+    (void)csvOutOfBandQuestion(import, 1);
+    if (size % 2 == 1) // the user's answer to that question
+        leaveOutOutsideBand(import);
+    applyCsvImport(first, import);
     (void)csvImportSummary(import, 1, 20);
-    (void)csvOutOfBandWarning(import, first.BandLow, first.BandHigh, 0);
     CommitEdits(first);
-    const int n = import.written;
-    check(n >= 0 && n <= layout::kChannelRows);
+    check(import.written >= 0 && import.written <= layout::kChannelRows);
 
+    std::vector<int> all;
+    int used = 0;
+    for (int k = 0; k < layout::kChannelRows; ++k) {
+        all.push_back(k);
+        used += first.Image.emptyMap().test(k) ? 0 : 1;
+    }
     const CsvExport exported = writeChirpCsv(first.Image, layout::kChannelRows);
-    check(exported.channels == n);
+    check(exported.channels == used);
 
+    // Each channel goes back to its Location, so the whole table must agree.
     AppState second = chinese;
     CsvImport again = readChirpCsv(exported.text, second);
     check(again.isChannelList && again.refused.empty());
-    check(static_cast<int>(again.channels.size()) == n);
-    applyCsvImport(second, again, 1);
+    check(static_cast<int>(again.channels.size()) == used);
+    placeCsvChannels(again, 0);
+    applyCsvImport(second, again);
     CommitEdits(second);
-    check(again.written == n);
-
-    std::vector<int> rows;
-    for (int k = 0; k < n; ++k)
-        rows.push_back(k);
-    check(copyChannels(first.Image, rows) == copyChannels(second.Image, rows));
+    check(again.written == used && again.refused.empty());
+    check(copyChannels(first.Image, all) == copyChannels(second.Image, all));
     return 0;
 }

@@ -17,12 +17,15 @@ struct SplitCase {
     std::string text;
     char separator;
     std::vector<TextRecord> records;
+    int unterminatedQuoteLine = 0;
 };
 
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(Split, GivesTheFieldsASpreadsheetWould) {
-    EXPECT_EQ(splitDelimitedText(GetParam().text, GetParam().separator), GetParam().records);
+    const SplitText split = splitDelimitedText(GetParam().text, GetParam().separator);
+    EXPECT_EQ(split.records, GetParam().records);
+    EXPECT_EQ(split.unterminatedQuoteLine, GetParam().unterminatedQuoteLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,8 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"DoubledQuotes", "\"say \"\"hi\"\"\",\"\"\"\"", ',', {{{"say \"hi\"", "\""}, 1}}},
         SplitCase{
             "SeparatorsAndTabsInQuotes", "\"a\tb\"\tc\t\"d;e\"", '\t', {{{"a\tb", "c", "d;e"}, 1}}},
-        SplitCase{"AnOpenQuoteRunsToTheEnd", "x,\"open\nrest", ',', {{{"x", "open\nrest"}, 1}}},
-        SplitCase{"ALoneQuote", "\"", ',', {}},
+        SplitCase{"AnOpenQuoteRunsToTheEnd",
+                  "a\nx,\"open\nrest",
+                  ',',
+                  {{{"a"}, 1}, {{"x", "open\nrest"}, 2}},
+                  2},
+        SplitCase{"ALoneQuote", "\"", ',', {}, 1},
+        SplitCase{"AQuoteInsideAFieldOpensNothing",
+                  "2,5\" mast\n3,y",
+                  ',',
+                  {{{"2", "5\" mast"}, 1}, {{"3", "y"}, 2}}},
         // CR LF, LF and a lone CR each end a line, in a quoted field too.
         SplitCase{
             "LineEnds", "a\r\nb\rc\nd", ',', {{{"a"}, 1}, {{"b"}, 2}, {{"c"}, 3}, {{"d"}, 4}}},
@@ -70,7 +81,7 @@ TEST(SplitEveryShortText, EndsAndKeepsItsCharacters) {
             for (char c : kAlphabet)
                 texts.push_back(texts[i] + c);
     for (const std::string& text : texts) {
-        const std::vector<TextRecord> records = splitDelimitedText(text, ',');
+        const std::vector<TextRecord> records = splitDelimitedText(text, ',').records;
         std::size_t kept = 0;
         int line = 0;
         for (const TextRecord& r : records) {
