@@ -2,9 +2,11 @@
 // checks end on every input, and what a paste accepts survives a round trip:
 // the pasted channels, copied as text (in the other language) and pasted
 // into another window, are the same channels to the bit as the window holds
-// them. As the program's own form: a block is taken exactly or refused.
+// them. Pasted on a cell: the plan stays within the grid. As the program's
+// own form: a block is taken exactly or refused.
 
 #include "model/app_state.h"
+#include "model/cell_paste.h"
 #include "model/channel_clipboard.h"
 #include "model/channel_table.h"
 #include "model/document.h"
@@ -75,6 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < written.size(); ++i)
         at.push_back(static_cast<int>(i));
     check(copyChannels(first.Image, written) == copyChannels(second.Image, at));
+
+    // The same text pasted on a cell: planned on a copy, every row it writes
+    // a grid row, every changed cell a shown one.
+    static const std::vector<int> shown = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    AppState onCell = english;
+    const CellPastePlan plan =
+        planCellPaste(onCell, {1, col::kRxFreq}, splitPastedCells(text).rows, shown);
+    check(onCell.Channels == english.Channels);
+    for (const auto& [row, cells] : plan.rows)
+        check(row >= 1 && row < onCell.GridRows);
+    for (const GridCell& cell : plan.changed)
+        check(cell.row >= 1 && cell.row < onCell.GridRows && cell.column >= col::kRxFreq &&
+              cell.column < kGridCols);
+    applyCellPaste(onCell, plan);
+    (void)cellPasteProblemText(plan, 1);
 
     // The same bytes as the program's own form: exact or refused.
     if (const auto slots = decodeChannelBlock(text))
