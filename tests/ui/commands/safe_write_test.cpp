@@ -321,6 +321,31 @@ TEST_F(SafeWriteOnTheLine, AReadBeforeTheWriteThatStopsSaysWhyAndThatNothingWasW
     EXPECT_EQ(prompts.unexpected, 0);
 }
 
+// CH. 2 read three times, three different ways: not known, so no backup
+// and no write, and the box names the row and the cause.
+TEST_F(SafeWriteOnTheLine, ARowReadBeforeTheWriteThatNeverReadsTheSameTwiceStopsIt) {
+    // 25 rows at 4 + 2i; the two the write changes (CH. 2, CH. 5) read again
+    // from 54 on, CH. 2 a third time at 56.
+    auto radio = startRadio({"--fault", "corrupt@6:10", "--fault", "corrupt@54:12"});
+    startOnSimPort();
+    ApplyDataFileImage(before, state);
+    window->showState();
+    state.Channels.setCell(2, col::kEncTone, "D023N");
+    state.Channels.setCell(5, col::kRxFreq, "402.50000");
+    window->showState();
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
+    window->mnuWrite->trigger();
+
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[1].text.toStdString(),
+              "Reading the radio before the write did not complete: line errors: CH. 2 read "
+              "differently each of three times. Nothing was written.");
+    EXPECT_TRUE(listBackups(backupFolder()).empty());
+    const std::vector<std::uint8_t> memory = radio->memory();
+    EXPECT_EQ(memory, std::vector<std::uint8_t>(before.bytes().begin(), before.bytes().end()));
+    EXPECT_EQ(prompts.unexpected, 0);
+}
+
 TEST_F(SafeWriteOnTheLine, TheChangesDialogListsExactlyWhatChanges) {
     const struct {
         const char* name;
