@@ -28,6 +28,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,9 +57,10 @@ public:
         std::fprintf(stderr, "port error: %s\n", m.text.c_str());
         failed = true;
     }
-    RetryAnswer askRetry(const TransferMessage&) override {
+    CloneTransfer* transfer = nullptr;
+    void askRetry(const TransferMessage&) override {
         failed = true;
-        return RetryAnswer::Cancel;
+        cancelSoon();
     }
     void showCompleted(const TransferMessage&) override {}
     void showPartlyWritten(const TransferMessage& m) override {
@@ -69,6 +71,10 @@ public:
     void closeWindow() override { loop_.quit(); }
 
 private:
+    // The answer comes from the event loop, after the handler that asked.
+    void cancelSoon() {
+        QTimer::singleShot(0, &loop_, [this] { transfer->answerRetry(RetryAnswer::Cancel); });
+    }
     QEventLoop& loop_;
 };
 
@@ -81,12 +87,14 @@ public:
 double timedTransfer(AppState& state, const CloneTransfer::Options& options) {
     QEventLoop loop;
     QtSerialLine line;
-    QtTransferTimer tmrSend;
-    QtTransferTimer tmrOvertime;
+    QtTransferTimer sendTimer;
+    QtTransferTimer waitTimer;
+    QtTransferTimer quietLimitTimer;
     NoPorts ports;
     BenchUser user(loop);
     state.PortNumber = kBenchPort;
-    CloneTransfer transfer(state, line, tmrSend, tmrOvertime, ports, user);
+    CloneTransfer transfer(state, line, {sendTimer, waitTimer, quietLimitTimer}, ports, user);
+    user.transfer = &transfer;
     transfer.setOptions(options);
     QElapsedTimer clock;
     clock.start();

@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -52,13 +53,18 @@ public:
     void showPortError(const TransferMessage& m) override {
         std::fprintf(stderr, "port error: %s\n", m.text.c_str());
     }
-    RetryAnswer askRetry(const TransferMessage&) override { return RetryAnswer::Cancel; }
+    CloneTransfer* transfer = nullptr;
+    void askRetry(const TransferMessage&) override { cancelSoon(); }
     void showCompleted(const TransferMessage&) override { completedAtNs = clock->nsecsElapsed(); }
     void showPartlyWritten(const TransferMessage&) override {}
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
 
 private:
+    // The answer comes from the event loop, after the handler that asked.
+    void cancelSoon() {
+        QTimer::singleShot(0, &loop_, [this] { transfer->answerRetry(RetryAnswer::Cancel); });
+    }
     QEventLoop& loop_;
 };
 
@@ -97,15 +103,17 @@ private:
 Figures runOurs(AppState& state) {
     QEventLoop loop;
     QtSerialLine line;
-    QtTransferTimer tmrSend;
-    QtTransferTimer tmrOvertime;
+    QtTransferTimer sendTimer;
+    QtTransferTimer waitTimer;
+    QtTransferTimer quietLimitTimer;
     NoPorts ports;
     BenchUser user(loop);
     QElapsedTimer clock;
     user.clock = &clock;
     state.PortNumber = kBenchPort;
 
-    CloneTransfer transfer(state, line, tmrSend, tmrOvertime, ports, user);
+    CloneTransfer transfer(state, line, {sendTimer, waitTimer, quietLimitTimer}, ports, user);
+    user.transfer = &transfer;
     const Usage usage;
     clock.start();
     transfer.start();
@@ -118,7 +126,7 @@ Figures runOurs(AppState& state) {
     f.elapsed = static_cast<double>(user.completedAtNs) / 1e9;
     f.bytes = line.bytesSent() + line.bytesReceived();
     f.lineTime = static_cast<double>(f.bytes) * kSecondsPerByte;
-    f.retries = transfer.state().RetryCount;
+    f.retries = transfer.state().retries;
     return f;
 }
 

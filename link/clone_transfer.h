@@ -1,10 +1,12 @@
 #pragma once
 
 // One read of the radio image or one write of it (a clone transfer), as a
-// machine fed by three events on the program's one thread: the sender tick
-// (tmrSend), a reply (the armed number of bytes has arrived) and the time-out
-// tick (tmrOvertime). It acts through the small interfaces below; the
-// transfer window and rv47ctl supply them.
+// machine fed by events on the program's one thread: the send tick, a reply
+// (the armed number of bytes has arrived), the wait tick (time-out, quiet
+// window, end), the quiet limit and the user's answer to the retry question.
+// It acts through the small interfaces below; the transfer window and
+// rv47ctl supply them. No handler waits for the user: the question is asked
+// and the machine returns; the answer comes later through answerRetry().
 //
 // What travels is decided by one phase and a cursor over the rows that move
 // (readOrder / writeOrder):
@@ -105,7 +107,7 @@ public:
     virtual int bytesWaiting() const { return 0; }
 };
 
-/// tmrSend or tmrOvertime: a repeating timer with a millisecond interval.
+/// A repeating timer with a millisecond interval.
 class TransferTimer {
 public:
     virtual ~TransferTimer() = default;
@@ -143,7 +145,11 @@ public:
     /// The port cannot be opened: warning box with the system's text, OK.
     virtual void showPortError(const TransferMessage& message) = 0;
     /// "Check Connection. Retry or Cancel?": error icon, Retry and Cancel.
-    virtual RetryAnswer askRetry(const TransferMessage& message) = 0;
+    /// The machine stops at Wait::Question and nothing that arrives is
+    /// judged; the answer goes to CloneTransfer::answerRetry() once this
+    /// call and the handler that made it have returned (the box opens from
+    /// the event loop, never inside a reception handler).
+    virtual void askRetry(const TransferMessage& message) = 0;
     /// "Reading completed!" / "Writing completed!": information box, title RV47.
     virtual void showCompleted(const TransferMessage& message) = 0;
     /// A write stopped after rows had gone out: the radio holds a mix of its
@@ -285,28 +291,36 @@ public:
         Send,     ///< the phase's message goes out on the next sender tick
         Reply,    ///< the message is out: its reply, or the time-out
         Quiet,    ///< the line must fall silent (before a retry, or to confirm a reply)
-        Question, ///< a message box is open; nothing that arrives is judged
+        Question, ///< the retry question is out; nothing that arrives is judged until answerRetry()
         Port,     ///< the port went away: a start-over waits for it to come back
     };
 
-    /// The state of the transfer, by the transfer window's names where it has them.
+    /// The state of the transfer.
     struct State {
         Phase phase = Phase::Handshake;
         Wait wait = Wait::Nothing;
-        bool repeated = false;    ///< the phase's message is a repeat
-        bool rowsSent = false;    ///< a write has sent a row: the radio's memory has changed
-        int TransferChannels = 0; ///< the channel count N
-        int RetryCount = 0;
-        int ScanIndex = 0;
-        int BadAckCount = 0;
-        int StartPort = 1;
+        bool repeated = false; ///< the phase's message is a repeat
+        bool rowsSent = false; ///< a write has sent a row: the radio's memory has changed
+        int channels = 0;      ///< the channel count N
+        int retries = 0;       ///< retries since the last start-over
+        int scanIndex = 0;     ///< the next entry of the port list the scan tries
+        int strayReplies = 0;  ///< stray replies let through before the first handshake Ack
+        int startPort = 1;     ///< the port the transfer began on
+    };
+
+    /// The timers the machine runs on: the send tick, the wait (time-out,
+    /// quiet window, end, port poll) and the limit of a quiet wait.
+    struct Timers {
+        TransferTimer& send;
+        TransferTimer& wait;
+        TransferTimer& quietLimit;
     };
 
     /// Reads or writes state.Image as state.TransferDirection says, on port
     /// state.PortNumber; writes GridRows - 1 channels. The machine installs
     /// its handlers on the line and the timers and removes them when destroyed.
-    CloneTransfer(AppState& state, SerialLine& line, TransferTimer& tmrSend,
-                  TransferTimer& tmrOvertime, PortList& ports, TransferUser& user);
+    CloneTransfer(AppState& state, SerialLine& line, Timers timers, PortList& ports,
+                  TransferUser& user);
     ~CloneTransfer();
     CloneTransfer(const CloneTransfer&) = delete;
     CloneTransfer& operator=(const CloneTransfer&) = delete;
@@ -315,16 +329,21 @@ public:
     void setOptions(const Options& options) { options_ = options; }
     const Options& options() const { return options_; }
 
-    /// The window opens: title, progress, counters, then TransferDatas.
+    /// The window opens: title, progress, counters, then openAndStart().
     void start();
     /// (Re)opens the port and starts over at the handshake.
-    void TransferDatas();
+    void openAndStart();
     /// Sends the phase's message when one is due.
-    void tmrSend_Timer();
+    void onSendTick();
     /// Judges and uses a reply of the armed length.
-    void MSComm1_OnComm(std::span<const std::uint8_t> reply, std::chrono::microseconds sinceSend);
-    /// Time-out, quiet-window and end handling.
-    void tmrOvertime_Timer();
+    void onReply(std::span<const std::uint8_t> reply, std::chrono::microseconds sinceSend);
+    /// Time-out, quiet-window, port-poll and end handling.
+    void onWaitTick();
+    /// A quiet wait lasted too long.
+    void onQuietLimit();
+    /// The user's answer to the retry question; ignored unless the machine
+    /// waits for one (Wait::Question).
+    void answerRetry(RetryAnswer answer);
     /// The open line broke: no retry on it; the scan (at the handshake) or the question follows.
     void lineFailed(const std::string& error);
     /// The window closes: timers stopped, port closed. A running transfer counts as cancelled.
@@ -372,7 +391,7 @@ private:
     std::string percentText() const;
     void resetProgress();
     void advanceProgress();
-    void beginAtHandshake();
+    void restartAtHandshake();
     Message messageOfPhase() const;
     void sendWhenDue();
     void sendNow();
@@ -393,7 +412,8 @@ private:
     void quietWindowEnded();
     void quietWaitTooLong();
     bool scanNextPort();
-    void askRetryOrCancel();
+    void askRetry();
+    void cancel();
     void complete();
     void stopAll();
     bool verifying() const;
@@ -403,8 +423,9 @@ private:
 
     AppState& app_;
     SerialLine& line_;
-    TransferTimer& tmrSend_;
-    TransferTimer& tmrOvertime_;
+    TransferTimer& sendTimer_;
+    TransferTimer& waitTimer_;
+    TransferTimer& quietLimitTimer_;
     PortList& ports_;
     TransferUser& user_;
 

@@ -129,8 +129,7 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     }
     const RadioImage documentBefore = state.Image;
 
-    CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
-                           link.user);
+    CloneTransfer transfer(state, link.line, link.timers(), link.portList, link.user);
     transfer.setOptions({.verify = direction == Direction::VerifiedWrite});
     link.run(transfer);
     if (link.stuck || !link.user.closed)
@@ -325,8 +324,7 @@ TEST(VerifiedWrite, ARowStoredWronglyIsNamedAtEveryPosition) {
                         std::fill(state.Image.row(r).begin(), state.Image.row(r).end(), 0xFF);
                 state.GridRows = channels + 1;
                 clone::prepareImageForWrite(state.Image);
-                CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime,
-                                       link.portList, link.user);
+                CloneTransfer transfer(state, link.line, link.timers(), link.portList, link.user);
                 transfer.setOptions({.verify = verify});
                 link.run(transfer);
                 SCOPED_TRACE(testing::Message() << channels << " channels, row " << rows[i]
@@ -446,8 +444,7 @@ PreReadRun readBeforeWrite(const PreRead& p, const std::vector<sim::Fault>& faul
     RadioImage backup;
     backup.fill(0x55);
     const RadioImage backupBefore = backup;
-    CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
-                           link.user);
+    CloneTransfer transfer(state, link.line, link.timers(), link.portList, link.user);
     transfer.setOptions(
         {.readInto = &backup, .writing = &writing, .writingChannels = p.writeChannels});
     link.run(transfer);

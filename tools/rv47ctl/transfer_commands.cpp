@@ -25,6 +25,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -221,7 +222,18 @@ public:
             call_.err << port << ": ";
         call_.err << message.text << '\n';
     }
-    RetryAnswer askRetry(const TransferMessage& message) override {
+    /// The machine the answers go to.
+    void setTransfer(CloneTransfer* transfer) { transfer_ = transfer; }
+
+    void askRetry(const TransferMessage& message) override {
+        // From the event loop, once the handler that asked has returned: the
+        // answer may wait for the user's keyboard.
+        QTimer::singleShot(0, &loop_, [this, message] {
+            if (transfer_)
+                transfer_->answerRetry(answer(message));
+        });
+    }
+    RetryAnswer answer(const TransferMessage& message) {
         endLine();
         if (retriesLeft_ > 0) {
             // --retries answers the question: say what happens, not what nobody is asked.
@@ -322,6 +334,7 @@ private:
     int retriesLeft_;
     int retriesUsed_ = 0;
     QEventLoop& loop_;
+    CloneTransfer* transfer_ = nullptr;
     bool announce_;
     bool toldVerifyFailed_ = false;
     bool tty_;
@@ -374,13 +387,15 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     QEventLoop loop;
     QtSerialLine line;
     line.setLanguageIndex(o.language);
-    QtTransferTimer tmrSend;
-    QtTransferTimer tmrOvertime;
+    QtTransferTimer sendTimer;
+    QtTransferTimer waitTimer;
+    QtTransferTimer quietLimitTimer;
     CablePortList allPorts(o.language);
     NoPorts noPorts;
     CommandLineUser user(call, state, o.port, o.retries, loop, o.announceCompletion);
-    CloneTransfer transfer(state, line, tmrSend, tmrOvertime,
+    CloneTransfer transfer(state, line, {sendTimer, waitTimer, quietLimitTimer},
                            o.scan ? static_cast<PortList&>(allPorts) : noPorts, user);
+    user.setTransfer(&transfer);
     transfer.setOptions(o.machine);
     transfer.start();
     if (transfer.outcome() == CloneTransfer::Outcome::Running)
@@ -388,7 +403,7 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     transfer.shutdown();
 
     TransferResult result;
-    result.channels = transfer.state().TransferChannels;
+    result.channels = transfer.state().channels;
     result.completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
     if (result.completed)
         return result;

@@ -84,10 +84,12 @@ void frmclone::build() {
     // The label sits in the middle of the window, and so does its text.
     lblPercent->setAlignment(Qt::AlignCenter);
 
-    tmrSend_ = std::make_unique<QtTransferTimer>();
-    tmrOvertime_ = std::make_unique<QtTransferTimer>();
-    transfer_ =
-        std::make_unique<CloneTransfer>(state_, *line_, *tmrSend_, *tmrOvertime_, *ports_, *this);
+    sendTimer_ = std::make_unique<QtTransferTimer>();
+    waitTimer_ = std::make_unique<QtTransferTimer>();
+    quietLimitTimer_ = std::make_unique<QtTransferTimer>();
+    transfer_ = std::make_unique<CloneTransfer>(
+        state_, *line_, CloneTransfer::Timers{*sendTimer_, *waitTimer_, *quietLimitTimer_}, *ports_,
+        *this);
 }
 
 CloneTransfer::Outcome frmclone::outcome() const {
@@ -143,7 +145,14 @@ void frmclone::showPortError(const TransferMessage& message) {
                         .buttons = PromptButtons::Ok});
 }
 
-RetryAnswer frmclone::askRetry(const TransferMessage& message) {
+void frmclone::askRetry(const TransferMessage& message) {
+    // The machine asks from a reply or a tick and returns; the box opens
+    // from the event loop, not inside that handler.
+    QTimer::singleShot(0, this,
+                       [this, message] { transfer_->answerRetry(showRetryQuestion(message)); });
+}
+
+RetryAnswer frmclone::showRetryQuestion(const TransferMessage& message) {
     // Why it stopped, then what this computer puts in the way, if anything.
     QString text = withDetail(message);
     const QString device = devicePathForPort(state_.PortNumber);

@@ -65,7 +65,8 @@ public:
     void setPercentText(const std::string& text) override;
     void setPortPanel(const std::string& text) override;
     void showPortError(const TransferMessage& message) override;
-    RetryAnswer askRetry(const TransferMessage& message) override;
+    /// Shows the question once the handler that asked it has returned.
+    void askRetry(const TransferMessage& message) override;
     void showCompleted(const TransferMessage& message) override;
     void showPartlyWritten(const TransferMessage& message) override;
     void showVerifyFailed(const TransferMessage& message) override;
@@ -73,6 +74,10 @@ public:
     void waitingForPort(const std::string& text) override;
     void readApplied() override;
     void closeWindow() override;
+
+    /// The retry question's box, with why it stopped and what this computer
+    /// puts in the way; the user's answer.
+    RetryAnswer showRetryQuestion(const TransferMessage& message);
 
     /// Only the transfer closes the window: Escape and the window system's
     /// close request are refused while it runs.
@@ -93,8 +98,9 @@ private:
     std::vector<int> scanTried_; // the ports the scan moved to since the last question
     SerialLine* line_ = nullptr;
     PortList* ports_ = nullptr;
-    std::unique_ptr<QtTransferTimer> tmrSend_;
-    std::unique_ptr<QtTransferTimer> tmrOvertime_;
+    std::unique_ptr<QtTransferTimer> sendTimer_;
+    std::unique_ptr<QtTransferTimer> waitTimer_;
+    std::unique_ptr<QtTransferTimer> quietLimitTimer_;
     std::unique_ptr<CloneTransfer> transfer_;
     bool started_ = false; // the start is queued or done
     bool loaded_ = false;  // the transfer has started

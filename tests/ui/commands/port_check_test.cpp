@@ -157,7 +157,7 @@ TEST(PortCheck, APseudoTerminalAnotherProgramHoldsIsShownHeld) {
         QtSerialLine line;
         test::FixedPortList ports({""});
         frmclone window(state, prompts, line, ports, {});
-        answer = window.askRetry({"Check Connection. Retry or Cancel?", "Error"});
+        answer = window.showRetryQuestion({"Check Connection. Retry or Cancel?", "Error"});
     }
     unmapPort(79);
 

@@ -16,10 +16,12 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -283,7 +285,7 @@ TEST_F(TransferWindowTest, SilentRadioEndsInTheQuestionAndCancelKeepsTheDocument
     EXPECT_EQ(prompts.asked[0].title, "Error");
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Error);
     EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::RetryCancel);
-    EXPECT_EQ(clone.transfer().state().RetryCount, CloneTransfer::kRetryBudget);
+    EXPECT_EQ(clone.transfer().state().retries, CloneTransfer::kRetryBudget);
     EXPECT_EQ(ports.calls, 2); // the scan tries COM9, then finds the list spent
     EXPECT_EQ(window.panels, (std::vector<std::string>{"COM9", "COM9"}));
     EXPECT_FALSE(line.isOpen());
@@ -352,6 +354,65 @@ TEST_F(TransferWindowTest, WindowLayoutTitleAndProgressAtTheEnd) {
                   direction ? "完成进度: 100%" : "Completion percentage: 100%");
         EXPECT_TRUE(clone.lblPercent->isVisibleTo(&clone));
     }
+}
+
+/// A radio that answers the handshake and the identification and NAKs every
+/// Ack after it, delivered from the event loop as a real line does; the line
+/// says whether its reply handler runs.
+class NakingLine : public SerialLine {
+public:
+    bool inReply = false;
+    void setHandlers(ReceiveHandler onReceive, FailureHandler) override {
+        onReceive_ = std::move(onReceive);
+    }
+    bool open(int, std::string_view, std::string&) override { return open_ = true; }
+    bool isOpen() const override { return open_; }
+    void close() override { open_ = false; }
+    void flush() override { armed_ = 0; }
+    void send(std::span<const std::uint8_t> bytes) override {
+        clone::Bytes reply{clone::kAck};
+        if (bytes.size() == 1 && bytes[0] == clone::kAck)
+            reply = {0x15};
+        else if (bytes.size() == 1) // the identification, four channels
+            reply = {'R', 'V', '4', '7', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4};
+        QTimer::singleShot(0, &context_, [this, reply] {
+            if (!open_ || armed_ != static_cast<int>(reply.size()) || !onReceive_)
+                return;
+            inReply = true;
+            onReceive_(reply, std::chrono::milliseconds(50));
+            inReply = false;
+        });
+    }
+    void arm(int count) override { armed_ = count; }
+    void drain(std::chrono::milliseconds) override {}
+
+private:
+    QObject context_;
+    ReceiveHandler onReceive_;
+    bool open_ = false;
+    int armed_ = 0;
+};
+
+// The last wrong answer comes to the reply handler, which asks the question;
+// the box opens only once that handler has returned, and its answer ends the
+// transfer.
+TEST_F(TransferWindowTest, RetryQuestionOpensAfterTheReplyHandlerReturned) {
+    NakingLine line;
+    test::FixedPortList ports;
+    std::vector<bool> boxInsideReply;
+    prompts.whileAsking = [&](const PromptMessage&) { boxInsideReply.push_back(line.inReply); };
+    prompts.answers = {PromptAnswer::Cancel};
+    state.TransferDirection = 0;
+    frmclone clone(state, prompts, line, ports, window.hooks());
+    clone.exec();
+
+    EXPECT_EQ(clone.outcome(), CloneTransfer::Outcome::Cancelled);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text,
+              "Check Connection. Retry or Cancel?\nCause: the radio's answer was wrong.");
+    EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::RetryCancel);
+    EXPECT_EQ(boxInsideReply, std::vector<bool>{false});
+    EXPECT_EQ(clone.transfer().state().retries, CloneTransfer::kRetryBudget);
 }
 
 TEST_F(TransferWindowTest, EscapeAndCloseRequestsDoNotEndATransfer) {
