@@ -21,7 +21,7 @@
 #include "ui/service/frm_adv.h"
 #include "ui/service/frm_set_freq_range.h"
 #include "ui/service/service_grid.h"
-#include "ui/transfer/frm_clone.h"
+#include "ui/transfer/transfer_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -14,7 +14,7 @@
 // are on their way.
 
 #include "link/clone_transfer.h"
-#include "ui/transfer/frm_clone.h"
+#include "ui/transfer/transfer_window.h"
 
 class QWidget;
 

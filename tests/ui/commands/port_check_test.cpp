@@ -10,9 +10,9 @@
 #include "pseudo_terminal.h"
 #include "scripted_prompts.h"
 #include "test_data.h"
-#include "ui/transfer/frm_clone.h"
-#include "ui/transfer/frm_com_port.h"
 #include "ui/transfer/port_check_dialog.h"
+#include "ui/transfer/port_dialog.h"
+#include "ui/transfer/transfer_window.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

@@ -12,7 +12,7 @@
 #include "model/settings.h"
 #include "scripted_prompts.h"
 #include "ui/file_commands.h"
-#include "ui/transfer/frm_clone.h"
+#include "ui/transfer/transfer_window.h"
 
 #include <QLabel>
 #include <QProgressBar>

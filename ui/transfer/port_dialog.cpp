@@ -1,4 +1,4 @@
-#include "ui/transfer/frm_com_port.h"
+#include "ui/transfer/port_dialog.h"
 
 #include "link/port_list.h"
 #include "model/app_state.h"

@@ -1,4 +1,4 @@
-#include "ui/transfer/frm_clone.h"
+#include "ui/transfer/transfer_window.h"
 
 #include "link/clone_protocol.h"
 #include "link/port_doctor.h"
