@@ -100,7 +100,7 @@ private:
     rusage start_{};
 };
 
-Figures runOurs(AppState& state) {
+Figures runOurs(AppState& state, clone::Direction direction) {
     QEventLoop loop;
     QtSerialLine line;
     QtTransferTimer sendTimer;
@@ -112,7 +112,8 @@ Figures runOurs(AppState& state) {
     user.clock = &clock;
     state.PortNumber = kBenchPort;
 
-    CloneTransfer transfer(state, line, {sendTimer, waitTimer, quietLimitTimer}, ports, user);
+    CloneTransfer transfer(state, direction, line, {sendTimer, waitTimer, quietLimitTimer}, ports,
+                           user);
     user.transfer = &transfer;
     const Usage usage;
     clock.start();
@@ -241,18 +242,19 @@ int main(int argc, char** argv) {
             Figures mine[2];
             Figures ref[2];
             for (int direction : {0, 1}) {
-                state.TransferDirection = direction;
                 if (direction == 1) {
                     state.GridRows = 100;
                     clone::prepareImageForWrite(state.Image);
                 }
                 AppState refState = state;
                 if (oursFirst) {
-                    mine[direction] = runOurs(state);
+                    mine[direction] = runOurs(state, direction == 1 ? clone::Direction::Write
+                                                                    : clone::Direction::Read);
                     ref[direction] = runReference(link, direction, refState);
                 } else {
                     ref[direction] = runReference(link, direction, refState);
-                    mine[direction] = runOurs(state);
+                    mine[direction] = runOurs(state, direction == 1 ? clone::Direction::Write
+                                                                    : clone::Direction::Read);
                 }
                 const char* name = direction ? "write" : "read";
                 print((std::string(name) + " (program)").c_str(), run, mine[direction]);
@@ -292,8 +294,7 @@ int main(int argc, char** argv) {
             break;
         }
         AppState state;
-        state.TransferDirection = 0;
-        const Figures f = runOurs(state);
+        const Figures f = runOurs(state, clone::Direction::Read);
         print("read, late Ack", run, f);
         ok = ok && f.ok;
         const double clean = spreadOf(oursRead).median * f.lineTime;

@@ -10,10 +10,10 @@ namespace rv47 {
 
 using namespace clone;
 
-CloneTransfer::CloneTransfer(AppState& state, SerialLine& line, Timers timers, PortList& ports,
-                             TransferUser& user)
+CloneTransfer::CloneTransfer(AppState& state, Direction direction, SerialLine& line, Timers timers,
+                             PortList& ports, TransferUser& user)
     : app_(state), line_(line), sendTimer_(timers.send), waitTimer_(timers.wait),
-      quietLimitTimer_(timers.quietLimit), ports_(ports), user_(user) {
+      quietLimitTimer_(timers.quietLimit), ports_(ports), user_(user), direction_(direction) {
     line_.setHandlers([this](std::span<const std::uint8_t> reply,
                              std::chrono::microseconds sinceSend) { onReply(reply, sinceSend); },
                       [this](const std::string& error) { lineFailed(error); });
@@ -166,7 +166,6 @@ void CloneTransfer::advanceProgress() {
 
 void CloneTransfer::start() {
     outcome_ = Outcome::Running;
-    direction_ = directionOf(app_.TransferDirection);
     if (direction_ == Direction::Read) {
         // The look at the radio before a write belongs to the write.
         user_.setTitle(

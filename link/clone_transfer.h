@@ -316,11 +316,11 @@ public:
         TransferTimer& quietLimit;
     };
 
-    /// Reads or writes state.Image as state.TransferDirection says, on port
-    /// state.PortNumber; writes GridRows - 1 channels. The machine installs
-    /// its handlers on the line and the timers and removes them when destroyed.
-    CloneTransfer(AppState& state, SerialLine& line, Timers timers, PortList& ports,
-                  TransferUser& user);
+    /// Reads or writes state.Image, on port state.PortNumber; writes
+    /// GridRows - 1 channels. The machine installs its handlers on the line
+    /// and the timers and removes them when destroyed.
+    CloneTransfer(AppState& state, clone::Direction direction, SerialLine& line, Timers timers,
+                  PortList& ports, TransferUser& user);
     ~CloneTransfer();
     CloneTransfer(const CloneTransfer&) = delete;
     CloneTransfer& operator=(const CloneTransfer&) = delete;
@@ -429,7 +429,7 @@ private:
     PortList& ports_;
     TransferUser& user_;
 
-    clone::Direction direction_ = clone::Direction::Read;
+    const clone::Direction direction_;
     State st_;
     RowCursor cursor_;
     RadioImage staging_;                 // rows kept by a read, until it completes

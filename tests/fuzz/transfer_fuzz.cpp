@@ -69,7 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AppState state;
     state.LanguageIndex = 0;
     state.PortNumber = 1;
-    state.TransferDirection = write ? 1 : 0;
     // Up to two Retry answers, then Cancel.
     for (int i = 0; i < 2; ++i)
         if (answers & (1 << i))
@@ -149,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     };
 
-    CloneTransfer transfer(state, link.line, link.timers(), link.portList, link.user);
+    CloneTransfer transfer(state, write ? clone::Direction::Write : clone::Direction::Read,
+                           link.line, link.timers(), link.portList, link.user);
     transfer.setOptions({.verify = verify});
     link.run(transfer, kTimeLimit);
 

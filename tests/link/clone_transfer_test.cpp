@@ -74,8 +74,9 @@ protected:
     void addSilentPort(int port) { link.line.ports[port] = {}; }
 
     CloneTransfer::Outcome run(int direction, const CloneTransfer::Options& options = {}) {
-        state.TransferDirection = direction;
-        CloneTransfer transfer(state, link.line, link.timers(), link.portList, link.user);
+        CloneTransfer transfer(state,
+                               direction == 1 ? clone::Direction::Write : clone::Direction::Read,
+                               link.line, link.timers(), link.portList, link.user);
         transfer.setOptions(options);
         link.run(transfer);
         EXPECT_FALSE(link.stuck);
@@ -259,7 +260,8 @@ TEST_F(TransferTest, RetryQuestionIsAnEventAnsweredAfterTheReplyHandlerReturned)
     for (int r : concat(range(0, 3), range(99, 107)))
         EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
 
-    CloneTransfer late(state, link.line, link.timers(), link.portList, link.user);
+    CloneTransfer late(state, clone::Direction::Read, link.line, link.timers(), link.portList,
+                       link.user);
     late.answerRetry(RetryAnswer::Retry);
     EXPECT_EQ(late.state().wait, CloneTransfer::Wait::Nothing);
     EXPECT_FALSE(link.sendTimer.isActive());
@@ -366,15 +368,15 @@ INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, ProgressTest,
 TEST_F(TransferTest, TextsFollowTheLanguage) {
     state.LanguageIndex = 1;
     addSilentPort(1);
-    state.TransferDirection = 0;
-    CloneTransfer read(state, link.line, link.timers(), link.portList, link.user);
+    CloneTransfer read(state, clone::Direction::Read, link.line, link.timers(), link.portList,
+                       link.user);
     read.start();
     EXPECT_EQ(link.user.title, "从对讲机读取数据");
     EXPECT_EQ(link.user.percent, "完成进度:  0%");
     read.shutdown();
 
-    state.TransferDirection = 1;
-    CloneTransfer write(state, link.line, link.timers(), link.portList, link.user);
+    CloneTransfer write(state, clone::Direction::Write, link.line, link.timers(), link.portList,
+                        link.user);
     write.start();
     EXPECT_EQ(link.user.title, "向对讲机写入数据");
 }
@@ -881,8 +883,9 @@ TEST_F(TransferTest, ACleanNinetyNineChannelTransferSendsOnlyTheProtocolsMessage
         for (std::size_t a = 0; a < kImageSize; ++a)
             state.Image.at(a) = static_cast<std::uint8_t>(a % 253);
         state.GridRows = 100;
-        state.TransferDirection = direction == 0 ? 0 : 1;
-        CloneTransfer transfer(state, own.line, own.timers(), own.portList, own.user);
+        CloneTransfer transfer(state,
+                               direction == 0 ? clone::Direction::Read : clone::Direction::Write,
+                               own.line, own.timers(), own.portList, own.user);
         transfer.setOptions({.verify = direction == 2});
         own.run(transfer);
         ASSERT_EQ(transfer.outcome(), CloneTransfer::Outcome::Completed);

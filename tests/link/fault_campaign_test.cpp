@@ -107,7 +107,6 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     AppState state;
     state.LanguageIndex = 0;
     state.PortNumber = 1;
-    state.TransferDirection = direction == Direction::Read ? 0 : 1;
 
     const sim::Memory radioBefore = memoryWithAcks(11, channels);
     sim::RadioOptions options;
@@ -129,7 +128,9 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     }
     const RadioImage documentBefore = state.Image;
 
-    CloneTransfer transfer(state, link.line, link.timers(), link.portList, link.user);
+    CloneTransfer transfer(
+        state, direction == Direction::Read ? clone::Direction::Read : clone::Direction::Write,
+        link.line, link.timers(), link.portList, link.user);
     transfer.setOptions({.verify = direction == Direction::VerifiedWrite});
     link.run(transfer);
     if (link.stuck || !link.user.closed)
@@ -313,7 +314,6 @@ TEST(VerifiedWrite, ARowStoredWronglyIsNamedAtEveryPosition) {
                 AppState state;
                 state.LanguageIndex = 0;
                 state.PortNumber = 1;
-                state.TransferDirection = 1;
                 auto radio = std::make_shared<sim::RadioModel>(
                     memoryWithAcks(11, channels),
                     sim::RadioOptions{.faults = {{sim::FaultKind::Misstore, message, 3}}});
@@ -324,7 +324,8 @@ TEST(VerifiedWrite, ARowStoredWronglyIsNamedAtEveryPosition) {
                         std::fill(state.Image.row(r).begin(), state.Image.row(r).end(), 0xFF);
                 state.GridRows = channels + 1;
                 clone::prepareImageForWrite(state.Image);
-                CloneTransfer transfer(state, link.line, link.timers(), link.portList, link.user);
+                CloneTransfer transfer(state, clone::Direction::Write, link.line, link.timers(),
+                                       link.portList, link.user);
                 transfer.setOptions({.verify = verify});
                 link.run(transfer);
                 SCOPED_TRACE(testing::Message() << channels << " channels, row " << rows[i]
@@ -422,7 +423,6 @@ PreReadRun readBeforeWrite(const PreRead& p, const std::vector<sim::Fault>& faul
     AppState state;
     state.LanguageIndex = 0;
     state.PortNumber = 1;
-    state.TransferDirection = 0;
     const sim::Memory radioBefore = memoryWithAcks(11, p.channels);
     auto radio =
         std::make_shared<sim::RadioModel>(radioBefore, sim::RadioOptions{.faults = faults});
@@ -444,7 +444,8 @@ PreReadRun readBeforeWrite(const PreRead& p, const std::vector<sim::Fault>& faul
     RadioImage backup;
     backup.fill(0x55);
     const RadioImage backupBefore = backup;
-    CloneTransfer transfer(state, link.line, link.timers(), link.portList, link.user);
+    CloneTransfer transfer(state, clone::Direction::Read, link.line, link.timers(), link.portList,
+                           link.user);
     transfer.setOptions(
         {.readInto = &backup, .writing = &writing, .writingChannels = p.writeChannels});
     link.run(transfer);

@@ -380,7 +380,8 @@ struct TransferResult {
 };
 
 // Runs one transfer of state.Image on the options' port.
-TransferResult runTransfer(const Invocation& call, AppState& state, const TransferOptions& o) {
+TransferResult runTransfer(const Invocation& call, AppState& state, clone::Direction direction,
+                           const TransferOptions& o) {
     state.PortNumber = static_cast<std::uint8_t>(o.port.number);
     state.LanguageIndex = o.language;
 
@@ -393,7 +394,7 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     CablePortList allPorts(o.language);
     NoPorts noPorts;
     CommandLineUser user(call, state, o.port, o.retries, loop, o.announceCompletion);
-    CloneTransfer transfer(state, line, {sendTimer, waitTimer, quietLimitTimer},
+    CloneTransfer transfer(state, direction, line, {sendTimer, waitTimer, quietLimitTimer},
                            o.scan ? static_cast<PortList&>(allPorts) : noPorts, user);
     user.setTransfer(&transfer);
     transfer.setOptions(o.machine);
@@ -477,7 +478,6 @@ AppState newDocumentForRead() {
     state.Image.settings().set(Setting::ChannelCount,
                                static_cast<std::uint8_t>(state.GridRows - 1));
     SetImageDefaults(state);
-    state.TransferDirection = 0;
     return state;
 }
 
@@ -511,13 +511,13 @@ int runRead(const Invocation& call) {
     const CoreApplication app;
 
     AppState state = newDocumentForRead();
-    const TransferResult first = runTransfer(call, state, options);
+    const TransferResult first = runTransfer(call, state, clone::Direction::Read, options);
     if (!first.completed)
         return givenUp(call, options, FixedText::ToolWhatRead, first.why + nothingWritten(options));
     keepBackup(call, state.Image, options.language);
     if (verify) {
         AppState again = newDocumentForRead();
-        const TransferResult second = runTransfer(call, again, options);
+        const TransferResult second = runTransfer(call, again, clone::Direction::Read, options);
         if (!second.completed)
             return givenUp(call, options, FixedText::ToolWhatSecondRead,
                            second.why + nothingWritten(options));
@@ -575,7 +575,7 @@ int runWrite(const Invocation& call) {
     first.machine.readInto = &radio;
     first.machine.writing = &state.Image;
     first.machine.writingChannels = channels;
-    const TransferResult read = runTransfer(call, look, first);
+    const TransferResult read = runTransfer(call, look, clone::Direction::Read, first);
     if (!read.completed) {
         const std::string why =
             fillIn(text(FixedText::ToolReadBeforeWrite, options.language), {read.why}) +
@@ -601,8 +601,7 @@ int runWrite(const Invocation& call) {
         options.port.number = look.PortNumber;
         options.port.label = portName(look.PortNumber);
     }
-    state.TransferDirection = 1;
-    const TransferResult result = runTransfer(call, state, options);
+    const TransferResult result = runTransfer(call, state, clone::Direction::Write, options);
     if (!result.completed)
         return result.told ? kExitFailure
                            : givenUp(call, options, FixedText::ToolWhatWrite, result.why);

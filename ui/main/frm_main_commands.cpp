@@ -58,7 +58,7 @@ void frmMain::tlbActions_ButtonClick(const QString& key) {
 
 namespace {
 
-CloneWindowHooks cloneHooks(frmMain& window) {
+TransferWindowHooks cloneHooks(frmMain& window) {
     return {[&window] { window.showState(); },
             [&window](const std::string& text) { window.MSBarPanels[1]->setText(qs(text)); }};
 }
@@ -114,7 +114,7 @@ void frmMain::cmdSaveAs() {
 
 void frmMain::ReadFromRadio() {
     TransferFocus();
-    CloneWindowHooks hooks = cloneHooks(*this);
+    TransferWindowHooks hooks = cloneHooks(*this);
     // The read has completed: a new, untitled document and its backup, before
     // "Reading completed!" is shown.
     hooks.readApplied = [this] {

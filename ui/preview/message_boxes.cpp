@@ -324,15 +324,14 @@ int main(int argc, char** argv) {
     window.WriteToRadio();
     {
         state->PortNumber = 200;
-        state->TransferDirection = 0;
         QtSerialLine line;
         line.setLanguageIndex(state->LanguageIndex);
         NoPorts ports;
         prompts.answers = {{"port-missing", A::Ok},
                            {"port-missing-in-scan", A::Ok},
                            {"retry-question", A::Cancel}};
-        frmclone clone(*state, prompts, line, ports, {}, &window);
-        clone.exec();
+        TransferWindow dialog(*state, clone::Direction::Read, prompts, line, ports, {}, &window);
+        dialog.exec();
         state->PortNumber = 1;
     }
 
