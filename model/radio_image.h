@@ -60,10 +60,22 @@ inline constexpr std::uint8_t kBclQt = 0x02;
 inline constexpr std::uint8_t kOptionMask = 0x0C; // bits 2-3: 0 Off, 1 Scrambler, 2 Compander
 inline constexpr std::uint8_t kOptionScrambler = 0x04;
 inline constexpr std::uint8_t kOptionCompander = 0x08;
-inline constexpr std::uint8_t kWideBit = 0x10;      // 1 Wide, 0 Narrow
-inline constexpr std::uint8_t kHighPowerBit = 0x20; // 1 High, 0 Low
-inline constexpr std::uint8_t kScanAddBit = 0x40;   // 1 Yes, 0 No
+inline constexpr std::uint8_t kWideBit = 0x10;        // 1 Wide, 0 Narrow
+inline constexpr std::uint8_t kHighPowerBit = 0x20;   // 1 High, 0 Low
+inline constexpr std::uint8_t kScanAddBit = 0x40;     // 1 Yes, 0 No
+inline constexpr std::uint8_t kKeptOptionMask = 0x80; // bit 7: kept as it is
 inline constexpr std::uint8_t kScramblerNoMask = 0x0F;
+
+// Tone words: the kind in the top four bits of the high byte; CTCSS holds the
+// tone in 0.1 Hz in the low 12 bits, DCS the marker bit and the octal code.
+inline constexpr std::uint8_t kToneKindMask = 0xF0;
+inline constexpr std::uint8_t kToneKindCtcss = 0x00;
+inline constexpr std::uint8_t kToneKindDcsNormal = 0x20;
+inline constexpr std::uint8_t kToneKindDcsInverted = 0xA0;
+inline constexpr std::uint8_t kToneKindNone = 0xF0;
+inline constexpr std::uint16_t kToneValueMask = 0x0FFF;
+inline constexpr std::uint16_t kDcsMarker = 0x800;
+inline constexpr std::uint16_t kDcsCodeMask = 0x1FF; // three octal digits
 
 // SettingsRow addresses.
 inline constexpr std::size_t kVolume = 0x630;          // 0..15 shown 1..16
