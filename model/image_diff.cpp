@@ -87,8 +87,9 @@ ImageDiff diffImages(const RadioImage& before, const RadioImage& after, int lang
 
     if (bandText(*a) != bandText(*b)) {
         diff.band.push_back({-1, resString(str::kFrequency, lang), bandText(*a), bandText(*b)});
-        for (std::size_t i = 0; i < 4; ++i)
-            explained.byte(layout::kBandLow + i);
+        for (const std::size_t limit : {layout::kBandLow, layout::kBandHigh})
+            for (std::size_t i = 0; i < layout::kBandLimitSize; ++i)
+                explained.byte(limit + i);
     }
 
     for (const SettingComboInfo& combo : settingCombos()) {

@@ -1,6 +1,7 @@
 #include "persistence/chirp_csv.h"
 
 #include "model/app_state.h"
+#include "model/channel.h"
 #include "model/channel_table.h"
 #include "model/frequency.h"
 #include "model/numbers.h"
@@ -441,26 +442,13 @@ std::optional<Refused> makeChannel(const Row& row, const FreqChecker& checker, i
 
 // ---- Export ------------------------------------------------------------------
 
-enum class ToneKind { None, Ctcss, Dcs };
-
-struct StoredTone {
-    ToneKind kind = ToneKind::None;
-    int value = 0; ///< tenths of a hertz, or the DCS code's nine bits
-    bool inverted = false;
-};
-
-StoredTone storedTone(std::uint16_t word) {
-    const int v = word & 0x0FFF;
-    switch (word >> 8 & 0xF0) {
-    case 0x00:
-        return {ToneKind::Ctcss, v, false};
-    case 0x20:
-        return {ToneKind::Dcs, v & 0x1FF, false};
-    case 0xA0:
-        return {ToneKind::Dcs, v & 0x1FF, true};
-    default: // no tone, or a word of no known kind, which the grid shows empty
-        return {};
-    }
+// A tone as the file can carry it: none, CTCSS or DCS.
+Tone exportedTone(const Tone& tone) {
+    if (tone.kind != Tone::Kind::Undecodable)
+        return tone;
+    // A DCS word past D777, which the grid shows empty, goes out as the code
+    // of its low nine bits; a word of no known kind as no tone.
+    return tone.code >= 0 ? Tone::dcs(tone.code, tone.inverted) : Tone::none();
 }
 
 std::string tenthsText(int tenths) {
@@ -473,15 +461,15 @@ std::string codeText(int bits) {
     return buf;
 }
 
-char polarityLetter(const StoredTone& t) {
-    return t.kind == ToneKind::Dcs && t.inverted ? 'R' : 'N';
+char polarityLetter(const Tone& t) {
+    return t.kind == Tone::Kind::Dcs && t.inverted ? 'R' : 'N';
 }
 
-std::string_view crossName(ToneKind kind) {
+std::string_view crossName(Tone::Kind kind) {
     switch (kind) {
-    case ToneKind::Ctcss:
+    case Tone::Kind::Ctcss:
         return "Tone";
-    case ToneKind::Dcs:
+    case Tone::Kind::Dcs:
         return "DTCS";
     default:
         return "";
@@ -489,7 +477,8 @@ std::string_view crossName(ToneKind kind) {
 }
 
 // Tone, rToneFreq, cToneFreq, DtcsCode, DtcsPolarity, RxDtcsCode, CrossMode.
-void writeTones(const StoredTone& enc, const StoredTone& dec, std::vector<std::string>& f) {
+void writeTones(const Tone& enc, const Tone& dec, std::vector<std::string>& f) {
+    using Kind = Tone::Kind;
     f[kTone] = "";
     f[kRToneFreq] = kPlaceholderTone;
     f[kCToneFreq] = kPlaceholderTone;
@@ -497,43 +486,35 @@ void writeTones(const StoredTone& enc, const StoredTone& dec, std::vector<std::s
     f[kDtcsPolarity] = "NN";
     f[kRxDtcsCode] = kPlaceholderCode;
     f[kCrossMode] = "Tone->Tone";
-    if (enc.kind == ToneKind::None && dec.kind == ToneKind::None)
+    if (enc.kind == Kind::None && dec.kind == Kind::None)
         return;
-    if (enc.kind == ToneKind::Ctcss && dec.kind == ToneKind::None) {
+    if (enc.kind == Kind::Ctcss && dec.kind == Kind::None) {
         f[kTone] = "Tone";
-        f[kRToneFreq] = tenthsText(enc.value);
+        f[kRToneFreq] = tenthsText(enc.tenths);
         return;
     }
-    if (enc.kind == ToneKind::Ctcss && dec.kind == ToneKind::Ctcss && enc.value == dec.value) {
+    if (enc.kind == Kind::Ctcss && dec.kind == Kind::Ctcss && enc.tenths == dec.tenths) {
         f[kTone] = "TSQL";
-        f[kRToneFreq] = f[kCToneFreq] = tenthsText(enc.value);
+        f[kRToneFreq] = f[kCToneFreq] = tenthsText(enc.tenths);
         return;
     }
-    if (enc.kind == ToneKind::Dcs && dec.kind == ToneKind::Dcs && enc.value == dec.value) {
+    if (enc.kind == Kind::Dcs && dec.kind == Kind::Dcs && enc.code == dec.code) {
         f[kTone] = "DTCS";
-        f[kDtcsCode] = f[kRxDtcsCode] = codeText(enc.value);
+        f[kDtcsCode] = f[kRxDtcsCode] = codeText(enc.code);
         f[kDtcsPolarity] = {polarityLetter(enc), polarityLetter(dec)};
         return;
     }
     f[kTone] = "Cross";
     f[kCrossMode] = std::string(crossName(enc.kind)) + "->" + std::string(crossName(dec.kind));
-    if (enc.kind == ToneKind::Ctcss)
-        f[kRToneFreq] = tenthsText(enc.value);
-    if (enc.kind == ToneKind::Dcs)
-        f[kDtcsCode] = codeText(enc.value);
-    if (dec.kind == ToneKind::Ctcss)
-        f[kCToneFreq] = tenthsText(dec.value);
-    if (dec.kind == ToneKind::Dcs)
-        f[kRxDtcsCode] = codeText(dec.value);
+    if (enc.kind == Kind::Ctcss)
+        f[kRToneFreq] = tenthsText(enc.tenths);
+    if (enc.kind == Kind::Dcs)
+        f[kDtcsCode] = codeText(enc.code);
+    if (dec.kind == Kind::Ctcss)
+        f[kCToneFreq] = tenthsText(dec.tenths);
+    if (dec.kind == Kind::Dcs)
+        f[kRxDtcsCode] = codeText(dec.code);
     f[kDtcsPolarity] = {polarityLetter(enc), polarityLetter(dec)};
-}
-
-// A stored frequency in 10 Hz units as the grid reads it; nullopt when absent.
-std::optional<long long> storedUnits(const FrequencyBytes& bytes) {
-    const std::string text = decodeFreqBytes(bytes, NumberFormat{});
-    if (text.empty())
-        return std::nullopt;
-    return gridTextHz(text) / 10;
 }
 
 std::string refusalReason(const CsvRefusedRow& row, int lang) {
@@ -794,21 +775,24 @@ CsvExport writeChirpCsv(const RadioImage& image, int channelCount) {
     const int count = std::clamp(channelCount, 0, static_cast<int>(layout::kChannelRows));
     std::vector<std::string> f(kColumnCount);
     for (int k = 0; k < count; ++k) {
-        const ConstChannelRecord channel = image.channel(k);
-        const std::optional<long long> rx = storedUnits(channel.rxFrequency());
-        if (image.emptyMap().test(k) || !rx)
+        const std::optional<Channel> channel = usedChannel(image, k);
+        if (!channel)
             continue;
-        const std::optional<long long> tx = storedUnits(channel.txFrequency());
+        // In 10 Hz units, the radio's step.
+        const long long rx = *channel->rxHz / 10;
+        std::optional<long long> tx;
+        if (channel->txHz)
+            tx = *channel->txHz / 10;
 
         std::fill(f.begin(), f.end(), std::string());
         f[kLocation] = std::to_string(k + 1); // gaps kept: a re-import puts each back
         ++out.channels;
-        f[kFrequency] = mhzText(*rx * 10);
+        f[kFrequency] = mhzText(rx * 10);
         f[kOffset] = mhzText(0);
         if (!tx) {
             f[kDuplex] = "off";
-        } else if (*tx != *rx) {
-            const long long shift = *tx - *rx;
+        } else if (*tx != rx) {
+            const long long shift = *tx - rx;
             if (shift > kLargestShiftUnits || -shift > kLargestShiftUnits) {
                 f[kDuplex] = "split";
                 f[kOffset] = mhzText(*tx * 10);
@@ -817,14 +801,14 @@ CsvExport writeChirpCsv(const RadioImage& image, int channelCount) {
                 f[kOffset] = mhzText((shift > 0 ? shift : -shift) * 10);
             }
         }
-        const StoredTone dec = storedTone(channel.rxTone());
-        const StoredTone enc = tx ? storedTone(channel.txTone()) : StoredTone{};
+        const Tone dec = exportedTone(channel->rxTone);
+        const Tone enc = tx ? exportedTone(channel->txTone) : Tone::none();
         writeTones(enc, dec, f);
-        f[kMode] = channel.option(option::kWide) ? "FM" : "NFM";
-        const bool on5kHz = *rx % kUnitsPer5kHz == 0 && (!tx || *tx % kUnitsPer5kHz == 0);
+        f[kMode] = channel->wide ? "FM" : "NFM";
+        const bool on5kHz = rx % kUnitsPer5kHz == 0 && (!tx || *tx % kUnitsPer5kHz == 0);
         f[kTStep] = on5kHz ? "5.00" : "6.25";
-        f[kSkip] = channel.option(option::kScanAdd) ? "" : "S";
-        f[kPower] = channel.option(option::kHighPower) ? "High" : "Low";
+        f[kSkip] = channel->scanAdd ? "" : "S";
+        f[kPower] = channel->highPower ? "High" : "Low";
         out.text += csvLine(f);
     }
     return out;
