@@ -7,6 +7,7 @@
 #include "model/option_columns.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "model/tone_input.h"
 #include "model/tx_offset.h"
 
@@ -132,30 +133,9 @@ private:
     bool outOfRange_ = false;
 };
 
-std::string fillIn(std::string pattern, const std::string& a, const std::string& b = {},
-                   const std::string& c = {}) {
-    const std::array<std::pair<std::string_view, const std::string*>, 3> marks = {
-        {{"%1", &a}, {"%2", &b}, {"%3", &c}}};
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        bool replaced = false;
-        for (const auto& [mark, value] : marks) {
-            if (pattern.compare(i, mark.size(), mark) == 0) {
-                out += *value;
-                i += mark.size() - 1;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            out += pattern[i];
-    }
-    return out;
-}
-
 std::string badValue(int column, std::string_view value, int lang) {
-    return fillIn(text(FixedText::PasteBadValue, lang), gridHeaderText(column, lang),
-                  std::string(value));
+    return fillIn(text(FixedText::PasteBadValue, lang),
+                  {gridHeaderText(column, lang), std::string(value)});
 }
 
 CheckedRow checkLine(const AppState& state, const PasteRules& rules, const PastedLine& line,
@@ -496,18 +476,19 @@ std::string pasteProblemText(const CheckedPaste& paste, int at, int languageInde
                 continue;
             }
             ++listed;
-            lines += "\n" + fillIn(text(FixedText::PasteBadRow, lang), std::to_string(row.line),
-                                   std::to_string(channel), row.problem);
+            lines +=
+                "\n" + fillIn(text(FixedText::PasteBadRow, lang),
+                              {std::to_string(row.line), std::to_string(channel), row.problem});
         }
     }
     if (unlisted > 0)
-        lines += "\n" + fillIn(text(FixedText::PasteMoreBadRows, lang), std::to_string(unlisted));
+        lines += "\n" + fillIn(text(FixedText::PasteMoreBadRows, lang), {std::to_string(unlisted)});
     if (firstPast == lastPast && firstPast > 0)
         lines +=
-            "\n" + fillIn(text(FixedText::PastePastLastChannel, lang), std::to_string(firstPast));
+            "\n" + fillIn(text(FixedText::PastePastLastChannel, lang), {std::to_string(firstPast)});
     else if (firstPast > 0)
         lines += "\n" + fillIn(text(FixedText::PastePastLastChannels, lang),
-                               std::to_string(firstPast), std::to_string(lastPast));
+                               {std::to_string(firstPast), std::to_string(lastPast)});
     if (lines.empty())
         return {};
     return text(FixedText::PasteBadRows, lang) + lines;

@@ -77,18 +77,6 @@ bool sameWord(std::string_view a, std::string_view b) {
     return true;
 }
 
-// "%1", "%2", ... of a text replaced by the arguments.
-std::string fillIn(std::string pattern, std::initializer_list<std::string> args) {
-    int n = 1;
-    for (const std::string& arg : args) {
-        const std::string mark = "%" + std::to_string(n++);
-        for (std::size_t at = pattern.find(mark); at != std::string::npos;
-             at = pattern.find(mark, at + arg.size()))
-            pattern.replace(at, mark.size(), arg);
-    }
-    return pattern;
-}
-
 // A decimal text ("146.52", "146,520000", "0.6") as a whole number of
 // 10^-decimals units, without binary floating point. One "." or "," is the
 // decimal separator; further decimals must be zeros. No sign, no exponent.
