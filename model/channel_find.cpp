@@ -1,6 +1,7 @@
 #include "model/channel_find.h"
 
 #include "model/channel_table.h"
+#include "model/text_format.h"
 #include "model/tone_input.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ std::string normalised(std::string_view s) {
 }
 
 bool isNumberStart(char c) {
-    return (c >= '0' && c <= '9') || c == '.';
+    return isDigit(c) || c == '.';
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "model/app_state.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,10 +14,6 @@ namespace {
 constexpr double kUnitsPerMHz = 100000.0; // 10 Hz units
 constexpr double k5kHz = 500.0;
 constexpr double k6k25Hz = 625.0;
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 std::string freqText(double mhz, const NumberFormat& format) {
     return fixedDecimals(mhz, 5, format.decimalPoint);

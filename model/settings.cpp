@@ -4,6 +4,7 @@
 #include "model/document.h"
 #include "model/frequency.h"
 #include "model/numbers.h"
+#include "model/text_format.h"
 
 #include <algorithm>
 #include <array>
@@ -62,7 +63,7 @@ std::uint8_t hexPair(const std::string& s, std::size_t pos) {
     for (std::size_t i = pos; i < pos + 2 && i < s.size(); ++i) {
         const char c = s[i];
         int d;
-        if (c >= '0' && c <= '9')
+        if (isDigit(c))
             d = c - '0';
         else if (c >= 'A' && c <= 'F')
             d = c - 'A' + 10;

@@ -3,6 +3,7 @@
 #include "model/app_state.h"
 #include "model/numbers.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +17,7 @@ bool validChannel(int k) {
 }
 
 int digitValue(std::string_view text, std::size_t i) {
-    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+    if (i >= text.size() || !isDigit(text[i]))
         return 0;
     return text[i] - '0';
 }
@@ -30,7 +31,7 @@ bool isPlainDecimal(std::string_view text) {
     for (char c : text) {
         if (c == '.')
             ++points;
-        else if (c < '0' || c > '9')
+        else if (!isDigit(c))
             return false;
     }
     return points <= 1;
@@ -158,7 +159,7 @@ std::uint16_t toneWord(std::string_view text, int languageIndex) {
 }
 
 std::string normaliseToneText(std::string_view text, int languageIndex) {
-    if (!text.empty() && text.front() >= '0' && text.front() <= '9')
+    if (!text.empty() && isDigit(text.front()))
         return typedCtcssText(text, languageIndex);
     if (!text.empty() && text.front() == 'D')
         return typedDcsText(text);

@@ -60,23 +60,6 @@ constexpr long long kLargestShiftUnits = 10 * 100000;
 constexpr std::string_view kPlaceholderTone = "88.5";
 constexpr std::string_view kPlaceholderCode = "023";
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
 // A decimal text ("146.52", "146,520000", "0.6") as a whole number of
 // 10^-decimals units, without binary floating point. One "." or "," is the
 // decimal separator; further decimals must be zeros. No sign, no exponent.
@@ -139,7 +122,7 @@ std::array<int, kColumnCount> columnPositions(const std::vector<std::string>& he
     at.fill(-1);
     for (int c = 0; c < kColumnCount; ++c) {
         for (std::size_t i = 0; i < header.size(); ++i) {
-            if (sameWord(header[i], kColumns[static_cast<std::size_t>(c)])) {
+            if (sameIgnoringCase(header[i], kColumns[static_cast<std::size_t>(c)])) {
                 at[static_cast<std::size_t>(c)] = static_cast<int>(i);
                 break;
             }
@@ -244,14 +227,14 @@ FreqResult frequencies(const Row& row, const FreqChecker& checker) {
     const std::string_view duplex = row[kDuplex];
     long long txHz = rxHz;
     bool transmits = true;
-    if (duplex == "+" || duplex == "-" || sameWord(duplex, "split")) {
+    if (duplex == "+" || duplex == "-" || sameIgnoringCase(duplex, "split")) {
         const std::optional<long long> offset = decimalUnits(row[kOffset], 6);
         if (!offset)
             return refusedFreq(CsvRefusal::BadOffset, std::string(row[kOffset]));
         txHz = duplex == "+" ? rxHz + *offset : duplex == "-" ? rxHz - *offset : *offset;
         if (txHz < kHardLowHz || txHz > kHardHighHz)
             return refusedFreq(CsvRefusal::TxOutsideLimits, mhzText(txHz));
-    } else if (sameWord(duplex, "off")) {
+    } else if (sameIgnoringCase(duplex, "off")) {
         transmits = false;
     } else if (!duplex.empty()) {
         return refusedFreq(CsvRefusal::BadDuplex, std::string(duplex));
@@ -285,9 +268,9 @@ enum class CrossSide { None, Tone, Dtcs, Bad };
 CrossSide crossSide(std::string_view s) {
     if (s.empty())
         return CrossSide::None;
-    if (sameWord(s, "Tone"))
+    if (sameIgnoringCase(s, "Tone"))
         return CrossSide::Tone;
-    if (sameWord(s, "DTCS"))
+    if (sameIgnoringCase(s, "DTCS"))
         return CrossSide::Dtcs;
     return CrossSide::Bad;
 }
@@ -319,17 +302,17 @@ TonesResult tones(const Row& row, int lang, std::optional<Refused>& refused) {
     TonesResult t{noTone(lang), noTone(lang)};
     if (mode.empty())
         return t;
-    if (sameWord(mode, "Tone")) {
+    if (sameIgnoringCase(mode, "Tone")) {
         t.encode = ctcssTone(row[kRToneFreq], lang);
-    } else if (sameWord(mode, "TSQL")) {
+    } else if (sameIgnoringCase(mode, "TSQL")) {
         t.encode = ctcssTone(row[kCToneFreq], lang);
         t.decode = t.encode;
-    } else if (sameWord(mode, "DTCS")) {
+    } else if (sameIgnoringCase(mode, "DTCS")) {
         if (!needPolarity())
             return t;
         t.encode = dcsTone(row[kDtcsCode], polarity[0], lang);
         t.decode = dcsTone(row[kDtcsCode], polarity[1], lang);
-    } else if (sameWord(mode, "Cross")) {
+    } else if (sameIgnoringCase(mode, "Cross")) {
         const std::string_view cross = row.has(kCrossMode) ? row[kCrossMode] : "Tone->Tone";
         const std::size_t arrow = cross.find("->");
         const CrossSide tx =
@@ -365,10 +348,10 @@ constexpr long long kLowBelowMilliwatts = 2000;
 // The Power column: true for High. CHIRP writes the levels of the radio a
 // list came from, by name or in watts ("5.0W"); the nearer of our two wins.
 std::optional<bool> highPower(std::string_view power) {
-    if (power.empty() || sameWord(power, "High") || sameWord(power, "Mid") ||
-        sameWord(power, "Med"))
+    if (power.empty() || sameIgnoringCase(power, "High") || sameIgnoringCase(power, "Mid") ||
+        sameIgnoringCase(power, "Med"))
         return true;
-    if (sameWord(power, "Low"))
+    if (sameIgnoringCase(power, "Low"))
         return false;
     std::string_view number = power;
     if (!number.empty() && (number.back() == 'W' || number.back() == 'w'))
@@ -394,9 +377,9 @@ std::optional<Refused> makeChannel(const Row& row, const FreqChecker& checker, i
         return refused;
 
     const std::string_view mode = row[kMode];
-    if (mode.empty() || sameWord(mode, "FM"))
+    if (mode.empty() || sameIgnoringCase(mode, "FM"))
         channel.wide = true;
-    else if (sameWord(mode, "NFM"))
+    else if (sameIgnoringCase(mode, "NFM"))
         channel.wide = false;
     else
         return Refused{CsvRefusal::BadMode, std::string(mode)};
@@ -410,7 +393,7 @@ std::optional<Refused> makeChannel(const Row& row, const FreqChecker& checker, i
     const std::string_view skip = row[kSkip];
     if (skip.empty())
         channel.scanAdd = true;
-    else if (sameWord(skip, "S"))
+    else if (sameIgnoringCase(skip, "S"))
         channel.scanAdd = false;
     else
         return Refused{CsvRefusal::BadSkip, std::string(skip)};
