@@ -1,5 +1,6 @@
 #include "model/radio_image.h"
 
+#include <iterator>
 #include <string>
 
 namespace rv47 {
@@ -12,66 +13,52 @@ static_assert(layout::kBatterySave == 0x639);
 static_assert(layout::kTuningBlock + layout::kTuningBlockSize ==
               RadioImage::address(layout::kTuningLastRow + 1, 0));
 
+namespace {
+
+// Which member holds each setting: a stored code, or a switch.
+struct CodeField {
+    Setting setting;
+    std::uint8_t RadioSettings::*member;
+};
+struct SwitchField {
+    Setting setting;
+    bool RadioSettings::*member;
+};
+constexpr CodeField kCodeFields[] = {
+    {Setting::Volume, &RadioSettings::volume},
+    {Setting::WorkingChannel, &RadioSettings::workingChannel},
+    {Setting::ChannelCount, &RadioSettings::channelCount},
+    {Setting::Voice, &RadioSettings::voice},
+    {Setting::TimeOut, &RadioSettings::timeOut},
+    {Setting::Squelch, &RadioSettings::squelch},
+    {Setting::BatterySave, &RadioSettings::batterySave},
+};
+constexpr SwitchField kSwitchFields[] = {
+    {Setting::ScramblerSwitch, &RadioSettings::scrambler},
+    {Setting::CompanderSwitch, &RadioSettings::compander},
+    {Setting::Beep, &RadioSettings::beep},
+};
+static_assert(std::size(kCodeFields) + std::size(kSwitchFields) == kSettingCount);
+
+} // namespace
+
 std::uint8_t RadioSettings::code(Setting s) const {
-    switch (s) {
-    case Setting::Volume:
-        return volume;
-    case Setting::WorkingChannel:
-        return workingChannel;
-    case Setting::ChannelCount:
-        return channelCount;
-    case Setting::ScramblerSwitch:
-        return scrambler ? 1 : 0;
-    case Setting::CompanderSwitch:
-        return compander ? 1 : 0;
-    case Setting::Voice:
-        return voice;
-    case Setting::TimeOut:
-        return timeOut;
-    case Setting::Squelch:
-        return squelch;
-    case Setting::Beep:
-        return beep ? 1 : 0;
-    case Setting::BatterySave:
-        return batterySave;
-    }
+    for (const CodeField& f : kCodeFields)
+        if (f.setting == s)
+            return this->*f.member;
+    for (const SwitchField& f : kSwitchFields)
+        if (f.setting == s)
+            return this->*f.member ? 1 : 0;
     detail::imageRangeError("setting", static_cast<int>(s), 0, kSettingCount - 1);
 }
 
 void RadioSettings::setCode(Setting s, std::uint8_t value) {
-    switch (s) {
-    case Setting::Volume:
-        volume = value;
-        return;
-    case Setting::WorkingChannel:
-        workingChannel = value;
-        return;
-    case Setting::ChannelCount:
-        channelCount = value;
-        return;
-    case Setting::ScramblerSwitch:
-        scrambler = value != 0;
-        return;
-    case Setting::CompanderSwitch:
-        compander = value != 0;
-        return;
-    case Setting::Voice:
-        voice = value;
-        return;
-    case Setting::TimeOut:
-        timeOut = value;
-        return;
-    case Setting::Squelch:
-        squelch = value;
-        return;
-    case Setting::Beep:
-        beep = value != 0;
-        return;
-    case Setting::BatterySave:
-        batterySave = value;
-        return;
-    }
-    detail::imageRangeError("setting", static_cast<int>(s), 0, kSettingCount - 1);
+    for (const CodeField& f : kCodeFields)
+        if (f.setting == s)
+            this->*f.member = value;
+    for (const SwitchField& f : kSwitchFields)
+        if (f.setting == s)
+            this->*f.member = value != 0;
 }
 
 namespace detail {

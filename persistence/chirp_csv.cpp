@@ -107,15 +107,6 @@ std::string mhzText(long long hz) {
     return buf;
 }
 
-// Hz of a frequency text the grid holds ("146.52000" or "146,52000").
-long long gridTextHz(std::string_view text) {
-    long long units = 0;
-    for (char c : text)
-        if (isDigit(c))
-            units = units * 10 + (c - '0');
-    return units * 10;
-}
-
 // Where the header put each known column; -1 when the file lacks it.
 std::array<int, kColumnCount> columnPositions(const std::vector<std::string>& header) {
     std::array<int, kColumnCount> at{};
@@ -245,13 +236,13 @@ FreqResult frequencies(const Row& row, const FreqChecker& checker) {
     r.rx = rx.text;
     r.rxFile = mhzText(rxHz);
     r.rxOutOfBand = rx.outOfRange;
-    r.rxMoved = gridTextHz(rx.text) != rxHz;
+    r.rxMoved = frequencyFromText(rx.text) != rxHz;
     if (transmits) {
         const CheckedFreq tx = checker.check(txHz);
         r.tx = tx.text;
         r.txFile = mhzText(txHz);
         r.txOutOfBand = tx.outOfRange;
-        r.txMoved = gridTextHz(tx.text) != txHz;
+        r.txMoved = frequencyFromText(tx.text) != txHz;
     }
     return r;
 }
