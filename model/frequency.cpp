@@ -49,6 +49,20 @@ std::string frequencyText(long long hz, const NumberFormat& format) {
     return std::to_string(units / 100000) + format.decimalPoint + frac;
 }
 
+std::optional<long long> shownFrequencyHz(std::string_view text, const NumberFormat& format) {
+    const std::size_t point = text.find(format.decimalPoint);
+    if (point == std::string_view::npos || point == 0 || text.size() - point != 6)
+        return std::nullopt;
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimals = text.substr(point + 1);
+    if (!allDigits(whole) || !allDigits(decimals) || whole.size() > 4)
+        return std::nullopt;
+    long long units = 0;
+    for (char c : std::string(whole) + std::string(decimals))
+        units = units * 10 + (c - '0');
+    return units * 10;
+}
+
 std::optional<long long> frequencyFromText(std::string_view text) {
     if (text.size() != 9)
         return std::nullopt;

@@ -24,6 +24,10 @@ inline constexpr double kHardHighMHz = 490.0; ///< a frequency never goes above
 /// and five decimals, in 10 Hz steps.
 std::string frequencyText(long long hz, const NumberFormat& format);
 
+/// Hz of a text as frequencyText writes it (whole MHz, the format's decimal
+/// point, five decimals); none for another text.
+std::optional<long long> shownFrequencyHz(std::string_view text, const NumberFormat& format);
+
 /// Hz of a nine-character frequency text ("ddd?ddddd", any separator).
 std::optional<long long> frequencyFromText(std::string_view text);
 

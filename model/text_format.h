@@ -28,6 +28,11 @@ constexpr char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+/// 'a'..'z' to 'A'..'Z'; every other byte as it is.
+constexpr char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 /// Equal but for the case of ASCII letters.
 constexpr bool sameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
