@@ -15,6 +15,10 @@
 // view and every raw access checks its index always, in release builds too:
 // an index past a field is a programming error and throws ImageRangeError,
 // never a quiet read of the next row.
+//
+// Between the bytes and the texts stand values in the domain's units: a
+// channel record as a Channel (model/channel.h), the settings row as the
+// RadioSettings below. Codecs decode and encode through them.
 
 #include <array>
 #include <bit>
