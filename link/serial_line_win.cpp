@@ -47,6 +47,12 @@ struct Operation {
         pending = false;
         notifier->setEnabled(false);
     }
+    // A wake-up that belongs to this operation: the event is still set (an
+    // activation queued before the operation was finished and begun anew
+    // is not).
+    bool signalled() const {
+        return pending && ::WaitForSingleObject(overlapped.hEvent, 0) == WAIT_OBJECT_0;
+    }
 };
 
 // "COM5" and "\\.\COM5" open as "\\.\COM5" (COM10 and above need the prefix).
@@ -254,11 +260,12 @@ void QtSerialLine::flush() {
     if (!port_)
         return;
     toWrite_.clear();
-    // A read in progress ends (PURGE_RXABORT) with what it had; that is
-    // dropped as well, being older than this moment.
+    // A read in progress is ended with what it had; that is dropped as
+    // well, being older than this moment.
     ::PurgeComm(port_->handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT);
     if (port_->read.pending) {
         DWORD n = 0;
+        ::CancelIoEx(port_->handle, &port_->read.overlapped);
         ::GetOverlappedResult(port_->handle, &port_->read.overlapped, &n, TRUE);
         port_->read.done();
     }
@@ -290,11 +297,13 @@ void QtSerialLine::startWait() {
 }
 
 void QtSerialLine::onWaitDone() {
-    if (!port_ || !port_->wait.pending)
+    if (!port_ || !port_->wait.signalled())
         return;
     DWORD n = 0;
     const bool ok = ::GetOverlappedResult(port_->handle, &port_->wait.overlapped, &n, FALSE);
     const DWORD error = ok ? 0 : ::GetLastError();
+    if (error == ERROR_IO_INCOMPLETE)
+        return; // not finished after all: its notifier stays on
     port_->wait.done();
     if (!ok && error != ERROR_OPERATION_ABORTED) {
         fail(error);
@@ -334,11 +343,13 @@ void QtSerialLine::readWaiting() {
 }
 
 void QtSerialLine::onReadDone() {
-    if (!port_ || !port_->read.pending)
+    if (!port_ || !port_->read.signalled())
         return;
     DWORD got = 0;
     const bool ok = ::GetOverlappedResult(port_->handle, &port_->read.overlapped, &got, FALSE);
     const DWORD error = ok ? 0 : ::GetLastError();
+    if (error == ERROR_IO_INCOMPLETE)
+        return; // not finished after all: its notifier stays on
     port_->read.done();
     if (!ok && error != ERROR_OPERATION_ABORTED) {
         fail(error);
@@ -391,11 +402,13 @@ void QtSerialLine::startWrite() {
 }
 
 void QtSerialLine::onWriteDone() {
-    if (!port_ || !port_->write.pending)
+    if (!port_ || !port_->write.signalled())
         return;
     DWORD done = 0;
     const bool ok = ::GetOverlappedResult(port_->handle, &port_->write.overlapped, &done, FALSE);
     const DWORD error = ok ? 0 : ::GetLastError();
+    if (error == ERROR_IO_INCOMPLETE)
+        return; // not finished after all: its notifier stays on
     port_->write.done();
     if (!ok && error != ERROR_OPERATION_ABORTED) {
         fail(error);
