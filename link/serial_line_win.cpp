@@ -286,6 +286,9 @@ void QtSerialLine::startWait() {
         const DWORD error = ::GetLastError();
         if (error == ERROR_IO_PENDING) {
             port_->wait.waitFor();
+            // Bytes that came in just before the wait began wake nothing
+            // (Wine compares with the queue as the wait started): take them.
+            readWaiting();
             return;
         }
         fail(error);
