@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kDrainLimitMs = 2000;
 constexpr DWORD kDriverQueue = 4096;
+// Should a wait and the bytes it waits for cross, so that no wake-up comes,
+// a look at the driver's queue this often bounds what that costs.
+constexpr int kSweepMs = 10;
 
 // One overlapped operation: its OVERLAPPED, its event, and the notifier that
 // tells the event loop when the event is set.
@@ -133,6 +136,8 @@ bool parseLineSettings(std::string_view text, LineSettings& s) {
 
 QtSerialLine::QtSerialLine(QObject* parent) : QObject(parent) {
     clock_.start();
+    sweep_.setInterval(kSweepMs);
+    connect(&sweep_, &QTimer::timeout, this, [this] { readWaiting(); });
 }
 
 QtSerialLine::~QtSerialLine() {
@@ -245,6 +250,7 @@ bool QtSerialLine::isOpen() const {
 }
 
 void QtSerialLine::close() {
+    sweep_.stop();
     armed_ = 0;
     waiting_.clear();
     arrivedNs_.clear();
@@ -254,6 +260,7 @@ void QtSerialLine::close() {
 }
 
 void QtSerialLine::flush() {
+    sweep_.stop();
     armed_ = 0;
     waiting_.clear();
     arrivedNs_.clear();
@@ -422,6 +429,10 @@ void QtSerialLine::onWriteDone() {
 
 void QtSerialLine::arm(int count) {
     armed_ = count;
+    if (count > 0 && port_)
+        sweep_.start();
+    else
+        sweep_.stop();
     readWaiting();
     deliverLater();
 }

@@ -21,7 +21,9 @@ namespace rv47 {
 /// the event loop (QWinEventNotifier), and then exactly the bytes the driver
 /// holds are read with a read that returns at once. A completion with nothing
 /// received (Wine reports some) only re-arms the wait; a read the driver
-/// leaves pending is finished when its own event fires. Writes are queued and
+/// leaves pending is finished when its own event fires; while a reply is
+/// awaited the queue is also looked at every few milliseconds, so a wake-up
+/// the driver never gives costs that much and no more. Writes are queued and
 /// go out one overlapped WriteFile after the other. Replies are handed over
 /// as on the other systems: once the armed number of bytes is waiting,
 /// exactly that many, with the time their first byte was read after the last
@@ -69,6 +71,7 @@ private:
     QString errorText(const QString& port, unsigned long systemError) const;
 
     std::unique_ptr<Port> port_;
+    QTimer sweep_; // looks at the driver's queue while a reply is awaited
     QElapsedTimer clock_;
     std::deque<std::uint8_t> waiting_; // received, not yet handed over
     std::deque<qint64> arrivedNs_;     // when each of them was read
