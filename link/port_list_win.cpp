@@ -6,6 +6,10 @@
 
 #include "link/port_list_qt.h"
 
+#include "link/port_doctor_win.h"
+#include "model/strings.h"
+#include "model/text_format.h"
+
 #include <QMap>
 #include <QRegularExpression>
 #include <QSettings>
@@ -15,6 +19,7 @@
 #include <devguid.h>
 #include <setupapi.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace rv47 {
@@ -153,7 +158,7 @@ QList<SerialPortEntry> presentSerialPorts() {
     const QMap<int, QString> system = systemComPorts();
     for (auto it = system.begin(); it != system.end(); ++it)
         found.insert(it.key(), {it.key(), QStringLiteral("COM%1").arg(it.key()),
-                                descriptions.value(it.key())});
+                                descriptions.value(it.key()), true});
     const QMap<int, QString> map = allMappings();
     for (auto it = map.begin(); it != map.end(); ++it)
         found.insert(it.key(), {it.key(), it.value(), QString()});
@@ -213,6 +218,64 @@ std::vector<std::string> QtPortList::ListComPorts() {
     if (names.empty())
         names.emplace_back();
     return names;
+}
+
+// The scan after a failed handshake tries every COM port but those another
+// program has open (Windows cannot tell a cable from a computer's own port
+// without the adapter's driver, which SetupAPI names in the description).
+std::vector<std::string> CablePortList::ListComPorts() {
+    if (!made_)
+        make();
+    if (offered_.empty())
+        return {std::string()};
+    return offered_;
+}
+
+void CablePortList::startAgain() {
+    made_ = false;
+    offered_.clear();
+    passedOver_.clear();
+}
+
+void CablePortList::make() {
+    startAgain();
+    made_ = true;
+    for (const SerialPortEntry& e : presentSerialPorts()) {
+        const doctor::DeviceProbe probe = doctor::probeComPort(e.path.toStdWString());
+        const std::string entry = e.listText().toStdString();
+        if (probe.exists && !probe.accessible)
+            passedOver_.push_back(
+                fillIn(text(FixedText::ScanPortAndReason, languageIndex_),
+                       {entry, text(FixedText::DoctorStateNoPermission, languageIndex_)}));
+        else
+            offered_.push_back(entry);
+    }
+}
+
+std::vector<std::string> CablePortList::scanReport(const std::vector<int>& tried) const {
+    if (!made_ || (tried.empty() && !offered_.empty()))
+        return {};
+    auto joined = [](const std::vector<std::string>& entries) {
+        std::string out;
+        for (const std::string& e : entries)
+            out += (out.empty() ? "" : ", ") + e;
+        return out;
+    };
+    std::vector<std::string> triedEntries;
+    for (int number : tried) {
+        const auto entry =
+            std::find_if(offered_.begin(), offered_.end(),
+                         [&](const std::string& e) { return portNumberFromText(e) == number; });
+        triedEntries.push_back(entry != offered_.end() ? *entry : portName(number));
+    }
+    std::vector<std::string> lines;
+    lines.push_back(triedEntries.empty() ? text(FixedText::ScanPortsNone, languageIndex_)
+                                         : fillIn(text(FixedText::ScanPortsTried, languageIndex_),
+                                                  {joined(triedEntries)}));
+    if (!passedOver_.empty())
+        lines.push_back(
+            fillIn(text(FixedText::ScanPortsSkipped, languageIndex_), {joined(passedOver_)}));
+    return lines;
 }
 
 } // namespace rv47
