@@ -1,5 +1,6 @@
 #include "link/serial_line_win.h"
 
+#include "link/port_doctor_win.h"
 #include "link/port_list_qt.h"
 #include "model/strings.h"
 
@@ -167,6 +168,10 @@ QString QtSerialLine::errorText(const QString& port, unsigned long error) const 
     QString text = systemMessage(error);
     if (!hint.isEmpty())
         text += QLatin1Char('\n') + hint.arg(port);
+    // A cable plugged in without its driver has no COM port at all.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        for (const std::string& line : doctor::adaptersWithoutDriver(languageIndex_))
+            text += QLatin1Char('\n') + QString::fromStdString(line);
     return text;
 }
 
