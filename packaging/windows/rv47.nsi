@@ -50,7 +50,10 @@ Section "Install"
   SetOutPath "$INSTDIR"
   !include "${STAGE}\install-files.nsh"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  ; The shortcut starts in the user's Documents, where the file dialogs open.
+  SetOutPath "$DOCUMENTS"
   CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\rv47.exe" "" "$INSTDIR\rv47.ico" 0
+  SetOutPath "$INSTDIR"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\rv47.ico"
