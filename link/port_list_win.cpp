@@ -10,6 +10,7 @@
 #include "model/strings.h"
 #include "model/text_format.h"
 
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSettings>
@@ -163,6 +164,21 @@ QList<SerialPortEntry> presentSerialPorts() {
     for (auto it = map.begin(); it != map.end(); ++it)
         found.insert(it.key(), {it.key(), it.value(), QString()});
     return found.values();
+}
+
+QList<SerialPortEntry> mappedPortsWithoutDevice() {
+    QList<SerialPortEntry> gone;
+    const QMap<int, QString> system = systemComPorts();
+    const QMap<int, QString> map = allMappings();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const int com = comNumber(it.value());
+        const bool there =
+            com ? system.contains(com) || doctor::probeComPort(it.value().toStdWString()).exists
+                : QFileInfo::exists(it.value());
+        if (!there)
+            gone.append({it.key(), it.value(), QString()});
+    }
+    return gone;
 }
 
 QString devicePathForPort(int number) {
