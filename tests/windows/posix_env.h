@@ -18,8 +18,7 @@ inline int unsetenv(const char* name) {
     return _putenv_s(name, "");
 }
 
-template <typename Path>
-inline int mkfifo(const Path*, int) {
+template <typename Path> inline int mkfifo(const Path*, int) {
     errno = ENOSYS;
     return -1;
 }
