@@ -239,27 +239,55 @@ void CloneTransfer::restartAtHandshake() {
 
 // ---- Sending ----------------------------------------------------------------
 
-CloneTransfer::Message CloneTransfer::messageOfPhase() const {
-    switch (st_.phase) {
-    case Phase::Handshake:
-        return {handshakeMessage(), kAckLength};
-    case Phase::Ident:
-        return {identRequestMessage(), kIdentReplyLength};
-    case Phase::IdentAck:
-    case Phase::RowAck:
-    case Phase::VerifyAck:
-        return {ackMessage(), kAckLength};
-    case Phase::RowRequest:
-        if (direction_ == Direction::Read)
-            return {readRequest(cursor_.row()), kReadReplyLength};
-        return {writeMessage(cursor_.row(), app_.Image), kAckLength};
-    case Phase::VerifyRequest:
-        return {readRequest(cursor_.row()), kReadReplyLength};
-    case Phase::EndMark:
-    case Phase::Finished:
+const CloneTransfer::PhaseRule& CloneTransfer::rule() const {
+    using P = Phase;
+    using O = Outgoing;
+    using C = CloneTransfer;
+    // Indexed by Phase. Rows answered by an Ack go on to the next row; the
+    // row's step turns to the pass after the last one.
+    static const PhaseRule read[] = {
+        {O::Handshake, kAckLength, true, P::Ident, nullptr, true},
+        {O::IdentRequest, kIdentReplyLength, false, P::IdentAck, &C::keepIdentCount},
+        {O::Ack, kAckLength, true, P::RowRequest, &C::startRows},
+        {O::ReadRequest, kReadReplyLength, false, P::RowAck, &C::holdRow},
+        {O::Ack, kAckLength, true, P::RowRequest, &C::keepRow},
+        {O::ReadRequest, kReadReplyLength, false, P::VerifyAck, &C::holdRow},
+        {O::Ack, kAckLength, true, P::VerifyRequest, &C::judgeReadingAgain},
+        {O::EndMark, 0, false, P::Finished},
+        {O::EndMark, 0, false, P::Finished},
+    };
+    static const PhaseRule write[] = {
+        {O::Handshake, kAckLength, true, P::Ident, nullptr, true},
+        {O::IdentRequest, kIdentReplyLength, false, P::IdentAck},
+        {O::Ack, kAckLength, true, P::RowRequest, &C::startRows},
+        {O::WriteRow, kAckLength, true, P::RowRequest, &C::rowWritten},
+        {O::Ack, kAckLength, true, P::RowRequest, &C::keepRow}, // a write sends no row Ack
+        {O::ReadRequest, kReadReplyLength, false, P::VerifyAck, &C::holdRow},
+        {O::Ack, kAckLength, true, P::VerifyRequest, &C::compareRow},
+        {O::EndMark, 0, false, P::Finished},
+        {O::EndMark, 0, false, P::Finished},
+    };
+    static_assert(std::size(read) == static_cast<std::size_t>(Phase::Finished) + 1);
+    static_assert(std::size(write) == std::size(read));
+    return (direction_ == Direction::Read ? read : write)[static_cast<std::size_t>(st_.phase)];
+}
+
+clone::Bytes CloneTransfer::bytesOf(Outgoing message) const {
+    switch (message) {
+    case Outgoing::Handshake:
+        return handshakeMessage();
+    case Outgoing::IdentRequest:
+        return identRequestMessage();
+    case Outgoing::Ack:
+        return ackMessage();
+    case Outgoing::ReadRequest:
+        return readRequest(cursor_.row());
+    case Outgoing::WriteRow:
+        return writeMessage(cursor_.row(), app_.Image);
+    case Outgoing::EndMark:
         break;
     }
-    return {endMarkMessage(), 0};
+    return endMarkMessage();
 }
 
 void CloneTransfer::sendWhenDue() {
@@ -281,13 +309,14 @@ void CloneTransfer::onQuietLimit() {
 }
 
 void CloneTransfer::sendNow() {
-    const Message message = messageOfPhase();
+    const PhaseRule& r = rule();
+    const clone::Bytes message = bytesOf(r.message);
     judgeEcho();
-    line_.arm(message.replyLength);
-    line_.send(message.bytes);
-    lastSent_ = message.bytes;
-    sentLength_ = static_cast<int>(message.bytes.size());
-    if (direction_ == Direction::Write && st_.phase == Phase::RowRequest) {
+    line_.arm(r.replyLength);
+    line_.send(message);
+    lastSent_ = message;
+    sentLength_ = static_cast<int>(message.size());
+    if (r.message == Outgoing::WriteRow) {
         st_.rowsSent = true;
         furthestSent_ = std::max(furthestSent_, cursor_.position() + 1);
     }
@@ -329,35 +358,16 @@ void CloneTransfer::onReply(std::span<const std::uint8_t> reply,
         return;
     waitTimer_.stop();
 
-    const bool early = cameTooSoon(sinceSend);
-    bool good = false;
-    switch (st_.phase) {
-    case Phase::Handshake:
-        good = !early && isAck(reply);
-        if (!good && st_.strayReplies < kMaxStrayHandshakeReplies) {
-            // Stray bytes before the radio's first Ack are let through.
-            ++st_.strayReplies;
-            waitTimer_.start(kReplyTimeoutMs);
-            return;
-        }
-        break;
-    case Phase::Ident:
-        good = !early && reply.size() == kIdentReplyLength;
-        break;
-    case Phase::RowRequest:
-        good = !early &&
-               (direction_ == Direction::Read ? reply.size() == kReadReplyLength : isAck(reply));
-        break;
-    case Phase::VerifyRequest:
-        good = !early && reply.size() == kReadReplyLength;
-        break;
-    case Phase::IdentAck:
-    case Phase::RowAck:
-    case Phase::VerifyAck:
-        good = !early && isAck(reply);
-        break;
-    case Phase::EndMark:
-    case Phase::Finished:
+    const PhaseRule& r = rule();
+    if (r.replyLength == 0)
+        return;
+    const bool good =
+        !cameTooSoon(sinceSend) &&
+        (r.replyIsAck ? isAck(reply) : static_cast<int>(reply.size()) == r.replyLength);
+    if (!good && r.straysFirst && st_.strayReplies < kMaxStrayHandshakeReplies) {
+        // Stray bytes before the radio's first Ack are let through.
+        ++st_.strayReplies;
+        waitTimer_.start(kReplyTimeoutMs);
         return;
     }
     if (!good) {
@@ -373,105 +383,91 @@ void CloneTransfer::onReply(std::span<const std::uint8_t> reply,
 
 void CloneTransfer::take(std::span<const std::uint8_t> reply) {
     st_.repeated = false;
-    switch (st_.phase) {
-    case Phase::Handshake:
-        st_.phase = Phase::Ident;
-        break;
-    case Phase::Ident:
-        if (direction_ == Direction::Read) {
-            pendingCount_ = reply[kIdentChannelCountByte];
-            if (!agreesWithAnEarlierReading(clone::Bytes{pendingCount_}))
-                return;
-            pendingChannels_ = identChannelCount(reply);
-        }
-        st_.phase = Phase::IdentAck;
-        break;
-    case Phase::IdentAck:
-        readings_.clear();
-        if (direction_ == Direction::Read) {
-            st_.channels = pendingChannels_;
-            cursor_ = RowCursor(readOrder(st_.channels));
-            progressMaximum_ = cursor_.size();
-            progressValue_ = std::min(progressValue_, progressMaximum_);
-            user_.setProgressMaximum(progressMaximum_);
-        } else {
-            cursor_ = RowCursor(writeOrder(st_.channels));
-        }
-        st_.phase = Phase::RowRequest;
-        break;
-    case Phase::RowRequest:
-        if (direction_ == Direction::Read) {
-            const auto data = reply.subspan(kReadReplyDataOffset, kRowSize);
-            pendingRow_.assign(data.begin(), data.end());
-            if (!agreesWithAnEarlierReading(pendingRow_))
-                return;
-            st_.phase = Phase::RowAck;
-            break;
-        }
-        anyAcked_ = true;
-        advanceProgress();
-        cursor_.advance();
-        if (cursor_.atEnd())
-            afterLastRow();
-        else
-            st_.phase = Phase::RowRequest;
-        break;
-    case Phase::VerifyRequest: {
-        const auto data = reply.subspan(kReadReplyDataOffset, kRowSize);
-        pendingRow_.assign(data.begin(), data.end());
-        if (!agreesWithAnEarlierReading(pendingRow_))
-            return;
-        st_.phase = Phase::VerifyAck;
-        break;
-    }
-    case Phase::VerifyAck: {
-        if (direction_ == Direction::Read) {
-            judgeReadingAgain();
-            break;
-        }
-        // The Ack after the data came: now the row is judged. A difference
-        // is read again before the radio is blamed for it: a byte changed on
-        // the line reads right the next time, a row stored wrongly does not.
-        const bool agrees =
-            readBackMatches(cursor_.row(), app_.Image,
-                            std::span<const std::uint8_t, kRowSize>(pendingRow_.data(), kRowSize));
-        pendingRow_.clear();
-        readings_.clear();
-        if (!agrees && reReads_ < kVerifyReReads) {
-            ++reReads_;
-            st_.phase = Phase::VerifyRequest;
-            break;
-        }
-        if (!agrees)
-            mismatched_.push_back(cursor_.row());
-        else if (reReads_ > 0)
-            ++lineErrors_;
-        reReads_ = 0;
-        advanceProgress();
-        cursor_.advance();
-        st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::VerifyRequest;
-        break;
-    }
-    case Phase::RowAck:
-        // The Ack after the data came: now the row is kept.
-        std::copy(pendingRow_.begin(), pendingRow_.end(), staging_.row(cursor_.row()).begin());
-        pendingRow_.clear();
-        readings_.clear();
-        advanceProgress();
-        cursor_.advance();
-        if (cursor_.atEnd())
-            afterLastRow();
-        else
-            st_.phase = Phase::RowRequest;
-        break;
-    case Phase::EndMark:
-    case Phase::Finished:
+    const PhaseRule& r = rule();
+    if (r.replyLength == 0)
         return;
-    }
+    Phase next = r.next;
+    if (r.onAnswer && !(this->*r.onAnswer)(reply, next))
+        return;
+    st_.phase = next;
     moveOn();
 }
 
-void CloneTransfer::afterLastRow() {
+bool CloneTransfer::keepIdentCount(Reply reply, Phase&) {
+    pendingCount_ = reply[kIdentChannelCountByte];
+    if (!agreesWithAnEarlierReading(clone::Bytes{pendingCount_}))
+        return false;
+    pendingChannels_ = identChannelCount(reply);
+    return true;
+}
+
+bool CloneTransfer::startRows(Reply, Phase&) {
+    readings_.clear();
+    if (direction_ == Direction::Read) {
+        st_.channels = pendingChannels_;
+        cursor_ = RowCursor(readOrder(st_.channels));
+        progressMaximum_ = cursor_.size();
+        progressValue_ = std::min(progressValue_, progressMaximum_);
+        user_.setProgressMaximum(progressMaximum_);
+    } else {
+        cursor_ = RowCursor(writeOrder(st_.channels));
+    }
+    return true;
+}
+
+bool CloneTransfer::holdRow(Reply reply, Phase&) {
+    const auto data = reply.subspan(kReadReplyDataOffset, kRowSize);
+    pendingRow_.assign(data.begin(), data.end());
+    return agreesWithAnEarlierReading(pendingRow_);
+}
+
+bool CloneTransfer::keepRow(Reply, Phase& next) {
+    // The Ack after the data came: now the row is kept.
+    std::copy(pendingRow_.begin(), pendingRow_.end(), staging_.row(cursor_.row()).begin());
+    pendingRow_.clear();
+    readings_.clear();
+    advanceProgress();
+    cursor_.advance();
+    if (cursor_.atEnd())
+        next = afterLastRow();
+    return true;
+}
+
+bool CloneTransfer::rowWritten(Reply, Phase& next) {
+    anyAcked_ = true;
+    advanceProgress();
+    cursor_.advance();
+    if (cursor_.atEnd())
+        next = afterLastRow();
+    return true;
+}
+
+bool CloneTransfer::compareRow(Reply, Phase& next) {
+    // The Ack after the data came: now the row is judged. A difference
+    // is read again before the radio is blamed for it: a byte changed on
+    // the line reads right the next time, a row stored wrongly does not.
+    const bool agrees =
+        readBackMatches(cursor_.row(), app_.Image,
+                        std::span<const std::uint8_t, kRowSize>(pendingRow_.data(), kRowSize));
+    pendingRow_.clear();
+    readings_.clear();
+    if (!agrees && reReads_ < kVerifyReReads) {
+        ++reReads_;
+        return true; // the same row again
+    }
+    if (!agrees)
+        mismatched_.push_back(cursor_.row());
+    else if (reReads_ > 0)
+        ++lineErrors_;
+    reReads_ = 0;
+    advanceProgress();
+    cursor_.advance();
+    if (cursor_.atEnd())
+        next = Phase::EndMark;
+    return true;
+}
+
+CloneTransfer::Phase CloneTransfer::afterLastRow() {
     if (direction_ == Direction::Read) {
         mismatched_.clear();
         lineErrors_ = 0;
@@ -479,29 +475,25 @@ void CloneTransfer::afterLastRow() {
         otherReading_.clear();
         readings_.clear();
         std::vector<int> again = rowsToReadAgain();
-        if (again.empty()) {
-            st_.phase = Phase::EndMark;
-            return;
-        }
+        if (again.empty())
+            return Phase::EndMark;
         // Back over those rows before the end mark, in the same transfer.
         progressMaximum_ += static_cast<int>(again.size());
         user_.setProgressMaximum(progressMaximum_);
         cursor_ = RowCursor(std::move(again));
-        st_.phase = Phase::VerifyRequest;
-        return;
+        return Phase::VerifyRequest;
     }
-    rowsDone_ = direction_ == Direction::Write;
-    if (direction_ == Direction::Write && options_.verify) {
+    rowsDone_ = true;
+    if (options_.verify) {
         // Back over the same rows before the end mark, in the same transfer.
         cursor_ = RowCursor(writeOrder(st_.channels));
         mismatched_.clear();
         lineErrors_ = 0;
         reReads_ = 0;
         readings_.clear();
-        st_.phase = Phase::VerifyRequest;
-        return;
+        return Phase::VerifyRequest;
     }
-    st_.phase = Phase::EndMark;
+    return Phase::EndMark;
 }
 
 std::vector<int> CloneTransfer::rowsToReadAgain() const {
@@ -521,7 +513,7 @@ std::vector<int> CloneTransfer::rowsToReadAgain() const {
     return again;
 }
 
-void CloneTransfer::judgeReadingAgain() {
+bool CloneTransfer::judgeReadingAgain(Reply, Phase& next) {
     // Two readings that agree are the row; three that all differ are not
     // known, and the read ends without a backup.
     const auto kept = staging_.row(cursor_.row());
@@ -532,8 +524,7 @@ void CloneTransfer::judgeReadingAgain() {
     if (!known && reReads_ == 0) {
         ++reReads_;
         otherReading_ = reading;
-        st_.phase = Phase::VerifyRequest;
-        return;
+        return true; // the same row again
     }
     if (!known && reading == otherReading_) {
         std::copy(reading.begin(), reading.end(), kept.begin());
@@ -547,7 +538,9 @@ void CloneTransfer::judgeReadingAgain() {
     otherReading_.clear();
     advanceProgress();
     cursor_.advance();
-    st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::VerifyRequest;
+    if (cursor_.atEnd())
+        next = Phase::EndMark;
+    return true;
 }
 
 bool CloneTransfer::agreesWithAnEarlierReading(const clone::Bytes& reading) {
@@ -663,8 +656,7 @@ void CloneTransfer::quietWindowEnded() {
         clone::Bytes all = std::move(reply);
         all.insert(all.end(), extraBytes_.begin(), extraBytes_.end());
         reply.assign(all.end() - static_cast<std::ptrdiff_t>(n), all.end());
-        const bool readingRow = (direction_ == Direction::Read && st_.phase == Phase::RowRequest) ||
-                                st_.phase == Phase::VerifyRequest;
+        const bool readingRow = rule().message == Outgoing::ReadRequest;
         const bool rowAgain = readingRow && !readings_.empty() && n == kReadReplyLength;
         if (!rowAgain || std::find(readings_.begin(), readings_.end(),
                                    clone::Bytes(reply.begin() + kReadReplyDataOffset,

@@ -380,9 +380,20 @@ public:
     std::string causeText() const;
 
 private:
-    struct Message {
-        clone::Bytes bytes;
-        int replyLength = 0;
+    /// What a phase sends.
+    enum class Outgoing { Handshake, IdentRequest, Ack, ReadRequest, WriteRow, EndMark };
+    using Reply = std::span<const std::uint8_t>;
+    /// A phase's whole rule: its message, the answer it takes (replyLength
+    /// bytes, or an Ack), the phase a good answer leads to, and what that
+    /// answer does on the way: it may change the next phase (the rows end,
+    /// a row is read again) or fail (false; the failure is handled then).
+    struct PhaseRule {
+        Outgoing message;
+        int replyLength; ///< 0: nothing answers
+        bool replyIsAck;
+        Phase next;
+        bool (CloneTransfer::*onAnswer)(Reply reply, Phase& next) = nullptr;
+        bool straysFirst = false; ///< stray bytes before the Ack are let through
     };
     enum class QuietPurpose { BeforeRetry, ConfirmReply };
 
@@ -392,7 +403,8 @@ private:
     void resetProgress();
     void advanceProgress();
     void restartAtHandshake();
-    Message messageOfPhase() const;
+    const PhaseRule& rule() const;
+    clone::Bytes bytesOf(Outgoing message) const;
     void sendWhenDue();
     void sendNow();
     bool cameTooSoon(std::chrono::microseconds sinceSend) const;
@@ -417,9 +429,15 @@ private:
     void complete();
     void stopAll();
     bool verifying() const;
-    void afterLastRow();
+    Phase afterLastRow();
     std::vector<int> rowsToReadAgain() const;
-    void judgeReadingAgain();
+    bool keepIdentCount(Reply reply, Phase& next);
+    bool startRows(Reply reply, Phase& next);
+    bool holdRow(Reply reply, Phase& next);
+    bool keepRow(Reply reply, Phase& next);
+    bool rowWritten(Reply reply, Phase& next);
+    bool compareRow(Reply reply, Phase& next);
+    bool judgeReadingAgain(Reply reply, Phase& next);
 
     AppState& app_;
     SerialLine& line_;
