@@ -80,7 +80,7 @@ private:
 
 class NoPorts : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override { return {std::string()}; }
+    std::vector<std::string> listPorts() override { return {std::string()}; }
 };
 
 // Seconds from the start of the transfer to its window closing; < 0 on failure.

@@ -70,7 +70,7 @@ private:
 
 class NoPorts : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override { return {std::string()}; }
+    std::vector<std::string> listPorts() override { return {std::string()}; }
 };
 
 struct Figures {

@@ -710,7 +710,7 @@ void CloneTransfer::onWaitTick() {
 }
 
 bool CloneTransfer::scanNextPort() {
-    const std::vector<std::string> names = ports_.ListComPorts();
+    const std::vector<std::string> names = ports_.listPorts();
     if (names.empty() || names.front().empty())
         return false;
     while (st_.scanIndex < static_cast<int>(names.size())) {

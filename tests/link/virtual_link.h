@@ -242,7 +242,7 @@ private:
 class FakePortList : public PortList {
 public:
     std::vector<std::string> names{""};
-    std::vector<std::string> ListComPorts() override { return names; }
+    std::vector<std::string> listPorts() override { return names; }
 };
 
 class ScriptedUser : public TransferUser {

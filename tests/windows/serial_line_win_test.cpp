@@ -22,7 +22,7 @@ namespace {
 
 class NoPorts : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override { return {std::string()}; }
+    std::vector<std::string> listPorts() override { return {std::string()}; }
 };
 
 // Answers every question with Cancel and remembers how the transfer ended.

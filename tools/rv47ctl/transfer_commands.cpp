@@ -163,7 +163,7 @@ bool takeFlag(std::vector<std::string>& args, std::string_view flag) {
 /// The scan only with --scan: otherwise the machine is told of no ports.
 class NoPorts : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override { return {std::string()}; }
+    std::vector<std::string> listPorts() override { return {std::string()}; }
 };
 
 class CommandLineUser : public TransferUser {

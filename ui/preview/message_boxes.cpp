@@ -186,7 +186,7 @@ void withDialog(const std::function<void()>& action, std::function<void(D&)> ins
 
 class NoPorts : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override { return {"COM200"}; }
+    std::vector<std::string> listPorts() override { return {"COM200"}; }
 };
 
 void typeFrequency(frmMain& window, int row, const char* text) {

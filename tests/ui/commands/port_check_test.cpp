@@ -251,7 +251,7 @@ TEST(PortCheck, TheScanTriesOnlyPortsThatCanBeACableAndNoOtherProgramHolds) {
         "COM82  " + taken.slave + " (in use by sleep (pid " + std::to_string(other.pid) + "))";
 
     CablePortList list(0);
-    const std::vector<std::string> names = list.ListComPorts();
+    const std::vector<std::string> names = list.listPorts();
     const QList<SerialPortEntry> present = presentSerialPorts();
     EXPECT_NE(std::find(names.begin(), names.end(), tried), names.end());
     EXPECT_NE(std::find(list.passedOver().begin(), list.passedOver().end(), skipped),
