@@ -285,10 +285,9 @@ public:
     }
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
-    void lineLost(const std::string& error) override {
-        endLine();
-        call_.err << "rv47ctl: " << portLabel() << ": " << error << '\n';
-    }
+    // The cause follows in the language asked for; the system's text of the
+    // broken line ("Inappropriate ioctl for device") would only mislead.
+    void lineLost(const std::string&) override {}
 
 private:
     // "the radio did not answer. Check Connection. Retry or Cancel?"
@@ -554,7 +553,7 @@ int runWrite(const Invocation& call) {
     if (!read.completed) {
         const std::string why =
             fillIn(text(FixedText::ToolReadBeforeWrite, options.language), {read.why}) +
-            nothingWritten(options);
+            text(FixedText::ToolNothingWrittenToRadio, options.language);
         return diffOnly ? troubleForDiff(call, why) : fail(call, why);
     }
     keepBackup(call, radio, options.language);
