@@ -139,6 +139,23 @@ TEST_F(Rv47ctlCsv, ImportThenExportGivesTheListBack) {
     EXPECT_EQ(test::readText(dir / "out.csv"), list);
 }
 
+// The hint on the channels left out stands beside their list, not after
+// the list of powers that follows it.
+TEST_F(Rv47ctlCsv, KeepOutsideBandHintFollowsTheChannelsLeftOut) {
+    const std::string list = kHeader +
+                             "1,,145.500000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,"
+                             "High,,,,,\r\n"
+                             "2,,439.125000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,"
+                             "Strong,,,,,\r\n";
+    const ToolRun r = run({"import-csv", textFile(list, "in.csv"), path("radio.tw")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("CH. 1: Rx Freq 145.500000, Tx Freq 145.500000\n"
+                         "(--keep-outside-band imports them as well.)\n\n"
+                         "Power not understood, the channel got High:\nCH. 2: \"Strong\"\n"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(Rv47ctlCsv, RefusedRowsWriteNothingUnlessSkipped) {
     const std::string list = textFile("Location;Frequency;Mode\n"
                                       "1;146,52;FM\n"

@@ -161,9 +161,9 @@ int runImportCsv(const Invocation& call) {
         return fail(call, visibleText(target) + ": cannot write: " + written.error);
     CsvImport summary = import;
     summary.refused.clear(); // listed above
-    call.out << csvImportSummary(summary, kEnglish, 0) << '\n';
-    if (!import.leftOut.empty())
-        call.out << "(--keep-outside-band imports them as well.)\n";
+    call.out << csvImportSummary(summary, kEnglish, 0,
+                                 "(--keep-outside-band imports them as well.)")
+             << '\n';
     return kExitOk;
 }
 
