@@ -599,7 +599,7 @@ TEST_F(Rv47ctlTransfer, HangUpInChineseIsToldInChineseOnly) {
     };
     for (const Case& c :
          {Case{"8", "写入前读取对讲机未完成：线路已挂断或数据线已拔下；对讲机未写入任何数据"},
-          Case{"40", "对讲机内的数据只写入了一部分"}}) {
+          Case{"68", "对讲机内的数据只写入了一部分"}}) {
         SCOPED_TRACE(c.hangUpAfter);
         ASSERT_TRUE(WriteDataFile(dir / "write.tw", newImage()).ok);
         Simulator sim(dir.path(), patternMemory(2, 5), {"--hangup-after", c.hangUpAfter});
