@@ -826,8 +826,14 @@ TEST_P(ReadVerify, ComparesTwoReadsRowByRow) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
     EXPECT_EQ(fs::exists(out), c.status == 0);
+    // "Reading completed!" once, and only for a read that gave its file.
+    const std::size_t completed = r.out.find("Reading completed!");
     if (c.status == 0) {
         EXPECT_EQ(ReadDataFile(out).image, expectedRead(radio, 12));
+        ASSERT_NE(completed, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Reading completed!", completed + 1), std::string::npos) << r.out;
+    } else {
+        EXPECT_EQ(completed, std::string::npos) << r.out;
     }
 }
 

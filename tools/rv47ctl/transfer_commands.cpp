@@ -485,7 +485,9 @@ int runRead(const Invocation& call) {
     const std::string output = args.option("-o", args.option("--output", ""));
     if (output.empty())
         throw UsageError("-o FILE.tw is missing");
-    const TransferOptions options = transferOptions(args, scan);
+    TransferOptions options = transferOptions(args, scan);
+    // With --verify the read is complete only once both reads agree.
+    options.announceCompletion = !verify;
     // A file that cannot be written is found out now, not after the radio
     // has been read.
     if (const WriteResult writable = probeWritable(output); !writable.ok)
@@ -515,7 +517,8 @@ int runRead(const Invocation& call) {
         if (!differ.empty())
             return fail(call, fillIn(text(FixedText::ToolReadsDiffer, options.language), {differ}) +
                                   nothingWritten(options));
-        call.out << text(FixedText::ToolReadsAgree, options.language) << '\n';
+        call.out << text(FixedText::ReadingCompleted, options.language) << '\n'
+                 << text(FixedText::ToolReadsAgree, options.language) << '\n';
     }
     const WriteResult written = WriteDataFile(output, state.Image);
     if (!written.ok)
