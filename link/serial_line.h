@@ -51,6 +51,8 @@ public:
     /// Bytes moved since construction, both directions counted apart.
     std::uint64_t bytesSent() const { return sent_; }
     std::uint64_t bytesReceived() const { return received_; }
+    /// Bytes taken in from the port and not handed over yet.
+    std::size_t bytesWaiting() const { return waiting_.size(); }
 
 private:
     void takeIn();

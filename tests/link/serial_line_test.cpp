@@ -160,7 +160,7 @@ TEST_F(SerialLineTest, StaysArmedAfterAHandover) {
 TEST_F(SerialLineTest, FlushDropsWhatCameAndDisarms) {
     line.arm(4);
     far.send({0x01, 0x02, 0x03});
-    settle(30);
+    ASSERT_TRUE(waitFor([&] { return line.bytesWaiting() == 3; }));
     line.flush();
     line.arm(1);
     settle(50);
@@ -175,7 +175,7 @@ TEST_F(SerialLineTest, FlushDropsWhatCameAndDisarms) {
 TEST_F(SerialLineTest, ReplyTimeCountsFromTheLastSend) {
     line.arm(2);
     far.send({0x11}); // in before the message goes out
-    settle(30);
+    ASSERT_TRUE(waitFor([&] { return line.bytesWaiting() == 1; }));
     line.send(Bytes{0x52});
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     far.send({0x22});
