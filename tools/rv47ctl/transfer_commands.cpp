@@ -58,7 +58,9 @@ const std::string_view kReadHelp =
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
     "                 after that\n"
-    "  --scan         when the radio does not answer, try every serial port\n"
+    "  --scan         when the radio does not answer, try the other ports that\n"
+    "                 can be a programming cable (USB serial adapters, mapped\n"
+    "                 ports), none that another program holds\n"
     "  --lang en|zh   language of the messages (default en)\n";
 
 const std::string_view kWriteHelp =
@@ -92,7 +94,9 @@ const std::string_view kWriteHelp =
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
     "                 after that\n"
-    "  --scan         when the radio does not answer, try every serial port\n"
+    "  --scan         when the radio does not answer, try the other ports that\n"
+    "                 can be a programming cable (USB serial adapters, mapped\n"
+    "                 ports), none that another program holds\n"
     "  --lang en|zh   language of the messages (default en)\n";
 
 namespace {
@@ -326,7 +330,7 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     line.setLanguageIndex(o.language);
     QtTransferTimer tmrSend;
     QtTransferTimer tmrOvertime;
-    QtPortList allPorts;
+    CablePortList allPorts(o.language);
     NoPorts noPorts;
     CommandLineUser user(call, state, o.port, o.retries, loop, o.announceCompletion);
     CloneTransfer transfer(state, line, tmrSend, tmrOvertime,

@@ -13,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
 
 namespace rv47 {
 
+class CablePortList;
 class Prompts;
 class QtSerialLine;
 class QtTransferTimer;
@@ -26,7 +28,8 @@ class QtTransferTimer;
 /// What the transfer window needs from the main window.
 struct CloneWindowHooks {
     /// A read has completed and the state has been refreshed from the image
-    /// (band limits, channel count, grid, settings, caption): show it.
+    /// (band limits, channel count, grid, settings, caption), before
+    /// "Reading completed!" is shown: show it.
     std::function<void()> readApplied;
     /// Status panel 2 ("COM3" / "通信端口3"), when the port scan moves on or
     /// a cancel puts the port back.
@@ -84,7 +87,8 @@ private:
     Prompts& prompts_;
     CloneWindowHooks hooks_;
     std::unique_ptr<QtSerialLine> ownLine_;
-    std::unique_ptr<PortList> ownPorts_;
+    std::unique_ptr<CablePortList> ownPorts_;
+    std::vector<int> scanTried_; // the ports the scan moved to since the last question
     SerialLine* line_ = nullptr;
     PortList* ports_ = nullptr;
     std::unique_ptr<QtTransferTimer> tmrSend_;
