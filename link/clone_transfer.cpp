@@ -586,6 +586,13 @@ void CloneTransfer::askRetryOrCancel() {
 void CloneTransfer::lineFailed(const std::string& error) {
     if (outcome_ != Outcome::Running || st_.phase == Phase::Finished)
         return;
+    if (st_.phase == Phase::EndMark) {
+        // Every message with an answer was answered; only the end mark, which
+        // has none, was still to go. The transfer is what it was.
+        tmrSend_.stop();
+        sendNow();
+        return;
+    }
     user_.lineLost(error);
     // Retrying on a line that is gone is pointless: the scan or the question
     // follows, and the question reopens the port.
