@@ -44,6 +44,7 @@ public:
     void send(std::span<const std::uint8_t> bytes) override;
     void arm(int count) override;
     void drain(std::chrono::milliseconds grace) override;
+    int bytesWaiting() const override;
 
     /// Opens a device path directly (open() resolves the number to one).
     bool openPath(const QString& path, std::string_view settings, std::string& error);
@@ -51,8 +52,6 @@ public:
     /// Bytes moved since construction, both directions counted apart.
     std::uint64_t bytesSent() const { return sent_; }
     std::uint64_t bytesReceived() const { return received_; }
-    /// Bytes taken in from the port and not handed over yet.
-    std::size_t bytesWaiting() const { return waiting_.size(); }
 
 private:
     void takeIn();
