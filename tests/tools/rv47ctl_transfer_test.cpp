@@ -757,6 +757,11 @@ INSTANTIATE_TEST_SUITE_P(
 int readMessages(int channels) {
     return 3 + 2 * static_cast<int>(clone::readOrder(channels).size()) + 1;
 }
+// The look at the radio before a write reads every row the write changes a
+// second time; in these tests the write changes them all.
+int lookMessages(int channels) {
+    return 3 + 4 * static_cast<int>(clone::readOrder(channels).size()) + 1;
+}
 int writeMessages(int channels, bool verify) {
     const int rows = static_cast<int>(clone::writeOrder(channels).size());
     return 3 + rows + (verify ? 2 * rows : 0) + 1;
@@ -825,13 +830,13 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"Read", {"read", "-o", "OUT"}, readMessages(5), 0, "Reading completed!", false},
         EndCase{"Write",
                 {"write", "FILE", "--no-verify"},
-                readMessages(5) + writeMessages(5, false),
+                lookMessages(5) + writeMessages(5, false),
                 0,
                 "Writing completed!",
                 true},
         EndCase{"VerifiedWrite",
                 {"write", "FILE"},
-                readMessages(5) + writeMessages(5, true),
+                lookMessages(5) + writeMessages(5, true),
                 0,
                 "Writing completed!",
                 true},
@@ -843,7 +848,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         EndCase{"TheLookBeforeTheWrite",
                 {"write", "FILE"},
-                readMessages(5),
+                lookMessages(5),
                 1,
                 "did not complete",
                 false}),
