@@ -831,7 +831,7 @@ void CloneTransfer::lineFailed(const std::string& error) {
         // A read has every row it came for, each followed by its Ack; only
         // the end mark, which has no answer, was still to go. (A write says
         // that the radio did not hear its end mark.)
-        tmrSend_.stop();
+        sendTimer_.stop();
         sendNow();
         return;
     }

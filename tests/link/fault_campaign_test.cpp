@@ -386,7 +386,6 @@ TEST(LookThenWrite, ThePortClosedAndOpenedAgainBetweenThemEndsExact) {
             link.line.ports[1].radio = radio;
             AppState state;
             state.PortNumber = 1;
-            state.TransferDirection = 1;
             state.Image.bytes() = memoryWithAcks(29, channels);
             state.GridRows = channels + 1;
             clone::prepareImageForWrite(state.Image);
@@ -395,9 +394,8 @@ TEST(LookThenWrite, ThePortClosedAndOpenedAgainBetweenThemEndsExact) {
             seen.fill(0xAA);
             {
                 AppState look = state;
-                look.TransferDirection = 0;
-                CloneTransfer first(look, link.line, link.tmrSend, link.tmrOvertime, link.portList,
-                                    link.user);
+                CloneTransfer first(look, clone::Direction::Read, link.line, link.timers(),
+                                    link.portList, link.user);
                 first.setOptions({.readInto = &seen});
                 link.run(first);
                 ASSERT_TRUE(link.user.closed && !link.stuck);
@@ -408,8 +406,8 @@ TEST(LookThenWrite, ThePortClosedAndOpenedAgainBetweenThemEndsExact) {
             EXPECT_FALSE(link.line.isOpen());
 
             link.user.closed = false;
-            CloneTransfer second(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
-                                 link.user);
+            CloneTransfer second(state, clone::Direction::Write, link.line, link.timers(),
+                                 link.portList, link.user);
             second.setOptions({.verify = verify});
             link.run(second);
             ASSERT_TRUE(link.user.closed && !link.stuck);
