@@ -5,6 +5,8 @@
 // uses a real serial device), answers the clone protocol from its own
 // memory, and saves that memory and a transcript of what it received when
 // it gets SIGUSR1 or when it ends (SIGTERM, SIGINT, a hang-up fault).
+// One process can be many radios, each on its own line with its own memory
+// and faults, all served by one loop (a fleet on a bench).
 
 #include "radio_model.h"
 
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -43,6 +46,8 @@ constexpr std::uint16_t kTone88_5 = 885;    // CTCSS tone word: the tone in 0.1 
 constexpr std::uint8_t kDemoOptions = 0x70; // wide, high power, scan add; lockout, signalling off
 
 constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device PATH) [options]
+       rv47-radio-sim [options] --link PATH [options] --link PATH [options] ...
+       rv47-radio-sim --radios N --link PATH{n} [options] [--radio K options]...
 
   --link PATH           open a pseudo-terminal and publish its slave end as PATH
   --device PATH         use an existing serial device (9600 baud, 8N2)
@@ -66,7 +71,15 @@ constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device 
                         byte changed, acknowledged as usual); repeatable
   --hangup-after M      hang up once message M is answered
   --verbose             print every message on stderr
-Prints "ready PATH" on stdout once PATH can be opened.
+
+Many radios: every --link or --device starts a radio of its own, and the
+options after it are that radio's; options before the first one apply to
+every radio. Or --radios N makes N radios from the options given, {n} in a
+path standing for the radio's number (1..N), and --radio K starts options for
+radio K alone. A radio that hangs up leaves the others running; the program
+ends when every radio has hung up, or on SIGTERM.
+Prints "ready PATH" (or "ready PATH -> /dev/pts/N") on stdout once PATH can be
+opened, one line per radio in their order.
 )";
 
 struct Options {
@@ -77,9 +90,13 @@ struct Options {
     std::string saveRaw;
     std::string saveTw;
     std::string transcript;
-    bool busyWait = false;
     bool verbose = false;
     rv47::sim::RadioOptions radio;
+};
+
+struct StationOptions {
+    std::vector<Options> radios;
+    bool busyWait = false;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -95,59 +112,137 @@ int toInt(const std::string& text, const char* what) {
     return static_cast<int>(v);
 }
 
-Options parseArgs(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
-                usageError(a + " needs a value");
-            return argv[++i];
-        };
+// {n} in a path becomes the radio's number.
+std::string numbered(std::string text, int number) {
+    for (std::size_t at = text.find("{n}"); at != std::string::npos; at = text.find("{n}", at))
+        text.replace(at, 3, std::to_string(number));
+    return text;
+}
+
+bool takesValue(const std::string& a) {
+    static const char* const withValue[] = {
+        "--link",         "--device",  "--load",       "--channels", "--ident-channels",
+        "--save-raw",     "--save-tw", "--transcript", "--stray",    "--fault",
+        "--hangup-after", "--radios",  "--radio"};
+    return std::find(std::begin(withValue), std::end(withValue), a) != std::end(withValue);
+}
+
+// One radio's options, in the order given, onto o.
+void applyRadioOptions(const std::vector<std::string>& args, int number, Options& o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const std::string v = takesValue(a) ? numbered(args[i + 1], number) : std::string();
+        if (takesValue(a))
+            ++i;
         if (a == "--link")
-            o.link = value();
+            o.link = v;
         else if (a == "--device")
-            o.device = value();
+            o.device = v;
         else if (a == "--load")
-            o.load = value();
+            o.load = v;
         else if (a == "--channels")
-            o.channels = std::min(toInt(value(), "--channels"), 99);
+            o.channels = std::min(toInt(v, "--channels"), 99);
         else if (a == "--ident-channels")
-            o.radio.identChannels = std::min(toInt(value(), "--ident-channels"), 255);
+            o.radio.identChannels = std::min(toInt(v, "--ident-channels"), 255);
         else if (a == "--save-raw")
-            o.saveRaw = value();
+            o.saveRaw = v;
         else if (a == "--save-tw")
-            o.saveTw = value();
+            o.saveTw = v;
         else if (a == "--transcript")
-            o.transcript = value();
-        else if (a == "--pace")
-            ; // the line rate is always kept
-        else if (a == "--busy-wait")
-            o.busyWait = true;
+            o.transcript = v;
+        else if (a == "--pace" || a == "--busy-wait")
+            ; // the line rate is always kept; busy waiting is the station's
         else if (a == "--silent")
             o.radio.silent = true;
         else if (a == "--stray")
-            o.radio.strayBeforeHandshakeAck = toInt(value(), "--stray");
+            o.radio.strayBeforeHandshakeAck = toInt(v, "--stray");
         else if (a == "--fault") {
-            const std::string f = value();
-            auto fault = rv47::sim::parseFault(f);
+            auto fault = rv47::sim::parseFault(v);
             if (!fault)
-                usageError("bad fault: " + f);
+                usageError("bad fault: " + v);
             o.radio.faults.push_back(*fault);
         } else if (a == "--hangup-after")
             o.radio.faults.push_back(
-                {rv47::sim::FaultKind::Hangup, toInt(value(), "--hangup-after"), -1});
+                {rv47::sim::FaultKind::Hangup, toInt(v, "--hangup-after"), -1});
         else if (a == "--verbose")
             o.verbose = true;
-        else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            std::exit(0);
-        } else
+        else
             usageError("unknown option " + a);
     }
     if (o.link.empty() == o.device.empty())
-        usageError("give exactly one of --link and --device");
-    return o;
+        usageError("give exactly one of --link and --device for every radio");
+}
+
+StationOptions parseArgs(int argc, char** argv) {
+    // The arguments in sections: the common ones, then one per radio.
+    std::vector<std::string> common;
+    std::vector<std::pair<int, std::vector<std::string>>> sections; // radio number (0: next)
+    int count = 0;
+    bool busyWait = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        }
+        if (takesValue(a) && i + 1 >= argc)
+            usageError(a + " needs a value");
+        if (a == "--busy-wait") {
+            busyWait = true;
+            continue;
+        }
+        if (a == "--radios") {
+            count = toInt(argv[++i], "--radios");
+            if (count < 1 || count > 1000)
+                usageError("--radios takes 1..1000");
+            continue;
+        }
+        if (a == "--radio") {
+            sections.push_back({toInt(argv[++i], "--radio"), {}});
+            continue;
+        }
+        if ((a == "--link" || a == "--device") && count == 0)
+            sections.push_back({0, {}});
+        std::vector<std::string>& to = sections.empty() ? common : sections.back().second;
+        to.push_back(a);
+        if (takesValue(a))
+            to.push_back(argv[++i]);
+    }
+
+    StationOptions station;
+    station.busyWait = busyWait;
+    if (count > 0) {
+        for (int n = 1; n <= count; ++n) {
+            std::vector<std::string> args = common;
+            for (const auto& [number, own] : sections) {
+                if (number == 0)
+                    usageError("with --radios, give the link once, with {n} in it");
+                if (number == n)
+                    args.insert(args.end(), own.begin(), own.end());
+            }
+            Options o;
+            applyRadioOptions(args, n, o);
+            station.radios.push_back(std::move(o));
+        }
+    } else {
+        if (sections.empty())
+            sections.push_back({0, {}});
+        int n = 0;
+        for (const auto& [number, own] : sections) {
+            if (number != 0)
+                usageError("--radio K needs --radios N");
+            std::vector<std::string> args = common;
+            args.insert(args.end(), own.begin(), own.end());
+            Options o;
+            applyRadioOptions(args, ++n, o);
+            station.radios.push_back(std::move(o));
+        }
+    }
+    for (std::size_t i = 0; i < station.radios.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (!station.radios[i].link.empty() && station.radios[i].link == station.radios[j].link)
+                usageError("two radios on one link: " + station.radios[i].link);
+    return station;
 }
 
 // Packed BCD, 10 Hz units, least significant byte first.
@@ -233,34 +328,13 @@ void setRaw(int fd, bool lineSettings) {
     tcsetattr(fd, TCSANOW, &t);
 }
 
-class Simulator {
+// One radio on its line: its memory, what is on its way in and out, and
+// its deadlines.
+class Radio {
 public:
-    explicit Simulator(Options options)
+    explicit Radio(Options options)
         : o_(std::move(options)),
           model_(o_.load.empty() ? demoMemory(o_.channels) : loadMemory(o_.load), o_.radio) {}
-
-    int run() {
-        if (!openLine())
-            return 1;
-        std::cout << "ready " << (o_.link.empty() ? o_.device : o_.link);
-        if (!slaveName_.empty())
-            std::cout << " -> " << slaveName_;
-        std::cout << std::endl;
-        loop();
-        save();
-        closeLine();
-        return 0;
-    }
-
-private:
-    static constexpr std::int64_t kByteNs = 11LL * 1000000000 / 9600; // 8N2: 11 bits
-    static constexpr std::int64_t kIdleNs = 200LL * 1000000;
-    static constexpr std::int64_t kSpinNs = 200LL * 1000;
-
-    struct Timed {
-        std::int64_t at;
-        std::uint8_t byte;
-    };
 
     bool openLine() {
         if (!o_.device.empty()) {
@@ -294,6 +368,13 @@ private:
         return true;
     }
 
+    std::string readyText() const {
+        std::string text = "ready " + (o_.link.empty() ? o_.device : o_.link);
+        if (!slaveName_.empty())
+            text += " -> " + slaveName_;
+        return text;
+    }
+
     void closeLine() {
         if (linked_)
             unlink(o_.link.c_str());
@@ -304,6 +385,10 @@ private:
             close(fd_);
         slave_ = fd_ = -1;
     }
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    bool realDevice() const { return slave_ < 0; }
 
     void save() {
         const Memory& m = model_.memory();
@@ -344,6 +429,52 @@ private:
         }
     }
 
+    /// Answers what has arrived, sends what is due; false once the radio has
+    /// hung up (its line is closed then).
+    bool serve(std::int64_t now) {
+        handleArrived(now);
+        sendDue(now);
+        if (hangUpAt_ && *hangUpAt_ <= now && outbox_.empty()) {
+            if (o_.verbose)
+                std::cerr << "hanging up\n";
+            save();
+            closeLine();
+            return false;
+        }
+        if (!idleNoted_ && lastByte_ > 0 && now - lastByte_ > kIdleNs) {
+            model_.lineIdle();
+            idleNoted_ = true;
+        }
+        return true;
+    }
+
+    /// The next moment something is due, or -1.
+    std::int64_t nextDeadline() const {
+        std::int64_t next = -1;
+        auto consider = [&](std::int64_t at) {
+            if (next < 0 || at < next)
+                next = at;
+        };
+        if (!inbox_.empty())
+            consider(inbox_.front().at);
+        if (!outbox_.empty())
+            consider(outbox_.front().at);
+        if (hangUpAt_)
+            consider(*hangUpAt_);
+        if (!idleNoted_ && lastByte_ > 0)
+            consider(lastByte_ + kIdleNs);
+        return next;
+    }
+
+private:
+    static constexpr std::int64_t kByteNs = 11LL * 1000000000 / 9600; // 8N2: 11 bits
+    static constexpr std::int64_t kIdleNs = 200LL * 1000000;
+
+    struct Timed {
+        std::int64_t at;
+        std::uint8_t byte;
+    };
+
     void handleArrived(std::int64_t now) {
         while (!inbox_.empty() && inbox_.front().at <= now) {
             const Timed t = inbox_.front();
@@ -383,90 +514,12 @@ private:
             outbox_.push_front({now, buf[i - 1]}); // the line is full: later
     }
 
-    void handleSignals() {
-        unsigned char s = 0;
-        while (read(gSignalPipe[0], &s, 1) == 1) {
-            if (s == SIGUSR1)
-                save();
-            else
-                stop_ = true;
-        }
-    }
-
-    void loop() {
-        while (!stop_) {
-            const std::int64_t now = nowNs();
-            handleArrived(now);
-            sendDue(now);
-            if (hangUpAt_ && *hangUpAt_ <= now && outbox_.empty()) {
-                if (o_.verbose)
-                    std::cerr << "hanging up\n";
-                return;
-            }
-            if (!idleNoted_ && lastByte_ > 0 && now - lastByte_ > kIdleNs) {
-                model_.lineIdle();
-                idleNoted_ = true;
-            }
-
-            std::int64_t next = -1;
-            auto consider = [&](std::int64_t at) {
-                if (next < 0 || at < next)
-                    next = at;
-            };
-            if (!inbox_.empty())
-                consider(inbox_.front().at);
-            if (!outbox_.empty())
-                consider(outbox_.front().at);
-            if (hangUpAt_)
-                consider(*hangUpAt_);
-            if (!idleNoted_ && lastByte_ > 0)
-                consider(lastByte_ + kIdleNs);
-
-            if (o_.busyWait) {
-                // Awake all the time, as a radio's own controller is: the
-                // request is seen the moment it is on the line.
-                handleSignals();
-                if (stop_)
-                    return;
-                receiveBytes(nowNs());
-                continue;
-            }
-            if (next >= 0 && next - nowNs() < kSpinNs) {
-                // The last stretch to a deadline is waited out awake: a
-                // sleep would overshoot it by tens of microseconds.
-                while (nowNs() < next) {
-                }
-                continue;
-            }
-            pollfd fds[2] = {{fd_, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
-            timespec timeout{};
-            timespec* wait = nullptr;
-            if (next >= 0) {
-                std::int64_t d = std::max<std::int64_t>(next - nowNs(), 0);
-                d = std::max<std::int64_t>(d - kSpinNs / 2, 0);
-                timeout.tv_sec = static_cast<time_t>(d / 1000000000);
-                timeout.tv_nsec = static_cast<long>(d % 1000000000);
-                wait = &timeout;
-            }
-            const int r = ppoll(fds, 2, wait, nullptr);
-            if (r < 0 && errno != EINTR)
-                return;
-            if (r > 0 && (fds[0].revents & POLLIN))
-                receiveBytes(nowNs());
-            if (r > 0 && (fds[0].revents & (POLLERR | POLLHUP)) && slave_ < 0)
-                return; // a real device went away
-            if (r > 0 && (fds[1].revents & POLLIN))
-                handleSignals();
-        }
-    }
-
     Options o_;
     rv47::sim::RadioModel model_;
     int fd_ = -1;
     int slave_ = -1;
     std::string slaveName_;
     bool linked_ = false;
-    bool stop_ = false;
     std::deque<Timed> inbox_;
     std::deque<Timed> outbox_;
     std::int64_t rxFree_ = 0;
@@ -476,10 +529,132 @@ private:
     std::optional<std::int64_t> hangUpAt_;
 };
 
+// Every radio of the process on one loop: one poll over all their lines.
+class Station {
+public:
+    explicit Station(StationOptions options) : busyWait_(options.busyWait) {
+        for (Options& o : options.radios)
+            radios_.push_back(std::make_unique<Radio>(std::move(o)));
+    }
+
+    int run() {
+        for (auto& radio : radios_)
+            if (!radio->openLine()) {
+                closeAll();
+                return 1;
+            }
+        for (auto& radio : radios_)
+            std::cout << radio->readyText() << '\n';
+        std::cout << std::flush;
+        loop();
+        for (auto& radio : radios_)
+            if (radio->isOpen())
+                radio->save();
+        closeAll();
+        return 0;
+    }
+
+private:
+    static constexpr std::int64_t kSpinNs = 200LL * 1000;
+
+    void closeAll() {
+        for (auto& radio : radios_)
+            radio->closeLine();
+    }
+
+    void handleSignals() {
+        unsigned char s = 0;
+        while (read(gSignalPipe[0], &s, 1) == 1) {
+            if (s == SIGUSR1) {
+                for (auto& radio : radios_)
+                    if (radio->isOpen())
+                        radio->save();
+            } else {
+                stop_ = true;
+            }
+        }
+    }
+
+    void loop() {
+        std::vector<pollfd> fds;
+        std::vector<Radio*> polled;
+        while (!stop_) {
+            const std::int64_t now = nowNs();
+            std::int64_t next = -1;
+            bool anyOpen = false;
+            for (auto& radio : radios_) {
+                if (!radio->isOpen() || !radio->serve(now))
+                    continue;
+                anyOpen = true;
+                const std::int64_t at = radio->nextDeadline();
+                if (at >= 0 && (next < 0 || at < next))
+                    next = at;
+            }
+            if (!anyOpen)
+                return; // every radio has hung up
+
+            if (busyWait_) {
+                // Awake all the time, as a radio's own controller is: the
+                // request is seen the moment it is on the line.
+                handleSignals();
+                if (stop_)
+                    return;
+                for (auto& radio : radios_)
+                    if (radio->isOpen())
+                        radio->receiveBytes(nowNs());
+                continue;
+            }
+            if (next >= 0 && next - nowNs() < kSpinNs) {
+                // The last stretch to a deadline is waited out awake: a
+                // sleep would overshoot it by tens of microseconds.
+                while (nowNs() < next) {
+                }
+                continue;
+            }
+            fds.clear();
+            polled.clear();
+            for (auto& radio : radios_)
+                if (radio->isOpen()) {
+                    fds.push_back({radio->fd(), POLLIN, 0});
+                    polled.push_back(radio.get());
+                }
+            fds.push_back({gSignalPipe[0], POLLIN, 0});
+            timespec timeout{};
+            timespec* wait = nullptr;
+            if (next >= 0) {
+                std::int64_t d = std::max<std::int64_t>(next - nowNs(), 0);
+                d = std::max<std::int64_t>(d - kSpinNs / 2, 0);
+                timeout.tv_sec = static_cast<time_t>(d / 1000000000);
+                timeout.tv_nsec = static_cast<long>(d % 1000000000);
+                wait = &timeout;
+            }
+            const int r = ppoll(fds.data(), fds.size(), wait, nullptr);
+            if (r < 0 && errno != EINTR)
+                return;
+            if (r <= 0)
+                continue;
+            for (std::size_t i = 0; i < polled.size(); ++i) {
+                if (fds[i].revents & POLLIN)
+                    polled[i]->receiveBytes(nowNs());
+                if ((fds[i].revents & (POLLERR | POLLHUP)) && polled[i]->realDevice()) {
+                    polled[i]->save(); // a real device went away
+                    polled[i]->closeLine();
+                }
+            }
+            if (fds.back().revents & POLLIN)
+                handleSignals();
+        }
+    }
+
+    std::vector<std::unique_ptr<Radio>> radios_;
+    bool busyWait_ = false;
+    bool stop_ = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options = parseArgs(argc, argv);
+    StationOptions options = parseArgs(argc, argv);
 #ifdef __linux__
     // Wake-ups within microseconds of their deadlines: pacing depends on it.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
@@ -495,6 +670,6 @@ int main(int argc, char** argv) {
         sigaction(sig, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    Simulator sim(std::move(options));
-    return sim.run();
+    Station station(std::move(options));
+    return station.run();
 }

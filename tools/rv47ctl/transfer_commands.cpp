@@ -4,6 +4,7 @@
 // question given by --retries (and, on a terminal, by the user).
 
 #include "command.h"
+#include "fleet_command.h"
 #include "input_files.h"
 
 #include "link/clone_protocol.h"
@@ -105,18 +106,14 @@ int languageOf(const std::string& lang) {
     throw UsageError("--lang takes en or zh, not '" + lang + "'");
 }
 
+} // namespace
+
 int retriesOf(const std::string& text) {
     if (text.empty() || text.size() > 4 ||
         !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
         throw UsageError("--retries takes a number, not '" + text + "'");
     return std::stoi(text);
 }
-
-/// The port as a number of the port map, and as the user named it.
-struct PortChoice {
-    int number = 0;
-    std::string label;
-};
 
 // COM<n> (any case) or a device path. A path is opened as given, relative
 // to the working folder, and messages name it as it was typed.
@@ -137,6 +134,8 @@ PortChoice portOf(const std::string& text) {
         throw UsageError("no free port number for " + text);
     return {n, text};
 }
+
+namespace {
 
 // The flags that take no value, taken out before the options are parsed.
 bool takeFlag(std::vector<std::string>& args, std::string_view flag) {
@@ -416,6 +415,8 @@ std::string differingRows(const RadioImage& a, const RadioImage& b, const std::v
 } // namespace
 
 int runRead(const Invocation& call) {
+    if (namesSeveralPorts(call.args))
+        return runFleetRead(call);
     std::vector<std::string> raw = call.args;
     const bool scan = takeFlag(raw, "--scan");
     const bool verify = takeFlag(raw, "--verify");
@@ -458,6 +459,8 @@ int runRead(const Invocation& call) {
 }
 
 int runWrite(const Invocation& call) {
+    if (namesSeveralPorts(call.args))
+        return runFleetWrite(call);
     std::vector<std::string> raw = call.args;
     const bool scan = takeFlag(raw, "--scan");
     const bool diffOnly = takeFlag(raw, "--diff");
