@@ -92,6 +92,19 @@ FleetWindow::FleetWindow(const AppState& state, QList<SerialPortEntry> ports, Pr
         tblRadios->setCellWidget(row, ColProgress, bar);
         bars_.push_back(bar);
     }
+    // The port of single writes is ticked to begin with; Space ticks the
+    // current row, Down goes on.
+    if (const int row = rowOfPort(state_.PortNumber); row >= 0) {
+        tblRadios->item(row, ColPort)->setCheckState(Qt::Checked);
+        tblRadios->setCurrentCell(row, ColPort);
+    } else if (!ports_.isEmpty()) {
+        tblRadios->setCurrentCell(0, ColPort);
+    }
+    QHeaderView* header = tblRadios->horizontalHeader();
+    for (const int c : {ColPort, ColDevice, ColAdapter})
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    header->resizeSection(ColPhase, 190);
+    header->resizeSection(ColProgress, 120);
     connect(tblRadios, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
     connect(tblRadios, &QTableWidget::itemChanged, this, [this] { updateButtons(); });
     layout->addWidget(tblRadios, 1);
@@ -122,7 +135,7 @@ FleetWindow::FleetWindow(const AppState& state, QList<SerialPortEntry> ports, Pr
     layout->addLayout(buttons);
 
     retranslate();
-    resize(820, 420);
+    resize(1000, 420);
     updateButtons();
 }
 
