@@ -19,6 +19,53 @@ public:
     std::vector<std::string> ListComPorts() override { return {std::string()}; }
 };
 
+/// The line as one radio of many uses it. After the end mark a single
+/// transfer waits for the byte to leave and a grace time before the port
+/// closes, blocking the loop; with many radios that wait would hold up every
+/// other line. Here the port stays open through the grace time and closes
+/// when the workflow moves on, which it does only after that time
+/// (kStepAfterTransferMs), so the radio sees the same gap.
+class LineClosingLater : public SerialLine {
+public:
+    explicit LineClosingLater(SerialLine& line) : line_(line) {}
+
+    void setHandlers(ReceiveHandler onReceive, FailureHandler onFailure) override {
+        line_.setHandlers(std::move(onReceive), std::move(onFailure));
+    }
+    bool open(int portNumber, std::string_view settings, std::string& error) override {
+        finishClose();
+        return line_.open(portNumber, settings, error);
+    }
+    bool isOpen() const override { return !closing_ && line_.isOpen(); }
+    void close() override {
+        if (!line_.isOpen())
+            return;
+        line_.arm(0);
+        closing_ = true;
+    }
+    void flush() override { line_.flush(); }
+    void send(std::span<const std::uint8_t> bytes) override {
+        if (!closing_)
+            line_.send(bytes);
+    }
+    void arm(int count) override {
+        if (!closing_)
+            line_.arm(count);
+    }
+    void drain(std::chrono::milliseconds) override {}
+
+    /// Closes the port now if a close is pending.
+    void finishClose() {
+        if (closing_)
+            line_.close();
+        closing_ = false;
+    }
+
+private:
+    SerialLine& line_;
+    bool closing_ = false;
+};
+
 namespace {
 
 // What a read starts from: rows the radio does not send hold a new
@@ -142,7 +189,8 @@ std::string refusalReason(const RadioImage& radio, const RadioImage& plan, int l
 
 FleetRadio::FleetRadio(const FleetPlan& plan, int portNumber, RadioLink link, Hooks hooks)
     : plan_(plan), portNumber_(portNumber), link_(std::move(link)), hooks_(std::move(hooks)),
-      noScan_(std::make_unique<NoScan>()), radio_(newDocumentImage()) {
+      noScan_(std::make_unique<NoScan>()), line_(std::make_unique<LineClosingLater>(*link_.line)),
+      radio_(newDocumentImage()) {
     link_.step->setHandler([this] {
         link_.step->stop();
         if (stepPending_) {
@@ -158,6 +206,7 @@ FleetRadio::~FleetRadio() {
     if (transfer_)
         transfer_->shutdown();
     transfer_.reset();
+    line_->finishClose();
 }
 
 void FleetRadio::start() {
@@ -200,9 +249,8 @@ void FleetRadio::startTransfer(int direction) {
     retriesLeft_ = plan_.retries;
     lastTrouble_.clear();
     maximum_ = value_ = percent_ = 0;
-    transfer_ =
-        std::make_unique<CloneTransfer>(*state_, *link_.line, *link_.tmrSend, *link_.tmrOvertime,
-                                        *noScan_, static_cast<TransferUser&>(*this));
+    transfer_ = std::make_unique<CloneTransfer>(*state_, *line_, *link_.tmrSend, *link_.tmrOvertime,
+                                                *noScan_, static_cast<TransferUser&>(*this));
     transfer_->setOptions(options);
     notify();
     transfer_->start();
@@ -261,7 +309,7 @@ void FleetRadio::closeWindow() {
     // The machine does nothing more after this call; it is taken apart on
     // the next turn of the loop.
     stepPending_ = true;
-    link_.step->start(0);
+    link_.step->start(kStepAfterTransferMs);
 }
 
 // ---- The workflow ---------------------------------------------------------------
@@ -391,6 +439,7 @@ void FleetRadio::finish(RadioOutcome outcome, std::string reason) {
         percent_ = 100;
     ended_ = std::chrono::steady_clock::now();
     transfer_.reset();
+    line_->finishClose();
     notify();
 }
 

@@ -100,6 +100,11 @@ std::string refusalReason(const RadioImage& radio, const RadioImage& plan, int l
 
 class FleetRadio : private TransferUser {
 public:
+    /// From the end of one transfer to the next step: the end mark's byte
+    /// and the grace time before the port closes.
+    static constexpr int kStepAfterTransferMs =
+        static_cast<int>(CloneTransfer::kEndMarkGrace.count()) + 2;
+
     struct Hooks {
         /// Keeps what the radio held (write) or what was read (read).
         std::function<KeptBackup(const RadioImage&)> keepBackup;
@@ -171,6 +176,7 @@ private:
     Hooks hooks_;
     std::unique_ptr<AppState> state_; // the transfer's state: the look, then the write
     std::unique_ptr<class NoScan> noScan_;
+    std::unique_ptr<class LineClosingLater> line_;
     std::unique_ptr<CloneTransfer> transfer_;
     RadioImage radio_;
     bool radioRead_ = false;

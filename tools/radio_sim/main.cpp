@@ -606,9 +606,14 @@ private:
             }
             if (next >= 0 && next - nowNs() < kSpinNs) {
                 // The last stretch to a deadline is waited out awake: a
-                // sleep would overshoot it by tens of microseconds.
-                while (nowNs() < next) {
-                }
+                // sleep would overshoot it by tens of microseconds. The
+                // other lines are read meanwhile: with many radios there is
+                // nearly always a deadline this close.
+                while (nowNs() < next)
+                    if (radios_.size() > 1)
+                        for (auto& radio : radios_)
+                            if (radio->isOpen())
+                                radio->receiveBytes(nowNs());
                 continue;
             }
             fds.clear();
