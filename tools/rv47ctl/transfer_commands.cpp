@@ -60,7 +60,12 @@ const std::string_view kReadHelp =
     "                 before giving up (default 0); on a terminal you are asked\n"
     "                 after that\n"
     "  --scan         when the radio does not answer, try every serial port\n"
-    "  --lang en|zh   language of the messages (default en)\n";
+    "  --lang en|zh   language of the messages (default en)\n"
+    "\n"
+    "Several radios at once: rv47ctl read --port P1 --port P2 ... -o FOLDER\n"
+    "(or --ports-from FILE, one port a line) reads every radio into a file of\n"
+    "its own in FOLDER, named after its port (COM33.tw, ttyUSB0.tw); --log FILE\n"
+    "appends a CSV row per radio. Exit 0 only when every radio was read.\n";
 
 const std::string_view kWriteHelp =
     "Usage: rv47ctl write FILE.tw --port PORT [--diff] [--no-verify] [--retries N]\n"
@@ -94,7 +99,18 @@ const std::string_view kWriteHelp =
     "                 before giving up (default 0); on a terminal you are asked\n"
     "                 after that\n"
     "  --scan         when the radio does not answer, try every serial port\n"
-    "  --lang en|zh   language of the messages (default en)\n";
+    "  --lang en|zh   language of the messages (default en)\n"
+    "\n"
+    "Several radios at once: rv47ctl write FILE.tw --port P1 --port P2 ... (or\n"
+    "--ports-from FILE, one port a line; # starts a comment) gives every radio\n"
+    "the whole write above on its own: its read and backup, the write and the\n"
+    "read-back, its own retries and outcome. A radio whose model text or band\n"
+    "limits are not the file's is not written. One line per port shows each\n"
+    "radio's progress; the summary names every port with its outcome.\n"
+    "  --log FILE     append one CSV row per radio: time, port, adapter, model,\n"
+    "                 channels, document, checksum, outcome, differing rows,\n"
+    "                 backup, seconds\n"
+    "Exit 0 only when every radio was written and verified, otherwise 1.\n";
 
 namespace {
 
