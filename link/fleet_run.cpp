@@ -39,6 +39,9 @@ void FleetRun::startRadio(int slot) {
     if (radio->phase() != RadioPhase::Waiting) {
         if (!radio->finished())
             return; // the radio on the cable is still being written
+        // Those retired before were done before this call began: none of
+        // them is in a handler now.
+        retired_.clear();
         retired_.push_back(std::move(radio));
         radio = makeRadio(slot);
         reported_.at(static_cast<std::size_t>(slot)) = false;
