@@ -2,9 +2,12 @@
 // 99 channels, without a window: an undo and a redo (image restored and
 // decoded into grid and panel), a paste of 99 rows of spreadsheet text
 // (parsed, every value checked, encoded), a paste of 99 channels in the
-// program's own form, and the step a committed cell records.
+// program's own form, a paste of 99 x 7 cells from a spreadsheet onto a
+// cell, the step a committed cell records, and the check behind the title's
+// "*" on a document with a long history.
 
 #include "model/app_state.h"
+#include "model/cell_paste.h"
 #include "model/channel_clipboard.h"
 #include "model/document.h"
 #include "model/document_history.h"
@@ -14,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,42 @@ void BM_PasteBlock99(benchmark::State& bench) {
     bench.SetLabel("99 channels in the own form: decode, write, decode, step");
 }
 BENCHMARK(BM_PasteBlock99)->Unit(benchmark::kMicrosecond);
+
+void BM_PasteCells99(benchmark::State& bench) {
+    AppState s = fullDocument();
+    // 99 lines of Rx, Tx, both tones, W/N, BCL, Scan Add, as a spreadsheet
+    // copies them; two versions, so that every paste changes the document.
+    std::array<std::string, 2> texts;
+    for (int v = 0; v < 2; ++v)
+        for (int row = 1; row < 100; ++row)
+            texts[static_cast<std::size_t>(v)] += std::to_string(410 + row * 0.25 + v) + "\t+5\t" +
+                                                  (v ? "D023N" : "67") +
+                                                  "\t88.5\tNarrow\tCarrier\tYes\n";
+    const std::vector<int> shown = {0, 1, 2, 3, 4, 6, 7, 8};
+    int i = 0;
+    for (auto _ : bench) {
+        const PastedCells cells = splitPastedCells(texts[static_cast<std::size_t>(i++ % 2)]);
+        const CellPastePlan plan = planCellPaste(s, {1, col::kRxFreq}, cells.rows, shown);
+        applyCellPaste(s, plan);
+        recordEdit(s, cellPasteLabel(plan));
+        benchmark::DoNotOptimize(s.Image);
+    }
+    bench.SetLabel("99 x 7 cells of text on a cell: split, plan, apply, encode, step");
+}
+BENCHMARK(BM_PasteCells99)->Unit(benchmark::kMicrosecond);
+
+void BM_TitleMark(benchmark::State& bench) {
+    AppState s = fullDocument();
+    for (int i = 0; i < 1000; ++i) { // the longest history
+        setChannelRx(s, 1 + i % 99, std::to_string(420 + i % 40));
+        recordEdit(s, {StepKind::CellEdit, 1 + i % 99, 0, col::kRxFreq});
+    }
+    TakeSnapshot(s); // saved: the whole check runs, not only the image's
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(HasUnsavedChanges(s));
+    bench.SetLabel("the \"*\" after a step: what a commit would store against the snapshot");
+}
+BENCHMARK(BM_TitleMark)->Unit(benchmark::kMicrosecond);
 
 void BM_CellStep(benchmark::State& bench) {
     AppState s = fullDocument();

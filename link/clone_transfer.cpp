@@ -629,8 +629,9 @@ void CloneTransfer::complete() {
         std::copy_n(staging_.row(row).begin(), kRowSize, app_.Image.row(row).begin());
     if (countIsChannels)
         app_.GridRows = count + 1;
-    user_.showCompleted({localized(FixedText::ReadingCompleted), localized(FixedText::ModelName)});
+    // The document and its backup first: nothing waits for the box.
     user_.readApplied();
+    user_.showCompleted({localized(FixedText::ReadingCompleted), localized(FixedText::ModelName)});
 }
 
 void CloneTransfer::stopAll() {

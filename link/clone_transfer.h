@@ -139,7 +139,7 @@ public:
     /// box of its own the user is told as of a partly written memory.
     virtual void showVerifyFailed(const TransferMessage& message) { showPartlyWritten(message); }
 
-    /// After a completed read, once the completion box is closed: the image
+    /// After a completed read, before the completion box: the image
     /// holds the rows read and GridRows follows the channel-count byte (when
     /// it is 1..99). The window takes the band limits from the image, applies
     /// the row count if it differs from PreviousRows, redecodes and retitles.

@@ -39,6 +39,8 @@ struct AppState {
 
     std::uint8_t PortNumber = 1;
     std::string CurrentFileName = "Untitled";
+    bool FromRadio = false;     // an untitled document that a read made
+    std::string ProposedFolder; // where its first Save starts: the folder of the file before
     std::string AppFolder;
     int TransferDirection = 0; // 0 read from the radio, 1 write to it
 

@@ -202,92 +202,6 @@ private:
     bool outOfRange_ = false;
 };
 
-// The frequency editor's keys, one after the other from an empty editor.
-bool typeableFrequency(std::string_view text, bool transmitCell) {
-    if (text.size() > kMaxFrequencyLength)
-        return false;
-    std::string typed;
-    for (char c : text) {
-        if (!acceptFrequencyKeyAt(c, transmitCell, typed, typed.empty()))
-            return false;
-        typed += c;
-    }
-    return true;
-}
-
-// What the checks compare with, looked up once for a whole paste.
-class PasteRules {
-public:
-    explicit PasteRules(const AppState& state) : lang_(state.LanguageIndex) {
-        // A new channel's cells as setChannelRx fills an empty row.
-        AppState probe;
-        probe.LanguageIndex = lang_;
-        probe.BandLow = state.BandLow;
-        probe.BandHigh = state.BandHigh;
-        probe.Channels.resize(2);
-        setChannelRx(probe, 1, fixedDecimals(state.BandLow, 5));
-        for (int c = col::kDecTone; c < kGridCols; ++c)
-            defaults_[static_cast<std::size_t>(c)] = probe.Channels.cell(1, c);
-        noTone_ = resString(str::kNoTone, lang_);
-        noToneTexts_ = {resString(str::kNoTone, 0), resString(str::kNoTone, 1)};
-        for (int c = col::kPower; c <= col::kScramblerNo; ++c) {
-            Entries& e = entries_[static_cast<std::size_t>(c - col::kPower)];
-            e.shown = optionColumnEntries(c, lang_);
-            for (int l : {0, 1})
-                for (const std::string& entry : optionColumnEntries(c, l))
-                    e.folded[static_cast<std::size_t>(l)].push_back(folded(entry));
-        }
-    }
-
-    /// Column c of a new channel (3..10).
-    const std::string& defaultCell(int c) const { return defaults_[static_cast<std::size_t>(c)]; }
-
-    // A tone text as the tone editor would commit it: the no-tone entry of
-    // either list as chosen, anything else typed key by key (every other list
-    // entry can be typed and comes out the same); nullopt for a refused key.
-    std::optional<std::string> tone(std::string_view value) const {
-        if (value == noToneTexts_[0] || value == noToneTexts_[1])
-            return noTone_;
-        std::string typed;
-        bool allSelected = true;
-        for (char c : value) {
-            const std::optional<char> accepted = acceptToneKey(c, typed, allSelected);
-            if (!accepted)
-                return std::nullopt;
-            if (allSelected)
-                typed.clear();
-            typed += *accepted;
-            allSelected = false;
-        }
-        return normaliseToneText(typed, lang_);
-    }
-
-    // An option text as chosen from its list: the entry at the same place in
-    // the current language; nullopt when it is no entry of either language.
-    std::optional<std::string> option(int column, std::string_view value) const {
-        const std::string v = folded(value);
-        if (column == col::kScramblerNo && v == "0")
-            return std::string("0"); // shown for a number the list does not offer
-        const Entries& e = entries_[static_cast<std::size_t>(column - col::kPower)];
-        for (const auto& language : e.folded)
-            for (std::size_t i = 0; i < language.size() && i < e.shown.size(); ++i)
-                if (v == language[i])
-                    return e.shown[i];
-        return std::nullopt;
-    }
-
-private:
-    struct Entries {
-        std::vector<std::string> shown;                   // current language
-        std::array<std::vector<std::string>, 2> folded{}; // both languages, as compared
-    };
-    int lang_;
-    std::array<std::string, kGridCols> defaults_{};
-    std::string noTone_;
-    std::array<std::string, 2> noToneTexts_{};
-    std::array<Entries, col::kScramblerNo - col::kPower + 1> entries_{};
-};
-
 std::string fillIn(std::string pattern, const std::string& a, const std::string& b = {},
                    const std::string& c = {}) {
     const std::array<std::pair<std::string_view, const std::string*>, 3> marks = {
@@ -387,6 +301,70 @@ CheckedRow checkLine(const AppState& state, const PasteRules& rules, const Paste
 
 } // namespace
 
+// ---- Values as typing them would store them -------------------------------------
+
+bool typeableFrequency(std::string_view text, bool transmitCell) {
+    if (text.size() > kMaxFrequencyLength)
+        return false;
+    std::string typed;
+    for (char c : text) {
+        if (!acceptFrequencyKeyAt(c, transmitCell, typed, typed.empty()))
+            return false;
+        typed += c;
+    }
+    return true;
+}
+
+PasteRules::PasteRules(const AppState& state) : lang_(state.LanguageIndex) {
+    // A new channel's cells as setChannelRx fills an empty row.
+    AppState probe;
+    probe.LanguageIndex = lang_;
+    probe.BandLow = state.BandLow;
+    probe.BandHigh = state.BandHigh;
+    probe.Channels.resize(2);
+    setChannelRx(probe, 1, fixedDecimals(state.BandLow, 5));
+    for (int c = col::kDecTone; c < kGridCols; ++c)
+        defaults_[static_cast<std::size_t>(c)] = probe.Channels.cell(1, c);
+    noTone_ = resString(str::kNoTone, lang_);
+    noToneTexts_ = {resString(str::kNoTone, 0), resString(str::kNoTone, 1)};
+    for (int c = col::kPower; c <= col::kScramblerNo; ++c) {
+        Entries& e = entries_[static_cast<std::size_t>(c - col::kPower)];
+        e.shown = optionColumnEntries(c, lang_);
+        for (int l : {0, 1})
+            for (const std::string& entry : optionColumnEntries(c, l))
+                e.folded[static_cast<std::size_t>(l)].push_back(folded(entry));
+    }
+}
+
+std::optional<std::string> PasteRules::tone(std::string_view value) const {
+    if (value == noToneTexts_[0] || value == noToneTexts_[1])
+        return noTone_;
+    std::string typed;
+    bool allSelected = true;
+    for (char c : value) {
+        const std::optional<char> accepted = acceptToneKey(c, typed, allSelected);
+        if (!accepted)
+            return std::nullopt;
+        if (allSelected)
+            typed.clear();
+        typed += *accepted;
+        allSelected = false;
+    }
+    return normaliseToneText(typed, lang_);
+}
+
+std::optional<std::string> PasteRules::option(int column, std::string_view value) const {
+    const std::string v = folded(value);
+    if (column == col::kScramblerNo && v == "0")
+        return std::string("0"); // shown for a number the list does not offer
+    const Entries& e = entries_[static_cast<std::size_t>(column - col::kPower)];
+    for (const auto& language : e.folded)
+        for (std::size_t i = 0; i < language.size() && i < e.shown.size(); ++i)
+            if (v == language[i])
+                return e.shown[i];
+    return std::nullopt;
+}
+
 // ---- Own form -------------------------------------------------------------------
 
 std::string encodeChannelBlock(const std::vector<ChannelSlot>& slots) {
@@ -445,18 +423,27 @@ std::string channelsAsText(const ChannelTable& table, const std::vector<int>& gr
     return out;
 }
 
-PastedText parseChannelText(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) // a byte order mark
+namespace {
+
+// The text without a byte order mark, and its separator: the first line's
+// tab, else its ";", else its ",".
+char pastedSeparator(std::string_view& text) {
+    if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
-    // The separator of the first line that holds one: tab, then ";", then ",".
-    char sep = '\t';
     const std::string_view first = text.substr(0, text.find_first_of("\r\n"));
-    if (first.find('\t') == std::string_view::npos) {
-        if (first.find(';') != std::string_view::npos)
-            sep = ';';
-        else if (first.find(',') != std::string_view::npos)
-            sep = ',';
-    }
+    if (first.find('\t') != std::string_view::npos)
+        return '\t';
+    if (first.find(';') != std::string_view::npos)
+        return ';';
+    if (first.find(',') != std::string_view::npos)
+        return ',';
+    return '\t';
+}
+
+} // namespace
+
+PastedText parseChannelText(std::string_view text) {
+    const char sep = pastedSeparator(text);
 
     PastedText out;
     std::vector<int> columnOf; // field position -> grid column, -1 for none
@@ -495,6 +482,22 @@ PastedText parseChannelText(std::string_view text) {
         out.lines.push_back(std::move(pasted));
     }
     out.hasRxColumn = std::find(columnOf.begin(), columnOf.end(), col::kRxFreq) != columnOf.end();
+    return out;
+}
+
+PastedCells splitPastedCells(std::string_view text) {
+    PastedCells out;
+    out.header = parseChannelText(text).header;
+    const char sep = pastedSeparator(text);
+    for (auto& [line, fields] : splitRecords(text, sep)) {
+        if (allBlank(fields))
+            continue;
+        for (std::string& f : fields)
+            f = trimmed(f);
+        out.rows.push_back(std::move(fields));
+    }
+    if (out.header && !out.rows.empty())
+        out.rows.erase(out.rows.begin());
     return out;
 }
 

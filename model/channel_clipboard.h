@@ -58,6 +58,49 @@ struct PastedText {
 /// Splits text into lines and fields and recognises the columns.
 PastedText parseChannelText(std::string_view text);
 
+/// The pasted text as it lies, for a paste on a cell: its non-blank lines as
+/// fields in their order, split as parseChannelText splits them; header says
+/// whether the first line names the grid's columns.
+struct PastedCells {
+    bool header = false;
+    std::vector<std::vector<std::string>> rows;
+};
+PastedCells splitPastedCells(std::string_view text);
+
+/// True when the frequency editor's keys, typed one after the other into an
+/// empty editor, give this text (the transmit cell also takes an offset).
+bool typeableFrequency(std::string_view text, bool transmitCell);
+
+/// What typing a value into a tone or option cell stores, looked up once for
+/// a whole paste.
+class PasteRules {
+public:
+    explicit PasteRules(const AppState& state);
+
+    /// Column c of a new channel (3..10).
+    const std::string& defaultCell(int c) const { return defaults_[static_cast<std::size_t>(c)]; }
+
+    /// A tone text as the tone editor would commit it: the no-tone entry of
+    /// either list as chosen, anything else typed key by key (every other list
+    /// entry can be typed and comes out the same); nullopt for a refused key.
+    std::optional<std::string> tone(std::string_view value) const;
+
+    /// An option text as chosen from its list: the entry at the same place in
+    /// the current language; nullopt when it is no entry of either language.
+    std::optional<std::string> option(int column, std::string_view value) const;
+
+private:
+    struct Entries {
+        std::vector<std::string> shown;                   // current language
+        std::array<std::vector<std::string>, 2> folded{}; // both languages, as compared
+    };
+    int lang_;
+    std::array<std::string, kGridCols> defaults_{};
+    std::string noTone_;
+    std::array<std::string, 2> noToneTexts_{};
+    std::array<Entries, col::kScramblerNo - col::kPower + 1> entries_{};
+};
+
 /// A pasted line as the cells of a grid row (columns 1..10), or why not.
 struct CheckedRow {
     int line = 0;

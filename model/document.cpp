@@ -38,9 +38,27 @@ std::string BuildCaption(AppState& state) {
     const std::string band =
         " [" + shortestDecimal(state.BandLow) + " - " + shortestDecimal(state.BandHigh) + " MHz]";
     state.StatusFreqText = band;
+    const std::string origin =
+        state.FromRadio && name == kUntitled ? text(FixedText::CaptionFromRadio, lang) : "";
     state.Caption = text(FixedText::ModelName, lang) + text(FixedText::CaptionProgramWord, lang) +
-                    band + "  [" + text(FixedText::CaptionFileLabel, lang) + name + "]";
+                    band + "  [" + text(FixedText::CaptionFileLabel, lang) + name + origin + "]";
     return state.Caption;
+}
+
+void becomeReadDocument(AppState& state) {
+    if (state.CurrentFileName != kUntitled) {
+        // The folder part of the name, by either separator.
+        const std::size_t slash = state.CurrentFileName.find_last_of("/\\");
+        state.ProposedFolder =
+            slash == std::string::npos ? std::string() : state.CurrentFileName.substr(0, slash);
+    }
+    state.CurrentFileName = std::string(kUntitled);
+    state.FromRadio = true;
+    BuildCaption(state);
+}
+
+void leaveReadDocument(AppState& state) {
+    state.FromRadio = false;
 }
 
 void RefreshFromImage(AppState& state) {

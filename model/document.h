@@ -26,10 +26,20 @@ RadioImage committedImage(const AppState& state);
 /// True when the document differs from its snapshot, counting what the grid
 /// and the panel hold but the image does not have yet. Takes no snapshot.
 bool HasUnsavedChanges(const AppState& state);
-/// Title "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]"; also
+/// Title "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]" (after
+/// a read "[FileName:Untitled (read from the radio)]"); also
 /// sets StatusFreqText (" [400 - 480 MHz]") and Caption; drops a trailing "\"
 /// from CurrentFileName.
 std::string BuildCaption(AppState& state);
+
+/// A completed read makes a new document: untitled, its title saying that it
+/// came from the radio, and the folder of the file open before proposed for
+/// its first Save. The caption is rebuilt.
+void becomeReadDocument(AppState& state);
+
+/// The document has a file of its own again (opened, saved, a backup opened
+/// as untitled, New): it no longer counts as read from the radio.
+void leaveReadDocument(AppState& state);
 
 /// After a file was opened or a read completed: band limits from the image,
 /// grid shape from the channel-count byte, channels, settings and caption.

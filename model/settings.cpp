@@ -312,9 +312,10 @@ void StoreBandLimits(AppState& state) {
 }
 
 void ClearChannels(AppState& state) {
+    // No snapshot: the channels are gone from the document, not from the
+    // file it was saved to, so the document counts as modified.
     for (int k = 0; k < layout::kChannelRows; ++k)
         state.Image.channel(k).clear();
-    TakeSnapshot(state);
 }
 
 void SetImageDefaults(AppState& state) {

@@ -120,7 +120,7 @@ bool usableBand(double low, double high);
 bool LoadBandLimits(AppState& state);
 /// BandLow, BandHigh -> band bytes (0.1 MHz, four BCD digits each, MSB first).
 void StoreBandLimits(AppState& state);
-/// Every channel row := 0xFF (maps and settings kept), then TakeSnapshot.
+/// Every channel row := 0xFF (maps and settings kept); no snapshot.
 void ClearChannels(AppState& state);
 /// New-image values, keeping the channel count and band bytes, then TakeSnapshot.
 void SetImageDefaults(AppState& state);

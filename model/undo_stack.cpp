@@ -68,6 +68,12 @@ std::string stepName(const StepLabel& label, int lang) {
         return rowStep(FixedText::StepCut, label, lang);
     case StepKind::Paste:
         return rowStep(FixedText::StepPaste, label, lang);
+    case StepKind::PasteCells: {
+        std::string cells = channelsText(label, lang);
+        if (label.column > 0)
+            cells += " " + gridHeaderText(label.column, lang);
+        return fillIn(text(FixedText::StepPaste, lang), cells);
+    }
     case StepKind::Insert:
         return rowStep(FixedText::StepInsert, label, lang);
     case StepKind::Delete:

@@ -29,6 +29,7 @@ enum class StepKind {
     ImportCsv,     ///< a channel list imported into the grid
     Cut,
     Paste,
+    PasteCells, ///< a paste on cells: channel..channel+count-1, column 0 for several
     Insert,
     Delete,
     Clear,

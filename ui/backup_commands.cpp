@@ -86,6 +86,7 @@ bool OpenAsUntitled(FileCommandHost& host, const std::filesystem::path& path) {
     ApplyDataFileImage(content.image, state);
     // A backup is not a file of the user's: a Save asks for a name.
     state.CurrentFileName = std::string(kUntitled);
+    leaveReadDocument(state);
     BuildCaption(state);
     run(host.showState);
     return true;

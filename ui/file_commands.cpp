@@ -89,6 +89,10 @@ bool NewDocument(FileCommandHost& host) {
     question.defaultButton = PromptAnswer::Cancel;
     if (host.prompts.ask(host.window, question) != PromptAnswer::Ok)
         return false;
+    if (state.FromRadio) { // the title stops saying so
+        leaveReadDocument(state);
+        BuildCaption(state);
+    }
     // The band in force goes into the new image, whatever bytes the old one had.
     StoreBandLimits(state);
     SetImageDefaults(state);
@@ -126,11 +130,19 @@ bool writeDocument(FileCommandHost& host, const std::string& name) {
     }
     // Only now is the file the document: its name, its snapshot, its title.
     state.CurrentFileName = name;
+    leaveReadDocument(state);
     TakeSnapshot(state);
     BuildCaption(state);
     run(host.showState);
     run(host.documentSaved);
     return true;
+}
+
+QString untitledProposal(const AppState& state) {
+    const QString name = qs(text(FixedText::FileInitialName, state.LanguageIndex));
+    if (state.ProposedFolder.empty())
+        return name;
+    return qs(state.ProposedFolder) + QLatin1Char('/') + name;
 }
 
 bool SaveDataFile(FileCommandHost& host) {
@@ -139,8 +151,7 @@ bool SaveDataFile(FileCommandHost& host) {
     std::string name = state.CurrentFileName;
     if (name == kUntitled) {
         const auto chosen = host.prompts.chooseSaveFile(
-            host.window,
-            fileDialog(state, qs(text(FixedText::FileInitialName, state.LanguageIndex)), true));
+            host.window, fileDialog(state, untitledProposal(state), true));
         if (!chosen)
             return false;
         name = documentName(*chosen);
@@ -151,8 +162,9 @@ bool SaveDataFile(FileCommandHost& host) {
 bool SaveDataFileAs(FileCommandHost& host) {
     run(host.transferFocus);
     AppState& state = host.state;
-    const auto chosen = host.prompts.chooseSaveFile(
-        host.window, fileDialog(state, qs(state.CurrentFileName), true));
+    const QString initial =
+        state.CurrentFileName == kUntitled ? untitledProposal(state) : qs(state.CurrentFileName);
+    const auto chosen = host.prompts.chooseSaveFile(host.window, fileDialog(state, initial, true));
     if (!chosen)
         return false;
     return writeDocument(host, documentName(*chosen));
@@ -179,6 +191,7 @@ bool OpenDataFile(FileCommandHost& host) {
     // The opened file is the document from now on: the title names it and a
     // later Save writes back to it.
     state.CurrentFileName = documentName(*chosen);
+    leaveReadDocument(state);
     BuildCaption(state);
     run(host.showState);
     return true;

@@ -72,6 +72,10 @@ bool NewDocument(FileCommandHost& host);
 /// nothing. True when a file was loaded.
 bool OpenDataFile(FileCommandHost& host);
 
+/// The name a first Save proposes: "Untitled.tw", in the folder of the file
+/// that was open before a read made the document.
+QString untitledProposal(const AppState& state);
+
 /// Save: asks for a name only while the document is "Untitled", then writes.
 /// True when the file was written; only then do the snapshot, the new name
 /// and the rebuilt title follow.

@@ -150,7 +150,7 @@ TEST_F(DocumentHistory, UndoOfABandChangeBringsTheChannelsAndTheBandBack) {
     ASSERT_TRUE(recordImageChange(s, {StepKind::Band}));
     ASSERT_EQ(s.BandLow, 136.0);
     ASSERT_EQ(s.Channels.cell(1, col::kRxFreq), "");
-    EXPECT_FALSE(IsModified(s)); // the band change took the snapshot
+    EXPECT_TRUE(IsModified(s)); // nothing was saved with the new band
 
     ASSERT_TRUE(undoStep(s));
     EXPECT_EQ(s.Image, before);
@@ -159,7 +159,7 @@ TEST_F(DocumentHistory, UndoOfABandChangeBringsTheChannelsAndTheBandBack) {
     EXPECT_EQ(s.Panel.CobFreq, 3);
     EXPECT_EQ(s.Channels.cell(1, col::kRxFreq), "440.00000");
     EXPECT_EQ(s.Channels.cell(2, col::kRxFreq), "450.00000");
-    EXPECT_TRUE(IsModified(s));          // differs from the cleared image now saved
+    EXPECT_TRUE(IsModified(s));          // the typed channels were never saved
     EXPECT_EQ(answers.bandQuestions, 1); // the undo asked nothing
 }
 

@@ -296,7 +296,7 @@ TEST_F(BandChange, ConfirmedClearsChannelsKeepsMapsAndSettings) {
     EXPECT_EQ(s.Image.at(layout::kBandLow + 1), 0x60);
     EXPECT_EQ(s.Image.at(layout::kBandHigh), 0x17);
     EXPECT_EQ(s.Image.at(layout::kBandHigh + 1), 0x40);
-    EXPECT_FALSE(IsModified(s));
+    EXPECT_TRUE(IsModified(s));           // the file it came from still holds the old band
     EXPECT_EQ(s.Channels.cell(1, 1), ""); // the grid shows the cleared rows
     EXPECT_EQ(s.StatusFreqText, " [136 - 174 MHz]");
     EXPECT_EQ(s.Caption, "RV47 Programming Software [136 - 174 MHz]  [FileName:Untitled]");
@@ -392,7 +392,7 @@ TEST(ImageDefaults, ClearChannelsLeavesEverythingElse) {
     ClearChannels(s);
     for (std::size_t a = 0; a < kImageSize; ++a)
         ASSERT_EQ(s.Image.at(a), a < 0x630 ? 0xFF : 0x22) << a;
-    EXPECT_FALSE(IsModified(s));
+    EXPECT_TRUE(IsModified(s));
 }
 
 } // namespace

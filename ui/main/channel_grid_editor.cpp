@@ -11,11 +11,14 @@
 #include "ui/main/combo_popup.h"
 #include "ui/main/twips.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
@@ -257,11 +260,13 @@ void ChannelGridEditor::TxtChannel_Validate() {
     if (column == col::kTxFreq && isTxOffset(text)) {
         // "+5", "-0.6": the receive frequency plus the offset, checked as typed;
         // an offset without a number leaves the cell as it was.
-        const auto sum =
-            txOffsetSum(state_.Channels.cell(row, col::kRxFreq), text, state_.UserNumberFormat);
+        const std::string& rx = state_.Channels.cell(row, col::kRxFreq);
+        const auto sum = txOffsetSum(rx, text, state_.UserNumberFormat);
         if (!sum) {
             model_.setData(model_.cellIndex(row, column), restoreText_,
                            ChannelGridModel::RawTextRole);
+            if (rx.empty())
+                emit offsetNeedsRxFrequency();
             return;
         }
         text = *sum;
@@ -300,6 +305,85 @@ void ChannelGridEditor::commitOpenEditors() {
         if (isShown(*cboChannel_[static_cast<std::size_t>(i)]))
             CboChannel_Validate(i);
     }
+}
+
+void ChannelGridEditor::cancelOpenEditor() {
+    if (isShown(txtChannel_)) {
+        model_.setData(model_.cellIndex(state_.EditRow, state_.EditColumn), restoreText_,
+                       ChannelGridModel::RawTextRole);
+        closeEditor(txtChannel_);
+    } else if (isShown(*cboChannel_[0]) || isShown(*cboChannel_[1])) {
+        closeEditor(isShown(*cboChannel_[0]) ? *cboChannel_[0] : *cboChannel_[1]);
+    } else {
+        return;
+    }
+    grid_.setFocus(Qt::OtherFocusReason);
+}
+
+QString ChannelGridEditor::editorText() const {
+    const QLineEdit* line = isShown(txtChannel_)       ? &txtChannel_
+                            : isShown(*cboChannel_[0]) ? cboChannel_[0]->lineEdit()
+                                                       : nullptr;
+    if (line)
+        return line->hasSelectedText() ? line->selectedText() : line->text();
+    return isShown(*cboChannel_[1]) ? cboChannel_[1]->currentText() : QString();
+}
+
+bool ChannelGridEditor::cutFromEditor() {
+    if (!editorOpen())
+        return false;
+    QGuiApplication::clipboard()->setText(editorText());
+    QLineEdit* line = isShown(txtChannel_)       ? &txtChannel_
+                      : isShown(*cboChannel_[0]) ? cboChannel_[0]->lineEdit()
+                                                 : nullptr;
+    if (line) {
+        if (!line->hasSelectedText())
+            line->selectAll();
+        line->del(); // as Delete would: no key filter refuses taking text out
+    }
+    return true;
+}
+
+bool ChannelGridEditor::pasteIntoEditor(const QString& text) {
+    // One value: the first field of the first line.
+    const QString value = text.section(QRegularExpression(QStringLiteral("[\\t\\r\\n]")), 0, 0,
+                                       QString::SectionSkipEmpty)
+                              .trimmed();
+    if (isShown(txtChannel_)) {
+        const bool transmit = state_.EditColumn == col::kTxFreq;
+        for (const QChar c : value) {
+            const char key = c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : kRefused;
+            const std::string before = txtChannel_.text().toStdString();
+            const bool allSelected = txtChannel_.selectedText() == txtChannel_.text();
+            if (state_.EditColumn == col::kRxFreq && offsetWithoutRx(key) &&
+                (before.empty() || allSelected)) {
+                cancelOpenEditor();
+                emit offsetNeedsRxFrequency();
+                return true;
+            }
+            if (acceptFrequencyKeyAt(key, transmit, before, allSelected))
+                txtChannel_.insert(QString(c));
+        }
+        return true;
+    }
+    if (isShown(*cboChannel_[0])) {
+        QLineEdit& line = *cboChannel_[0]->lineEdit();
+        for (const QChar c : value) {
+            const char key = c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : kRefused;
+            const bool allSelected = line.selectedText().size() == line.text().size();
+            if (const auto accepted = acceptToneKey(key, line.text().toStdString(), allSelected))
+                line.insert(QString(QChar(*accepted)));
+        }
+        return true;
+    }
+    if (isShown(*cboChannel_[1])) {
+        QComboBox& option = *cboChannel_[1];
+        const int found = option.findText(value, Qt::MatchFixedString);
+        if (found >= 0)
+            option.setCurrentIndex(found);
+        return true;
+    }
+    return false;
 }
 
 void ChannelGridEditor::TransferFocus() {
@@ -345,6 +429,11 @@ void ChannelGridEditor::leaveGrid(bool forward) {
 }
 
 bool ChannelGridEditor::ChannelGrid_KeyPress(char key) {
+    aimedColumn_ = currentColumn();
+    if (offsetWithoutRx(key)) {
+        emit offsetNeedsRxFrequency();
+        return true;
+    }
     if (const auto edited = editedInstead(state_.Channels, state_.EditRow, currentColumn())) {
         setCurrentCell(currentRow(), *edited);
         state_.EditColumn = *edited;
@@ -367,6 +456,7 @@ bool ChannelGridEditor::ChannelGrid_KeyPress(char key) {
 bool ChannelGridEditor::ChannelGrid_MouseUp(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const int row = currentRow();
+        aimedColumn_ = currentColumn();
         const auto edited = editedInstead(state_.Channels, row, currentColumn());
         if (edited && *edited != currentColumn())
             setCurrentCell(row, *edited);
@@ -384,8 +474,33 @@ bool ChannelGridEditor::ChannelGrid_MouseUp(QMouseEvent* event) {
     return false;
 }
 
+bool ChannelGridEditor::offsetWithoutRx(char key) const {
+    // The cell aimed at is the transmit one, but the channel is empty (its
+    // receive frequency is what the editor edits instead).
+    return (key == '+' || key == '-') && aimedColumn_ == col::kTxFreq &&
+           state_.Channels.cell(currentRow(), col::kRxFreq).empty();
+}
+
+bool ChannelGridEditor::editorClipboardKey(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        pasteIntoEditor(QGuiApplication::clipboard()->text());
+        return true;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(editorText());
+        return true;
+    }
+    if (event->matches(QKeySequence::Cut))
+        return cutFromEditor();
+    if (event->matches(QKeySequence::Undo)) {
+        cancelOpenEditor();
+        return true;
+    }
+    return false;
+}
+
 bool ChannelGridEditor::TxtChannel_KeyPress(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Paste))
+    if (editorClipboardKey(event))
         return true;
     const std::optional<char> key = typedChar(*event);
     if (!key)
@@ -403,12 +518,15 @@ bool ChannelGridEditor::TxtChannel_KeyPress(QKeyEvent* event) {
         return true;
     }
     case kEscape:
-        model_.setData(model_.cellIndex(state_.EditRow, state_.EditColumn), restoreText_,
-                       ChannelGridModel::RawTextRole);
-        closeEditor(txtChannel_);
-        grid_.setFocus(Qt::OtherFocusReason);
+        cancelOpenEditor();
         return true;
     default:
+        if (state_.EditColumn == col::kRxFreq && offsetWithoutRx(*key) &&
+            (txtChannel_.text().isEmpty() || txtChannel_.selectedText() == txtChannel_.text())) {
+            cancelOpenEditor();
+            emit offsetNeedsRxFrequency();
+            return true;
+        }
         // Accepted characters go in as typed; the length limit still applies.
         return !acceptFrequencyKeyAt(*key, state_.EditColumn == col::kTxFreq,
                                      txtChannel_.text().toStdString(),
@@ -418,7 +536,7 @@ bool ChannelGridEditor::TxtChannel_KeyPress(QKeyEvent* event) {
 
 bool ChannelGridEditor::CboChannel_KeyPress(int index, QKeyEvent* event) {
     QComboBox& editor = *cboChannel_[static_cast<std::size_t>(index)];
-    if (index == 0 && event->matches(QKeySequence::Paste))
+    if (editorClipboardKey(event))
         return true;
     const std::optional<char> key = typedChar(*event);
     if (!key)

@@ -17,7 +17,9 @@
 // is decided by the rules in model/channel_grid_rules.h.
 //
 // Tab moves between the cells; Ctrl+Tab and Ctrl+Shift+Tab take the focus
-// out of the grid to the next or previous control of the window.
+// out of the grid to the next or previous control of the window. In an open
+// editor Ctrl+C and Ctrl+X copy and cut its text, Ctrl+V types the
+// clipboard's first value through its keys and Ctrl+Z cancels the edit.
 
 #include <QObject>
 #include <QString>
@@ -71,6 +73,17 @@ public:
     int currentColumn() const;
     /// True while any of the three editors is shown.
     bool editorOpen() const;
+    /// Closes the open editor and leaves its cell as it was (Escape, Ctrl+Z).
+    void cancelOpenEditor();
+    /// Text into the open editor as its keys would take it, one character
+    /// after the other (a choice list picks the entry of that text). False
+    /// when no editor is open.
+    bool pasteIntoEditor(const QString& text);
+    /// The open editor's chosen text, or all of it when nothing is chosen.
+    QString editorText() const;
+    /// The open editor's chosen text to the clipboard, and out of the editor
+    /// (a choice list keeps its entry). False when no editor is open.
+    bool cutFromEditor();
 
 signals:
     /// Right button released over the grid with exactly Shift+Ctrl+Alt held.
@@ -78,6 +91,9 @@ signals:
     /// A typed frequency lies outside the band; it is stored corrected once
     /// the connected handler (the warning box) returns.
     void frequencyOutOfRange();
+    /// An offset ("+5", "-0.6") was typed for a channel without a receive
+    /// frequency; the cell stays as it was.
+    void offsetNeedsRxFrequency();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +112,10 @@ private:
     void closeEditor(QWidget& editor);
     bool isShown(const QWidget& editor) const;
     bool isToneEditorObject(QObject* object) const;
+    /// Ctrl+C, Ctrl+V, Ctrl+Z in an editor: true when the key was one of them.
+    bool editorClipboardKey(QKeyEvent* event);
+    /// True when an offset key now would be one for a channel without an Rx Freq.
+    bool offsetWithoutRx(char key) const;
 
     AppState& state_;
     QTableView& grid_;
@@ -103,6 +123,7 @@ private:
     QLineEdit& txtChannel_;
     std::array<QComboBox*, 2> cboChannel_;
     QString restoreText_;  // the cell's text when the frequency or tone editor opened
+    int aimedColumn_ = 0;  // the column a key or a click was on, before editedInstead
     bool closing_ = false; // an editor is being committed or hidden
 };
 

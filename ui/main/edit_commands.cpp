@@ -1,6 +1,7 @@
 #include "ui/main/edit_commands.h"
 
 #include "model/app_state.h"
+#include "model/cell_paste.h"
 #include "model/channel_clipboard.h"
 #include "model/channel_find.h"
 #include "model/channel_table.h"
@@ -107,6 +108,8 @@ EditCommands::EditCommands(frmMain& window, QTableView& grid, ChannelGridModel& 
     mnuEdit_Copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     mnuEdit_Paste = addAction(*editMenu_, "mnuEdit_Paste", &EditCommands::paste, true);
     mnuEdit_Paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuEdit_SelectAll = addAction(*editMenu_, "mnuEdit_SelectAll", &EditCommands::selectAll, true);
+    mnuEdit_SelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     editMenu_->addSeparator();
     mnuEdit_Insert = addAction(*editMenu_, "mnuEdit_Insert", &EditCommands::insertEmpty, true);
     mnuEdit_Insert->setShortcut(QKeySequence(Qt::Key_Insert));
@@ -174,6 +177,7 @@ void EditCommands::applyLanguage() {
     mnuEdit_Cut->setText(fixed(FixedText::MenuEditCut));
     mnuEdit_Copy->setText(fixed(FixedText::MenuEditCopy));
     mnuEdit_Paste->setText(fixed(FixedText::MenuEditPaste));
+    mnuEdit_SelectAll->setText(fixed(FixedText::MenuEditSelectAll));
     mnuEdit_Insert->setText(fixed(FixedText::MenuEditInsert));
     mnuEdit_Delete->setText(fixed(FixedText::MenuEditDelete));
     mnuEdit_Clear->setText(fixed(FixedText::MenuEditClear));
@@ -200,6 +204,10 @@ void EditCommands::refreshActions() {
 // ---- Undo and redo ------------------------------------------------------------
 
 void EditCommands::undo() {
+    if (editor_.editorOpen()) {
+        editor_.cancelOpenEditor(); // the edit in progress goes first
+        return;
+    }
     window_.TransferFocus();
     if (undoStep(state_))
         window_.showState();
@@ -325,7 +333,16 @@ void EditCommands::insertEmpty() {
 
 // ---- Clipboard ------------------------------------------------------------------
 
+void EditCommands::selectAll() {
+    window_.TransferFocus();
+    rows_->chooseRange(1, channelCount());
+}
+
 void EditCommands::copy() {
+    if (editor_.editorOpen()) {
+        QGuiApplication::clipboard()->setText(editor_.editorText());
+        return;
+    }
     window_.TransferFocus();
     const std::vector<int> channels = chosenChannels();
     if (channels.empty())
@@ -339,6 +356,8 @@ void EditCommands::copy() {
 }
 
 void EditCommands::cut() {
+    if (editor_.cutFromEditor())
+        return;
     copy();
     runRowOperation(StepKind::Cut, [](RadioImage& image, const std::vector<int>& channels, int) {
         clearChannelSlots(image, channels);
@@ -347,8 +366,13 @@ void EditCommands::cut() {
 }
 
 void EditCommands::paste() {
-    window_.TransferFocus();
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (editor_.editorOpen()) {
+        if (mime && mime->hasText())
+            editor_.pasteIntoEditor(mime->text());
+        return;
+    }
+    window_.TransferFocus();
     if (!mime)
         return;
     const int lang = state_.LanguageIndex;
@@ -362,7 +386,15 @@ void EditCommands::paste() {
     if (!blockSlots) {
         if (!mime->hasText())
             return;
-        checked = checkPastedText(state_, parseChannelText(ss(mime->text())));
+        const std::string text = ss(mime->text());
+        const PastedText parsed = parseChannelText(text);
+        // Text without a header on a cell sets cells; on chosen rows it
+        // replaces the channels.
+        if (!parsed.header && !rows_->rowsChosen() && editor_.currentColumn() > col::kNumber) {
+            pasteOnCell(text);
+            return;
+        }
+        checked = checkPastedText(state_, parsed);
         if (checked.rows.empty())
             return;
     }
@@ -390,6 +422,7 @@ void EditCommands::paste() {
         }
     }
     encodeControls(state_);
+    const RadioImage before = state_.Image;
 
     // Rows past channel 99 are named with the refused ones; rows past a
     // count the user kept are left out on purpose.
@@ -413,11 +446,35 @@ void EditCommands::paste() {
         report.rows.resize(static_cast<std::size_t>(std::clamp(limit - at, 0, n)));
     RefreshChData(state_);
     const int pasted = std::clamp(limit - at, 0, n);
-    afterImageChange({StepKind::Paste, at + 1, pasted}, gridRowsOf(at, pasted));
+    // Named by the channels it really changed.
+    std::vector<int> changed;
+    for (int k = 0; k < layout::kChannelRows; ++k)
+        if (readSlot(before, k) != readSlot(state_.Image, k))
+            changed.push_back(k);
+    const StepLabel label = changed.empty() ? StepLabel{StepKind::Paste, at + 1, pasted}
+                                            : StepLabel{StepKind::Paste, changed.front() + 1,
+                                                        changed.back() - changed.front() + 1};
+    afterImageChange(label, gridRowsOf(at, pasted));
 
     if (!blockSlots && checked.outOfRange)
         showOutOfRange(); // once for the whole paste
     const std::string problems = pasteProblemText(report, at, lang);
+    if (!problems.empty())
+        showProblem(problems);
+}
+
+void EditCommands::pasteOnCell(const std::string& text) {
+    const PastedCells cells = splitPastedCells(text);
+    const GridCell at{editor_.currentRow(), editor_.currentColumn()};
+    const CellPastePlan plan = planCellPaste(state_, at, cells.rows, window_.shownColumns());
+    if (!plan.changed.empty()) {
+        applyCellPaste(state_, plan);
+        model_.refresh();
+        window_.recordEdit(cellPasteLabel(plan));
+    }
+    if (plan.outOfRange)
+        showOutOfRange(); // once for the whole paste
+    const std::string problems = cellPasteProblemText(plan, state_.LanguageIndex);
     if (!problems.empty())
         showProblem(problems);
 }

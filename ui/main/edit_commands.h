@@ -7,7 +7,10 @@
 // core's (document_history, row_operations, channel_clipboard, channel_find).
 //
 //   Undo Ctrl+Z   Redo Ctrl+Y, Ctrl+Shift+Z       anywhere in the window
-//   Cut Ctrl+X  Copy Ctrl+C  Paste Ctrl+V
+//   Cut Ctrl+X  Copy Ctrl+C  Paste Ctrl+V  Select All Ctrl+A
+//                                     with an editor open, Cut, Copy and
+//                                     Paste work on its text and Undo
+//                                     cancels the edit
 //   Insert Ins  Delete Del  Move Alt+Up / Alt+Down   only while the grid has
 //                                                    the focus: an open
 //                                                    editor keeps its keys
@@ -57,6 +60,7 @@ public:
     void cut();
     void copy();
     void paste();
+    void selectAll();
     void insertEmpty();
     void deleteChannels();
     void clearChannels();
@@ -78,6 +82,7 @@ public:
     QAction* mnuEdit_Cut = nullptr;
     QAction* mnuEdit_Copy = nullptr;
     QAction* mnuEdit_Paste = nullptr;
+    QAction* mnuEdit_SelectAll = nullptr;
     QAction* mnuEdit_Insert = nullptr;
     QAction* mnuEdit_Delete = nullptr;
     QAction* mnuEdit_Clear = nullptr;
@@ -106,6 +111,8 @@ private:
     /// rows the operation returns (grid rows).
     void runRowOperation(StepKind kind, const Operation& operation);
     void afterImageChange(const StepLabel& label, const std::vector<int>& chooseRows);
+    /// Text without a header on the current cell: from there to the right and down.
+    void pasteOnCell(const std::string& text);
     void showProblem(const std::string& text);
     void showOutOfRange();
 

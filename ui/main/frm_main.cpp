@@ -75,6 +75,8 @@ constexpr int kFrame1WidthNarrow = 9275;
 constexpr int kFrame1WidthWide = 9535;
 constexpr int kGridWidthNarrow = 9250;
 constexpr int kGridWidthWide = 9460;
+constexpr int kFrame1Height = 6915;
+constexpr int kGridHeight = 6855;
 
 constexpr int kHeaderRowHeight = 500;
 constexpr int kChannelRowHeight = 285;
@@ -196,10 +198,11 @@ frmMain::~frmMain() {
 
 void frmMain::buildWindow() {
     setObjectName(QStringLiteral("frmMain"));
-    // A minimise box but no maximise box; the size is fixed below.
+    // Resizable and maximisable: the settings panel keeps its place, the
+    // channel grid takes the rest.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(programIcon());
     setFont(programFont(kWindowPoints));
     QPalette palette = this->palette();
@@ -215,7 +218,7 @@ void frmMain::buildWindow() {
     buildFunctionFrame(client);
     buildChannelFrame(client);
     buildStatusBar();
-    layout()->setSizeConstraint(QLayout::SetFixedSize); // fixed single border
+    client->installEventFilter(this); // the grid follows the window's size
 
     // Ctrl+Tab and Ctrl+Shift+Tab lead out of the grid to the panel (the
     // grid editor does that) and from the panel back to the grid.
@@ -251,9 +254,13 @@ void frmMain::buildMenus() {
 
     mnuFile = addMenu(0, "mnuFile");
     mnuFile_New = addItem(0, "mnuFile_New", [this] { cmdNew(); });
+    mnuFile_New->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuFile_Open = addItem(0, "mnuFile_Open", [this] { cmdOpen(); });
+    mnuFile_Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFile_Save = addItem(0, "mnuFile_Save", [this] { cmdSave(); });
+    mnuFile_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuFile_SaveAs = addItem(0, "mnuFile_SaveAs", [this] { cmdSaveAs(); });
+    mnuFile_SaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     buildChannelListItems(*menus_[0]);
     menus_[0]->addSeparator();
     mnuFile_Exit = addItem(0, "mnuFile_Exit", [this] {
@@ -378,11 +385,11 @@ void frmMain::buildFunctionFrame(QWidget* parent) {
 void frmMain::buildChannelFrame(QWidget* parent) {
     Frame1 = new QGroupBox(parent);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipsRect(3600, 600, kFrame1WidthNarrow, 6915));
+    Frame1->setGeometry(twipsRect(3600, 600, kFrame1WidthNarrow, kFrame1Height));
 
     ChannelGrid = new QTableView(Frame1);
     ChannelGrid->setObjectName(QStringLiteral("ChannelGrid"));
-    ChannelGrid->setGeometry(twipsRect(15, 105, kGridWidthNarrow, 6855));
+    ChannelGrid->setGeometry(twipsRect(15, 105, kGridWidthNarrow, kGridHeight));
     ChannelGrid->setHorizontalHeader(new ChannelGridHeader(ChannelGrid));
     model_ = new ChannelGridModel(state_, this);
     model_->setBaseFont(font());
@@ -431,6 +438,8 @@ void frmMain::buildChannelFrame(QWidget* parent) {
             [this] { showMemoryMapCommand(); });
     connect(editor_, &ChannelGridEditor::frequencyOutOfRange, this,
             [this] { showOutOfRangeWarning(); });
+    connect(editor_, &ChannelGridEditor::offsetNeedsRxFrequency, this,
+            [this] { showOffsetNeedsRxWarning(); });
     edit_ = new EditCommands(*this, *ChannelGrid, *model_, *editor_, preferences_);
     edit_->addMenus(*menuBar(), mnuProgram);
 }
@@ -438,7 +447,7 @@ void frmMain::buildChannelFrame(QWidget* parent) {
 void frmMain::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("MSBar"));
-    bar->setSizeGripEnabled(false);
+    bar->setSizeGripEnabled(true); // the window can be resized
     bar->setFixedHeight(twips(kStatusHeight));
     for (std::size_t i = 0; i < kPanels.size(); ++i) {
         auto* panel = new QLabel(bar);
@@ -477,6 +486,13 @@ void frmMain::Form_Load() {
     // in the tab order (a digit there would pick a band).
     ChannelGrid->setFocus(Qt::OtherFocusReason);
 
+    // The size the window had when it was last closed, never below what
+    // the panel and the grid need.
+    const WindowSize remembered = readWindowSize(preferences_);
+    if (remembered.width > 0 && remembered.height > 0)
+        resize(QSize(remembered.width, remembered.height).expandedTo(minimumSizeHint()));
+    if (remembered.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
     // Centred on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -533,6 +549,8 @@ void frmMain::Form_Unload() {
     unloaded_ = true;
     clock_->stop();
     writeAppSettings(preferences_, settingsFromState(state_));
+    const QSize normal = isMaximized() || isMinimized() ? normalGeometry().size() : size();
+    writeWindowSize(preferences_, {normal.width(), normal.height(), isMaximized()});
     // A clean exit: nothing is left to recover.
     recovery_->finish();
 }
@@ -554,13 +572,51 @@ void frmMain::Time_Timer() {
 
 void frmMain::applyWidthRule() {
     const bool wide = state_.Channels.rows() > kManyRows;
-    // The window is fixed at its client area plus the menu and status bars,
-    // whatever height the menu bar takes in the current language.
-    centralWidget()->setFixedSize(twips(wide ? kWindowWidthWide : kWindowWidthNarrow),
-                                  twips(kClientHeight));
+    // The smallest client area: the panel and a grid of the rule's width
+    // (wider once the grid needs its scroll bar), plus the menu and status
+    // bars, whatever height the menu bar takes in the current language. A
+    // window at its smallest follows the rule; one made larger keeps its size.
+    QWidget& client = *centralWidget();
+    const QSize before = client.minimumSize();
+    const bool atSmallest =
+        !isMaximized() && !isFullScreen() && (before.isEmpty() || client.width() <= before.width());
+    client.setMinimumSize(twips(wide ? kWindowWidthWide : kWindowWidthNarrow),
+                          twips(kClientHeight));
+    layout()->invalidate();
     layout()->activate();
-    Frame1->resize(twips(wide ? kFrame1WidthWide : kFrame1WidthNarrow), Frame1->height());
-    ChannelGrid->resize(twips(wide ? kGridWidthWide : kGridWidthNarrow), ChannelGrid->height());
+    if (atSmallest)
+        resize(width() + client.minimumWidth() - client.width(), height());
+    else if (!isMaximized() && !isFullScreen())
+        resize(size().expandedTo(minimumSizeHint()));
+    layoutChannelFrame();
+}
+
+void frmMain::layoutChannelFrame() {
+    const bool wide = state_.Channels.rows() > kManyRows;
+    const QWidget& client = *centralWidget();
+    // What the client area has beyond its smallest size goes to the grid.
+    const int extraWidth = std::max(0, client.width() - client.minimumWidth());
+    const int extraHeight = std::max(0, client.height() - client.minimumHeight());
+    Frame1->resize(twips(wide ? kFrame1WidthWide : kFrame1WidthNarrow) + extraWidth,
+                   twips(kFrame1Height) + extraHeight);
+    ChannelGrid->resize(twips(wide ? kGridWidthWide : kGridWidthNarrow) + extraWidth,
+                        twips(kGridHeight) + extraHeight);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == centralWidget() && Frame1)
+        layoutChannelFrame();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::showOffsetNeedsRxWarning() {
+    PromptMessage message;
+    message.text = qs(text(FixedText::OffsetNeedsRx, state_.LanguageIndex));
+    message.title = qs(resString(str::kCaution, state_.LanguageIndex));
+    message.icon = PromptIcon::Warning;
+    message.buttons = PromptButtons::Ok;
+    message.defaultButton = PromptAnswer::Ok;
+    prompts_.ask(this, message);
 }
 
 void frmMain::showGrid() {

@@ -172,6 +172,8 @@ public:
     QString titleText() const;
     /// The warning of a frequency outside the band (1654, 1655).
     void showOutOfRangeWarning();
+    /// The warning of an offset typed for a channel without an Rx Freq.
+    void showOffsetNeedsRxWarning();
     /// The Edit and View menus, the context menu, the find bar.
     EditCommands& editCommands() { return *edit_; }
 
@@ -187,6 +189,7 @@ public:
 protected:
     /// Exit, the close box, the window manager: asks while anything is unsaved.
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -210,6 +213,8 @@ private:
     FileCommandHost fileHost();
     void Time_Timer();
     void applyWidthRule();
+    /// The channel frame and the grid take what the client area has beyond the panel.
+    void layoutChannelFrame();
     void showPanel();
     void showGrid();
     void CobFreq_Click(int position);

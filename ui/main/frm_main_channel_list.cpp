@@ -50,6 +50,7 @@ void frmMain::buildChannelListItems(QMenu& file) {
     mnuFile_ExportCsv = add("mnuFile_ExportCsv", [this] { cmdExportCsv(); });
     file.addSeparator();
     mnuFile_Print = add("mnuFile_Print", [this] { cmdPrint(); });
+    mnuFile_Print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuFile_PrintPreview = add("mnuFile_PrintPreview", [this] { cmdPrintPreview(); });
     mnuFile_ExportPdf = add("mnuFile_ExportPdf", [this] { cmdExportPdf(); });
 }

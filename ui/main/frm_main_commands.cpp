@@ -114,13 +114,18 @@ void frmMain::cmdSaveAs() {
 
 void frmMain::ReadFromRadio() {
     TransferFocus();
-    if (rv47::ReadFromRadio(state_, prompts_, cloneHooks(*this), this) ==
-        CloneTransfer::Outcome::Completed) {
+    CloneWindowHooks hooks = cloneHooks(*this);
+    // The read has completed: a new, untitled document and its backup, before
+    // "Reading completed!" is shown.
+    hooks.readApplied = [this] {
+        becomeReadDocument(state_);
+        showState();
         recordImageChange({StepKind::ReadFromRadio});
+        updateRecovery();
         KeepBackup(prompts_, this, state_.LanguageIndex, state_.Image, preferences_);
-    } else {
-        documentChanged();
-    }
+    };
+    rv47::ReadFromRadio(state_, prompts_, std::move(hooks), this);
+    documentChanged();
 }
 
 void frmMain::WriteToRadio() {

@@ -24,7 +24,8 @@ void frmMain::recordImageChange(const StepLabel& label) {
 
 QString frmMain::titleText() const {
     const QString caption = qs(state_.Caption);
-    return IsModified(state_) ? QLatin1Char('*') + caption : caption;
+    // What Exit would ask about: the grid and the panel counted.
+    return HasUnsavedChanges(state_) ? QLatin1Char('*') + caption : caption;
 }
 
 void frmMain::documentChanged() {

@@ -88,6 +88,36 @@ void RowSelection::toggle(int gridRow) {
     anchor_ = gridRow;
 }
 
+int RowSelection::shiftStep(int key) const {
+    // A page is the rows the grid shows at once, less one (as Page Down moves).
+    const int rowHeight = std::max(grid_.rowHeight(0), 1);
+    const int page = std::max(grid_.viewport()->height() / rowHeight - 1, 1);
+    switch (key) {
+    case Qt::Key_Up:
+        return -1;
+    case Qt::Key_Down:
+        return 1;
+    case Qt::Key_PageUp:
+        return -page;
+    case Qt::Key_PageDown:
+        return page;
+    default:
+        return 0;
+    }
+}
+
+void RowSelection::growBy(int step) {
+    if (!grid_.currentIndex().isValid())
+        return;
+    const int current = ChannelGridModel::gridRow(grid_.currentIndex());
+    // From the rows already chosen, or from the current one.
+    const int anchor = anchor_ > 0 && rowsChosen() ? anchor_ : current;
+    const int to = std::clamp(current + step, 1, std::max(model_.rowCount(), 1));
+    chooseRange(anchor, to);
+    setCurrentRow(to);
+    grid_.scrollTo(grid_.currentIndex());
+}
+
 void RowSelection::clear() {
     grid_.selectionModel()->clearSelection();
     anchor_ = 0;
@@ -163,8 +193,13 @@ bool RowSelection::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched != &grid_ || key->key() != Qt::Key_Space ||
-            key->modifiers() != Qt::ShiftModifier)
+        if (watched != &grid_ || key->modifiers() != Qt::ShiftModifier)
+            break;
+        if (const int step = shiftStep(key->key()); step != 0) {
+            growBy(step);
+            return true;
+        }
+        if (key->key() != Qt::Key_Space)
             break;
         const int current =
             grid_.currentIndex().isValid() ? ChannelGridModel::gridRow(grid_.currentIndex()) : 0;

@@ -4,7 +4,8 @@
 // chooses that row, Shift+click the rows from the last chosen one, Ctrl+click
 // adds or drops one, a drag down the numbers chooses a range; Shift+Space
 // chooses the current cell's row, and again after the keys moved on, the rows
-// from there to the current one.
+// from there to the current one; Shift+Up/Down and Shift+Page Up/Down grow
+// (or shrink) the choice from where it started, a row or a page at a time.
 // A click on any other cell goes back to the single current cell, and with no
 // row chosen the commands act on the row of the current cell.
 //
@@ -53,6 +54,10 @@ private:
     bool isChosen(int gridRow) const;
     void setCurrentRow(int gridRow);
     void toggle(int gridRow);
+    /// Rows a Shift+arrow or Shift+Page key moves by, 0 for another key.
+    int shiftStep(int key) const;
+    /// The choice grows (or shrinks) from its anchor to the current row moved by step.
+    void growBy(int step);
 
     QTableView& grid_;
     ChannelGridModel& model_;

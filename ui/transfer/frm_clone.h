@@ -26,7 +26,8 @@ class QtTransferTimer;
 /// What the transfer window needs from the main window.
 struct CloneWindowHooks {
     /// A read has completed and the state has been refreshed from the image
-    /// (band limits, channel count, grid, settings, caption): show it.
+    /// (band limits, channel count, grid, settings, caption), before
+    /// "Reading completed!" is shown: show it.
     std::function<void()> readApplied;
     /// Status panel 2 ("COM3" / "通信端口3"), when the port scan moves on or
     /// a cancel puts the port back.

@@ -54,9 +54,10 @@ TEST_F(MainWindowCommandsTest, ReadShortcutFillsTheWindowWithTheRadiosChannels) 
     EXPECT_EQ(shown(12, col::kRxFreq), "405.62500");
     EXPECT_EQ(shown(2, col::kEncTone), "88.5");
     EXPECT_EQ(window->Combo1[3]->currentText(), "12");
-    // The read counts as a change, marked in front of the caption.
-    EXPECT_EQ(window->windowTitle(),
-              "*RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
+    // The read counts as a change, marked in front of the caption, and the
+    // title says where the document came from.
+    EXPECT_EQ(window->windowTitle(), "*RV47 Programming Software [400 - 480 MHz]  "
+                                     "[FileName:Untitled (read from the radio)]");
     EXPECT_TRUE(IsModified(state));
     EXPECT_EQ(portPanel(), "COM9");
 }

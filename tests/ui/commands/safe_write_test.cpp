@@ -5,6 +5,7 @@
 
 #include "../main/main_window_fixture.h"
 #include "radio_sim_process.h"
+#include "sample_image.h"
 
 #include "link/clone_protocol.h"
 #include "link/write_check.h"
@@ -55,6 +56,54 @@ protected:
         return out;
     }
 };
+
+// A read makes a new document: its backup is on disk while "Reading
+// completed!" is still open, and Save asks for a name in the folder of the
+// file open before instead of overwriting that file.
+TEST_F(SafeWriteTest, AReadIsAnUntitledDocumentBackedUpBeforeTheBox) {
+    RadioSimProcess radio(kSimPort, {"--channels", "12"});
+    ASSERT_TRUE(radio.ready());
+    test::TempDir dir;
+    const fs::path shop = dir / "shop.tw";
+    ASSERT_TRUE(WriteDataFile(shop, test::sampleImage()).ok);
+    startOnSimPort();
+    prompts.answers = {PromptAnswer::No};
+    prompts.files = {QString::fromStdString(shop.string())};
+    window->cmdOpen();
+    ASSERT_EQ(state.CurrentFileName, shop.string());
+
+    std::size_t backupsDuringTheBox = 0;
+    QString titleDuringTheBox;
+    prompts.whileAsking = [&](const PromptMessage& message) {
+        if (message.text != "Reading completed!")
+            return;
+        backupsDuringTheBox = listBackups(backupFolder()).size();
+        titleDuringTheBox = window->windowTitle();
+    };
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(prompts.asked.back().text, "Reading completed!");
+    EXPECT_EQ(backupsDuringTheBox, 1u);
+    EXPECT_EQ(titleDuringTheBox, "*RV47 Programming Software [400 - 480 MHz]  "
+                                 "[FileName:Untitled (read from the radio)]");
+    EXPECT_EQ(state.CurrentFileName, "Untitled");
+
+    prompts.files = {std::nullopt}; // the user looks at the proposal and cancels
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(prompts.fileRequests.size(), 2u);
+    EXPECT_EQ(prompts.fileRequests[1].initialName.toStdString(),
+              dir.path().string() + "/Untitled.tw");
+    EXPECT_EQ(ReadDataFile(shop).image, test::sampleImage()); // the file open before is untouched
+
+    const fs::path copy = dir / "radio.tw";
+    prompts.files = {QString::fromStdString(copy.string())};
+    window->cmdSave();
+    EXPECT_EQ(ReadDataFile(copy).image, state.Image);
+    EXPECT_EQ(window->windowTitle().toStdString(),
+              "RV47 Programming Software [400 - 480 MHz]  [FileName:" + copy.string() + "]");
+}
 
 TEST_F(SafeWriteTest, AReadIsKeptAsABackupThatTheBackupListShowsAndCompares) {
     RadioSimProcess radio(kSimPort, {"--channels", "12"});

@@ -111,11 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Band400to480, OutOfRangeTest,
                                            RangeCase{".", true, "130.00000"}));
 
 TEST_F(GridEditorTest, FrequencyEditorRefusesAllButDigitsAndSeparators) {
-    QGuiApplication::clipboard()->setText(QStringLiteral("145.5"));
     click(1, col::kRxFreq);
     QTest::keyClicks(&txt(), "4a3-3 .x1");
-    QTest::keyClick(&txt(), Qt::Key_V, Qt::ControlModifier);
-    QTest::keyClick(&txt(), Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(txt().text(), "433.1");
     QTest::keyClicks(&txt(), "2345678");
     EXPECT_EQ(txt().text(), "433.12345"); // nine characters at most
@@ -264,9 +261,10 @@ TEST_F(GridEditorTest, ToneEditorEscapeRestoresAndStaysOpen) {
     EXPECT_FALSE(tone().isHidden());
     EXPECT_EQ(tone().currentText(), "None");
 
-    QGuiApplication::clipboard()->setText(QStringLiteral("D023N"));
+    // A paste goes through the same keys.
+    QGuiApplication::clipboard()->setText(QStringLiteral("d023x"));
     QTest::keyClick(&tone(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(tone().currentText(), "None");
+    EXPECT_EQ(tone().currentText(), "D023");
 }
 
 TEST_F(GridEditorTest, FirstListEntryCommitsTheNoToneTextOfTheCurrentLanguage) {

@@ -102,7 +102,7 @@ TEST_F(EditTest, UndoAfterABandChangeRestoresTheChannels) {
     prompts.answers = {PromptAnswer::Ok};
     choose(*window->CobFreq, 0); // 136 - 174 MHz: the channels go
     ASSERT_EQ(shown(1, col::kRxFreq), "");
-    ASSERT_TRUE(window->windowTitle().startsWith("RV47 Programming Software [136 - 174 MHz]"));
+    ASSERT_TRUE(window->windowTitle().startsWith("*RV47 Programming Software [136 - 174 MHz]"));
     EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Band");
 
     edit().mnuEdit_Undo->trigger();
@@ -116,7 +116,33 @@ TEST_F(EditTest, UndoAfterABandChangeRestoresTheChannels) {
     edit().mnuEdit_Redo->trigger();
     EXPECT_EQ(shown(1, col::kRxFreq), "");
     EXPECT_EQ(window->CobFreq->currentIndex(), 0);
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_TRUE(window->windowTitle().startsWith("*")); // nothing of it was saved
+}
+
+// The "*" says whether the document differs from the file: around a band
+// change, its undo, and what Exit then asks.
+TEST_F(EditTest, TheModifiedMarkIsTrueAroundABandChange) {
+    TempDir dir;
+    typeChannel(1, "433.125");
+    prompts.files = {QString::fromStdString((dir / "uhf.tw").string())};
+    window->cmdSaveAs();
+    ASSERT_FALSE(window->windowTitle().startsWith("*"));
+
+    prompts.answers = {PromptAnswer::Ok};
+    choose(*window->CobFreq, 0); // 136 - 174 MHz, confirmed
+    EXPECT_TRUE(window->windowTitle().startsWith("*RV47 Programming Software [136 - 174 MHz]"));
+    prompts.answers = {PromptAnswer::Cancel};
+    window->close(); // Exit asks, as the "*" says
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[1].text, "File has been modified, save it now?");
+    EXPECT_TRUE(window->isVisible());
+
+    edit().undo(); // back to what was saved
+    EXPECT_FALSE(window->windowTitle().startsWith("*"));
+    EXPECT_EQ(shown(1, col::kRxFreq), "433.12500");
+    window->close(); // and Exit asks nothing
+    EXPECT_EQ(prompts.asked.size(), 2u);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(EditTest, EveryPanelChoiceIsAStep) {
@@ -231,10 +257,11 @@ TEST_F(EditTest, AnOpenEditorKeepsItsKeys) {
     typeChannel(2, "434");
     QGuiApplication::clipboard()->setText("440");
     click(1, col::kRxFreq);
-    QTest::keyClick(&txt(), Qt::Key_V, Qt::ControlModifier); // refused, as before
-    QTest::keyClick(&txt(), Qt::Key_Delete);                 // a character, not a row
+    QTest::keyClick(&txt(), Qt::Key_V, Qt::ControlModifier); // into the editor, not the rows
+    QTest::keyClick(&txt(), Qt::Key_Home);
+    QTest::keyClick(&txt(), Qt::Key_Delete); // a character, not a row
     EXPECT_FALSE(txt().isHidden());
-    EXPECT_EQ(txt().text(), "");
+    EXPECT_EQ(txt().text(), "40");
     QTest::keyClick(&txt(), Qt::Key_Escape);
     EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
     EXPECT_EQ(shown(2, col::kRxFreq), "434.00000");

@@ -216,7 +216,7 @@ TEST_F(FrmSetFreqRangeTest, AConfirmedRangeBecomesTheBandAndEmptiesTheChannels) 
     EXPECT_EQ(state.Image.at(0x667), 0x00);
     EXPECT_EQ(state.Image.at(0x668), 0x23);
     EXPECT_EQ(state.Image.at(0x669), 0x00);
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_TRUE(IsModified(state)); // the new band is not saved anywhere yet
 }
 
 TEST_F(FrmSetFreqRangeTest, ChineseQuestionAndMessage) {
