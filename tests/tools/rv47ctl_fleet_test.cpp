@@ -281,20 +281,25 @@ TEST_F(Rv47ctlFleet, TwentyRadiosThreeFaultyEachEndsWithItsTrueOutcome) {
         EXPECT_EQ(f.at(3), "QP-V47");
         EXPECT_EQ(f.at(4), "16");
         expectBackupHolds(f.at(9), old, 16);
-        if (n == kMisstores)
-            EXPECT_EQ(f.at(8), "2");
-        else
+        RadioImage oldImage;
+        oldImage.bytes() = old;
+        const RadioImage expected = clone::radioAfterWrite(oldImage, plan, 16);
+        if (n == kMisstores) {
+            // The rows the log names are exactly those the radio holds wrongly
+            // (row 2 when no message was repeated).
+            const Bytes memory = station.memory(n);
+            std::string wrong;
+            for (int r = 0; r < kRowCount; ++r)
+                if (!std::equal(expected.row(r).begin(), expected.row(r).end(),
+                                memory.begin() + r * kRowSize))
+                    wrong += (wrong.empty() ? "" : " ") + std::to_string(r);
+            EXPECT_FALSE(wrong.empty());
+            EXPECT_EQ(f.at(8), wrong);
+        } else {
             EXPECT_EQ(f.at(8), "");
-        if (fault == faulty.end()) {
-            const RadioImage after = clone::radioAfterWrite(
-                [&] {
-                    RadioImage i;
-                    i.bytes() = old;
-                    return i;
-                }(),
-                plan, 16);
-            EXPECT_EQ(station.memory(n), Bytes(after.bytes().begin(), after.bytes().end()));
         }
+        if (fault == faulty.end())
+            EXPECT_EQ(station.memory(n), Bytes(expected.bytes().begin(), expected.bytes().end()));
     }
 }
 
