@@ -248,6 +248,7 @@ void FleetRadio::startTransfer(int direction) {
     }
     retriesLeft_ = plan_.retries;
     lastTrouble_.clear();
+    portError_ = false;
     maximum_ = value_ = percent_ = 0;
     transfer_ = std::make_unique<CloneTransfer>(*state_, *line_, *link_.tmrSend, *link_.tmrOvertime,
                                                 *noScan_, static_cast<TransferUser&>(*this));
@@ -281,6 +282,7 @@ void FleetRadio::setProgressValue(int value) {
 
 void FleetRadio::showPortError(const TransferMessage& message) {
     lastTrouble_ = message.text;
+    portError_ = true;
 }
 
 RetryAnswer FleetRadio::askRetry(const TransferMessage&) {
@@ -303,6 +305,7 @@ void FleetRadio::showVerifyFailed(const TransferMessage& message) {
 
 void FleetRadio::lineLost(const std::string& error) {
     lastTrouble_ = error;
+    portError_ = false;
 }
 
 void FleetRadio::closeWindow() {
@@ -328,8 +331,10 @@ void FleetRadio::afterRead(CloneTransfer& transfer) {
     const bool completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
     const bool read = plan_.task == FleetTask::Read;
     if (!completed) {
-        std::string why = text(read ? FixedText::FleetNoAnswerRead : FixedText::FleetNoAnswer,
-                               plan_.languageIndex);
+        const FixedText said =
+            portError_ ? (read ? FixedText::FleetPortNotOpenedRead : FixedText::FleetPortNotOpened)
+                       : (read ? FixedText::FleetNoAnswerRead : FixedText::FleetNoAnswer);
+        std::string why = text(said, plan_.languageIndex);
         if (!lastTrouble_.empty())
             why = lastTrouble_ + "\n" + why;
         finish(read ? RadioOutcome::NotRead : RadioOutcome::NotWritten, why);
@@ -404,7 +409,9 @@ void FleetRadio::afterWrite(CloneTransfer& transfer) {
     } else if (cancelling_) {
         finish(RadioOutcome::Cancelled, text(FixedText::FleetCancelledText, plan_.languageIndex));
     } else {
-        std::string why = text(FixedText::FleetNoAnswer, plan_.languageIndex);
+        std::string why =
+            text(portError_ ? FixedText::FleetPortNotOpened : FixedText::FleetNoAnswer,
+                 plan_.languageIndex);
         if (!lastTrouble_.empty())
             why = lastTrouble_ + "\n" + why;
         finish(RadioOutcome::NotWritten, why);

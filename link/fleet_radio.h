@@ -184,6 +184,7 @@ private:
     RadioOutcome outcome_ = RadioOutcome::None;
     std::string reason_;
     std::string lastTrouble_; // the port error or the lost line, for the reason
+    bool portError_ = false;  // lastTrouble_ is the port that would not open
     std::vector<int> differing_;
     KeptBackup backup_;
     int identChannels_ = -1;
