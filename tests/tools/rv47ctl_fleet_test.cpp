@@ -298,8 +298,9 @@ TEST_F(Rv47ctlFleet, TwentyRadiosThreeFaultyEachEndsWithItsTrueOutcome) {
         } else {
             EXPECT_EQ(f.at(8), "");
         }
-        if (fault == faulty.end())
+        if (fault == faulty.end()) {
             EXPECT_EQ(station.memory(n), Bytes(expected.bytes().begin(), expected.bytes().end()));
+        }
     }
 }
 
