@@ -212,6 +212,10 @@ StationOptions parseArgs(int argc, char** argv) {
     StationOptions station;
     station.busyWait = busyWait;
     if (count > 0) {
+        for (const auto& [number, own] : sections)
+            if (number > count)
+                usageError("--radio " + std::to_string(number) + ": there are only " +
+                           std::to_string(count) + " radios");
         for (int n = 1; n <= count; ++n) {
             std::vector<std::string> args = common;
             for (const auto& [number, own] : sections) {
