@@ -3,6 +3,8 @@
 // cancelling one radio, the changes asked for each, and the next radio on
 // the same cable.
 
+#include "../main/main_window_fixture.h"
+
 #include "link/clone_protocol.h"
 #include "link/port_list_qt.h"
 #include "link/write_check.h"
@@ -17,6 +19,7 @@
 #include "ui/transfer/diff_dialog.h"
 #include "ui/transfer/fleet_window.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -253,6 +256,25 @@ TEST_F(FleetWindowTest, TheWindowSpeaksTheUsersLanguage) {
     EXPECT_EQ(w.windowTitle(), "批量写入多台对讲机");
     EXPECT_EQ(w.cmdNextRadio->text(), "此端口下一台(&N)");
     EXPECT_EQ(w.tblRadios->horizontalHeaderItem(FleetWindow::ColOutcome)->text(), "结果");
+}
+
+class FleetMenuTest : public test::MainWindowTest {};
+
+TEST_F(FleetMenuTest, ProgramSeveralRadiosOpensTheWindow) {
+    startEnglish();
+    EXPECT_EQ(window->mnuProgramSeveral->text(), "Program &Several Radios...");
+    typeChannel(1, "401.5");
+    int opened = 0;
+    prompts.dialogs = {[&](QDialog& d) {
+        ++opened;
+        EXPECT_EQ(d.objectName(), "FleetWindow");
+        EXPECT_EQ(d.windowTitle(), "Program Several Radios");
+        return int(QDialog::Rejected);
+    }};
+    window->mnuProgramSeveral->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shown(1, col::kRxFreq), "401.50000");
+    EXPECT_EQ(prompts.unexpected, 0);
 }
 
 } // namespace
