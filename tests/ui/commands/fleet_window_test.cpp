@@ -184,13 +184,17 @@ TEST_F(FleetWindowTest, CancellingOneRadioLeavesTheOthersToFinish) {
     w->choosePort(42, true);
     w->cmdStart->click();
     w->tblRadios->setCurrentCell(0, FleetWindow::ColPort);
+    // Once rows have gone out (a busy machine may be reading them back by then).
     ASSERT_TRUE(waitFor([&] {
         const FleetRadio& r = w->run()->radio(0);
-        return r.phase() == RadioPhase::Writing && r.percent() > 20;
+        return (r.phase() == RadioPhase::Writing || r.phase() == RadioPhase::Verifying) &&
+               r.percent() > 20;
     }));
+    const bool verifying = w->run()->radio(0).phase() == RadioPhase::Verifying;
     ASSERT_TRUE(w->cmdCancelRadio->isEnabled());
     w->cmdCancelRadio->click();
-    EXPECT_EQ(cell(*w, 0, FleetWindow::ColOutcome), "Partly written");
+    EXPECT_EQ(cell(*w, 0, FleetWindow::ColOutcome),
+              verifying ? "Read-back unfinished" : "Partly written");
     EXPECT_FALSE(w->run()->radio(1).finished());
     ASSERT_TRUE(waitFor([&] { return w->run()->allFinished(); }));
     EXPECT_EQ(cell(*w, 1, FleetWindow::ColOutcome), "Written and verified");
