@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -23,6 +24,30 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxSysfsLevels = 8;
+
+// Linux's device numbers of pseudo-terminals: /dev/ptmx (and every
+// devpts instance's own ptmx) opens a master; slaves have majors 136..143.
+constexpr unsigned kPtmxMajor = 5;
+constexpr unsigned kPtmxMinor = 2;
+constexpr unsigned kPtySlaveMajor = 136;
+constexpr unsigned kPtySlaveMajors = 8;
+constexpr unsigned kMinorsPerMajor = 256;
+
+unsigned majorOf(std::uint64_t device) {
+#ifndef _WIN32
+    return ::major(static_cast<dev_t>(device));
+#else
+    return static_cast<unsigned>(device >> 8);
+#endif
+}
+
+unsigned minorOf(std::uint64_t device) {
+#ifndef _WIN32
+    return ::minor(static_cast<dev_t>(device));
+#else
+    return static_cast<unsigned>(device & 0xff);
+#endif
+}
 
 std::string firstLine(const fs::path& file) {
     std::ifstream in(file);
@@ -119,15 +144,41 @@ bool grabsSerialAdapters(const std::string& process) {
     return process == "ModemManager" || process == "brltty";
 }
 
+bool isPtyMaster(const FileIdentity& id) {
+    return id.characterDevice && majorOf(id.device) == kPtmxMajor &&
+           minorOf(id.device) == kPtmxMinor;
+}
+
+// The pseudo-terminal a master descriptor drives: "tty-index:	3" in its fdinfo.
+std::optional<int> masterIndex(const fs::path& fdinfo) {
+    std::ifstream in(fdinfo);
+    const std::string key = "tty-index:";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) != 0)
+            continue;
+        const std::string value = line.substr(key.size());
+        const auto start = value.find_first_not_of(" \t");
+        const std::string digits = start == std::string::npos ? std::string() : value.substr(start);
+        if (allDigits(digits) && digits.size() <= 9)
+            return std::stoi(digits);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // Processes that have the device open, then those that may have it (their
-// files cannot be seen) into `unseen`.
-void findHolders(const std::string& device, const std::string& given, const SystemView& system,
+// files cannot be seen) into `unseen`. A descriptor is the device when stat
+// through its link says so: the link's text is a name, and another devpts
+// instance has a /dev/pts/1 of its own.
+void findHolders(const FileIdentity& port, const std::string& given, const SystemView& system,
                  std::vector<Finding>& findings, std::vector<Finding>& unseen) {
+    const std::optional<int> ptyIndex = pseudoTerminalIndex(port);
     for (const ProcessInfo& p : processes(system)) {
         if (p.pid == system.ownPid)
             continue;
+        const fs::path process = system.procRoot / std::to_string(p.pid);
         std::error_code ec;
-        fs::directory_iterator it(system.procRoot / std::to_string(p.pid) / "fd", ec);
+        fs::directory_iterator it(process / "fd", ec);
         if (ec) {
             // Another user's process: its files cannot be seen, but a known
             // grabber of serial adapters is worth naming.
@@ -135,42 +186,73 @@ void findHolders(const std::string& device, const std::string& given, const Syst
                 unseen.push_back(held(Problem::MayBeHeldBy, given, p.name, p.pid));
             continue;
         }
+        bool holds = false;
+        bool drivesOtherEnd = false;
         for (fs::directory_iterator end; it != end; it.increment(ec)) {
             const fs::path target = fs::read_symlink(it->path(), ec);
-            if (ec)
+            // Sockets, pipes and event descriptors have no path ("socket:[812]").
+            if (ec || !target.has_root_directory())
                 continue;
-            if (target.string() == device || target.string() == given) {
-                findings.push_back(held(Problem::HeldBy, given, p.name, p.pid));
-                break;
+            const std::optional<FileIdentity> id = system.identify(it->path());
+            if (!id)
+                continue;
+            if (sameDevice(*id, port))
+                holds = true;
+            else if (ptyIndex && isPtyMaster(*id) &&
+                     masterIndex(process / "fdinfo" / it->path().filename()) == ptyIndex)
+                drivesOtherEnd = true;
+        }
+        if (holds)
+            findings.push_back(
+                held(drivesOtherEnd ? Problem::OtherEnd : Problem::HeldBy, given, p.name, p.pid));
+    }
+}
+
+// Lock files as Qt's serial port and the uucp tools write them, under every
+// name the port goes by, the holder's pid on the first line. A holder seen
+// with the device open gets the lock file named with it.
+void findLocks(const fs::path& device, const std::string& given, const SystemView& system,
+               std::vector<Finding>& findings) {
+    std::vector<fs::path> seen; // /var/lock is often a link to /run/lock
+    for (const std::string& name : lockFileNames(device)) {
+        for (const fs::path& folder : system.lockFolders) {
+            const fs::path lock = folder / name;
+            if (!present(lock))
+                continue;
+            std::error_code ec;
+            const fs::path real = fs::weakly_canonical(lock, ec);
+            if (std::find(seen.begin(), seen.end(), real) != seen.end())
+                continue;
+            seen.push_back(real);
+            const std::string pid = firstLine(lock);
+            if (!allDigits(pid) || pid.size() > 9 || std::stoi(pid) == system.ownPid)
+                continue;
+            const fs::path proc = system.procRoot / pid;
+            if (!present(proc))
+                continue; // a stale lock: the next open removes it
+            const int n = std::stoi(pid);
+            const auto known =
+                std::find_if(findings.begin(), findings.end(), [&](const Finding& f) {
+                    return f.pid == n &&
+                           (f.problem == Problem::HeldBy || f.problem == Problem::LockedBy);
+                });
+            if (known != findings.end()) {
+                if (known->lockFile.empty())
+                    known->lockFile = lock.string();
+                continue;
             }
+            Finding f = held(Problem::LockedBy, given, firstLine(proc / "comm"), n);
+            f.lockFile = lock.string();
+            findings.push_back(std::move(f));
         }
     }
 }
 
-// Lock files as Qt's serial port and the uucp tools write them: LCK..ttyUSB0
-// (LCK..pts_3 for /dev/pts/3), the holder's pid on the first line.
-void findLocks(const std::string& device, const std::string& given, const SystemView& system,
-               std::vector<Finding>& findings) {
-    std::string name =
-        device.rfind("/dev/", 0) == 0 ? device.substr(5) : fs::path(device).filename().string();
-    std::replace(name.begin(), name.end(), '/', '_');
-    for (const fs::path& folder : system.lockFolders) {
-        const fs::path lock = folder / ("LCK.." + name);
-        if (!present(lock))
-            continue;
-        const std::string pid = firstLine(lock);
-        if (!allDigits(pid) || pid.size() > 9 || std::stoi(pid) == system.ownPid)
-            continue;
-        const fs::path proc = system.procRoot / pid;
-        if (!present(proc))
-            continue; // a stale lock: the next open removes it
-        const int n = std::stoi(pid);
-        const bool known = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
-            return f.problem == Problem::HeldBy && f.pid == n;
-        });
-        if (!known)
-            findings.push_back(held(Problem::LockedBy, given, firstLine(proc / "comm"), n));
-    }
+std::string qtLockName(std::string path) {
+    if (path.rfind("/dev/", 0) == 0)
+        path.erase(0, 5);
+    std::replace(path.begin(), path.end(), '/', '_');
+    return "LCK.." + path;
 }
 
 struct ChipName {
@@ -217,6 +299,63 @@ std::string modemManagerFix(const std::string& usbId) {
 
 } // namespace
 
+bool sameDevice(const FileIdentity& a, const FileIdentity& b) {
+    if (a.characterDevice != b.characterDevice)
+        return false;
+    if (!a.characterDevice)
+        return a.fileSystem == b.fileSystem && a.inode == b.inode;
+    if (a.device != b.device)
+        return false;
+    return !pseudoTerminalIndex(a) || a.fileSystem == b.fileSystem;
+}
+
+std::optional<int> pseudoTerminalIndex(const FileIdentity& id) {
+    const unsigned major = majorOf(id.device);
+    if (!id.characterDevice || major < kPtySlaveMajor || major >= kPtySlaveMajor + kPtySlaveMajors)
+        return std::nullopt;
+    return static_cast<int>((major - kPtySlaveMajor) * kMinorsPerMajor + minorOf(id.device));
+}
+
+std::optional<FileIdentity> statIdentity(const fs::path& path) {
+#ifndef _WIN32
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    FileIdentity id;
+    id.fileSystem = st.st_dev;
+    id.inode = st.st_ino;
+    id.characterDevice = S_ISCHR(st.st_mode);
+    id.device = id.characterDevice ? st.st_rdev : 0;
+    return id;
+#else
+    (void)path;
+    return std::nullopt;
+#endif
+}
+
+std::vector<std::string> lockFileNames(const fs::path& device) {
+    std::string given = device.string();
+    // Qt takes a bare name ("ttyUSB0") as one under /dev.
+    if (!given.empty() && given[0] != '/' && given.rfind("./", 0) != 0 &&
+        given.rfind("../", 0) != 0)
+        given = "/dev/" + given;
+    const std::string target = resolved(given);
+    std::vector<std::string> names;
+    auto add = [&](const std::string& name) {
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    add(qtLockName(given));
+    add(qtLockName(target));
+    for (const std::string& path : {given, target}) {
+        // A bare number (pts/3) names no device by itself.
+        const std::string file = fs::path(path).filename().string();
+        if (!file.empty() && !allDigits(file))
+            add("LCK.." + file);
+    }
+    return names;
+}
+
 SystemView SystemView::live() {
     SystemView v;
 #ifndef _WIN32
@@ -251,6 +390,7 @@ DeviceProbe DeviceProbe::of(const fs::path& device) {
     if (::stat(device.c_str(), &st) != 0)
         return p;
     p.exists = true;
+    p.identity = statIdentity(device);
     p.characterDevice = S_ISCHR(st.st_mode);
     p.ownerUid = st.st_uid;
     p.groupId = st.st_gid;
@@ -327,9 +467,12 @@ PortCheck checkPort(const fs::path& device, const DeviceProbe& probe, const Syst
             check.findings.push_back(finding(Problem::NoAccess, check.device));
         }
     }
+    if (probe.identity && pseudoTerminalIndex(*probe.identity))
+        check.adapter.pseudoTerminal = true;
     std::vector<Finding> unseen;
-    findHolders(resolved(device), check.device, system, check.findings, unseen);
-    findLocks(resolved(device), check.device, system, check.findings);
+    if (probe.identity)
+        findHolders(*probe.identity, check.device, system, check.findings, unseen);
+    findLocks(device, check.device, system, check.findings);
     check.findings.insert(check.findings.end(), unseen.begin(), unseen.end());
     return check;
 }
@@ -360,7 +503,7 @@ std::vector<Finding> systemFindings(const SystemView& system, const std::string&
 std::vector<Finding> obstacles(const PortCheck& check) {
     std::vector<Finding> out;
     for (const Finding& f : check.findings) {
-        if (check.adapter.pseudoTerminal && f.problem == Problem::HeldBy)
+        if (f.problem == Problem::OtherEnd)
             continue;
         out.push_back(f);
     }
@@ -389,9 +532,15 @@ std::string findingText(const Finding& f, int lang) {
     case Problem::NoAccess:
         return fillIn(text(FixedText::DoctorNoAccess, lang), {f.device});
     case Problem::HeldBy:
+        if (!f.lockFile.empty())
+            return fillIn(text(FixedText::DoctorHeldAndLocked, lang),
+                          {f.device, f.process, pid, f.lockFile});
         return fillIn(text(FixedText::DoctorHeldBy, lang), {f.device, f.process, pid});
+    case Problem::OtherEnd:
+        return fillIn(text(FixedText::DoctorOtherEnd, lang), {f.device, f.process, pid});
     case Problem::LockedBy:
-        return fillIn(text(FixedText::DoctorLockedBy, lang), {f.device, f.process, pid});
+        return fillIn(text(FixedText::DoctorLockedBy, lang),
+                      {f.device, f.process, pid, f.lockFile});
     case Problem::MayBeHeldBy:
         return fillIn(text(FixedText::DoctorMayBeHeldBy, lang), {f.device, f.process, pid});
     case Problem::ModemManager:
@@ -418,15 +567,14 @@ std::string stateText(const PortCheck& check, int lang) {
             break;
         }
     }
-    for (const Finding& f : check.findings) {
-        if (f.problem != Problem::HeldBy && f.problem != Problem::LockedBy)
-            continue;
-        // The program on a pseudo-terminal's other end holds it by nature.
-        const bool otherEnd = check.adapter.pseudoTerminal && f.problem == Problem::HeldBy;
-        return fillIn(
-            text(otherEnd ? FixedText::DoctorStateOtherEnd : FixedText::DoctorStateInUse, lang),
-            {f.process, std::to_string(f.pid)});
-    }
+    for (const Finding& f : check.findings)
+        if (f.problem == Problem::HeldBy || f.problem == Problem::LockedBy)
+            return fillIn(text(FixedText::DoctorStateInUse, lang),
+                          {f.process, std::to_string(f.pid)});
+    for (const Finding& f : check.findings)
+        if (f.problem == Problem::OtherEnd)
+            return fillIn(text(FixedText::DoctorStateOtherEnd, lang),
+                          {f.process, std::to_string(f.pid)});
     return text(FixedText::DoctorStateOk, lang);
 }
 

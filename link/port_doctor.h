@@ -6,18 +6,48 @@
 //   the device is gone                     stat of the device
 //   the user may not open it               its owner, group and mode, the
 //                                          user's groups, /etc/group
-//   another process holds it               /proc/<pid>/fd, lock files LCK..<name>
+//   another process holds it               /proc/<pid>/fd, stat through each
+//                                          link; lock files LCK..<name>
 //   ModemManager or brltty is installed    their programs, /proc/<pid>/comm
 //   which adapter it is                    /sys/class/tty/<name>/device: driver,
 //                                          USB vendor and product
 //
 // Every root is a parameter, so tests run the checks on small fake trees.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace rv47::doctor {
+
+/// What a file is, whatever name it goes by: stat(2) with links followed.
+struct FileIdentity {
+    std::uint64_t fileSystem = 0; ///< st_dev: the file system the node lives on
+    std::uint64_t inode = 0;      ///< st_ino
+    std::uint64_t device = 0;     ///< st_rdev of a device node
+    bool characterDevice = false;
+};
+
+/// Whether two identities are one device. A character device is its device
+/// numbers, whichever node names it; a pseudo-terminal's numbers are handed
+/// out anew by every devpts instance, so its file system must agree as
+/// well; any other file is its inode on its file system.
+bool sameDevice(const FileIdentity& a, const FileIdentity& b);
+
+/// The index of a pseudo-terminal's slave end (3 for /dev/pts/3), or nullopt.
+std::optional<int> pseudoTerminalIndex(const FileIdentity& identity);
+
+/// stat(2) through links; nullopt when the path cannot be followed.
+std::optional<FileIdentity> statIdentity(const std::filesystem::path& path);
+
+/// The names Qt's serial port and the uucp tools give the lock file of a
+/// port opened by this path: Qt's name for the path as given and for the
+/// device it leads to (the part after /dev/, '/' made '_': LCK..pts_3,
+/// LCK..serial_by-id_usb-...), and the file names of both (LCK..ttyUSB0).
+std::vector<std::string> lockFileNames(const std::filesystem::path& device);
 
 /// Where the system's files are; the defaults are the real ones.
 struct SystemView {
@@ -30,6 +60,9 @@ struct SystemView {
     std::vector<std::filesystem::path> lockFolders = {"/var/lock", "/run/lock", "/tmp", "/var/tmp"};
     /// This program's process, never reported as a holder.
     int ownPid = 0;
+    /// What a path is; given /proc/<pid>/fd/<n>, what that descriptor has open.
+    std::function<std::optional<FileIdentity>(const std::filesystem::path&)> identify =
+        statIdentity;
 
     /// The real system, with ownPid the calling process.
     static SystemView live();
@@ -53,6 +86,7 @@ struct DeviceProbe {
     unsigned ownerUid = 0;
     unsigned groupId = 0;
     unsigned mode = 0; ///< permission bits
+    std::optional<FileIdentity> identity;
 
     /// The real device (links followed).
     static DeviceProbe of(const std::filesystem::path& device);
@@ -73,6 +107,7 @@ enum class Problem {
     GroupNeedsNewLogin, ///< in the group by /etc/group, not yet in this login
     NoAccess,           ///< no permission, and no group would give it
     HeldBy,             ///< a process has the device open
+    OtherEnd,           ///< a process holds the pseudo-terminal's other end (and this one)
     LockedBy,           ///< a process holds the device's lock file
     MayBeHeldBy,        ///< a process that grabs serial adapters runs, its files unreadable
     ModemManager,       ///< installed; probes new serial adapters
@@ -82,9 +117,10 @@ enum class Problem {
 struct Finding {
     Problem problem = Problem::Vanished;
     std::string device;
-    std::string group;   ///< NotInGroup, GroupNeedsNewLogin
-    std::string user;    ///< NotInGroup
-    std::string process; ///< HeldBy, LockedBy, MayBeHeldBy
+    std::string group;    ///< NotInGroup, GroupNeedsNewLogin
+    std::string user;     ///< NotInGroup
+    std::string process;  ///< HeldBy, OtherEnd, LockedBy, MayBeHeldBy
+    std::string lockFile; ///< LockedBy, and HeldBy when the holder has the lock too
     int pid = 0;
     bool running = false; ///< ModemManager, Brltty: the program runs now
     std::string fix;      ///< a command line that mends it, or ""
@@ -109,8 +145,8 @@ PortCheck checkPort(const std::filesystem::path& device, const DeviceProbe& prob
 /// ModemManager is a udev rule for that adapter alone; without, stopping it.
 std::vector<Finding> systemFindings(const SystemView& system, const std::string& usbId = {});
 
-/// The findings that stand in the way of using the port. A pseudo-terminal
-/// is shared by its nature: the program on its other end holding it is none.
+/// The findings that stand in the way of using the port. The program on a
+/// pseudo-terminal's other end is none: it is the far end of the line.
 std::vector<Finding> obstacles(const PortCheck& check);
 
 /// What to add to a message about a port that failed: the obstacles of the
@@ -122,7 +158,8 @@ std::vector<std::string> diagnosisLines(const std::filesystem::path& device, int
 /// One finding as a sentence in the language (0 English, 1 Chinese).
 std::string findingText(const Finding& finding, int languageIndex);
 
-/// A short state for a table: "ok", "not there", "no permission", "in use by X (pid N)".
+/// A short state for a table: "ok", "not there", "no permission", "in use by X (pid N)",
+/// "other end: X (pid N)".
 std::string stateText(const PortCheck& check, int languageIndex);
 
 /// The findings and their fixes as lines for a message box or a terminal:

@@ -1,5 +1,9 @@
 #include "link/port_list_qt.h"
 
+#include "link/port_doctor.h"
+#include "model/strings.h"
+#include "model/text_format.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
@@ -149,17 +153,26 @@ QList<SerialPortEntry> presentSerialPorts() {
             store(number, path);
             map.insert(number, path);
         }
-        found.insert(number, {number, location, info.description()});
+        found.insert(number, {number, location, info.description(), true});
         listedPaths.append(canonical(location));
     }
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString target = canonical(it.value());
         if (found.contains(it.key()) || target.isEmpty() || listedPaths.contains(target))
             continue;
-        found.insert(it.key(), {it.key(), it.value(), QString()});
+        found.insert(it.key(), {it.key(), it.value(), QString(), false});
         listedPaths.append(target);
     }
     return found.values();
+}
+
+QList<SerialPortEntry> mappedPortsWithoutDevice() {
+    QList<SerialPortEntry> gone;
+    const QMap<int, QString> map = allMappings();
+    for (auto it = map.begin(); it != map.end(); ++it)
+        if (canonical(it.value()).isEmpty())
+            gone.append({it.key(), it.value(), QString()});
+    return gone;
 }
 
 QString devicePathForPort(int number) {
@@ -219,6 +232,77 @@ std::vector<std::string> QtPortList::ListComPorts() {
     if (names.empty())
         names.emplace_back();
     return names;
+}
+
+} // namespace rv47
+
+namespace rv47 {
+
+std::vector<std::string> CablePortList::ListComPorts() {
+    if (!made_)
+        make();
+    if (offered_.empty())
+        return {std::string()};
+    return offered_;
+}
+
+void CablePortList::startAgain() {
+    made_ = false;
+    offered_.clear();
+    passedOver_.clear();
+}
+
+void CablePortList::make() {
+    startAgain();
+    made_ = true;
+    const doctor::SystemView system = doctor::SystemView::live();
+    const doctor::UserIdentity user = doctor::UserIdentity::current();
+    for (const SerialPortEntry& e : presentSerialPorts()) {
+        const std::string path = e.path.toLocal8Bit().toStdString();
+        const doctor::PortCheck check =
+            doctor::checkPort(path, doctor::DeviceProbe::of(path), system, user);
+        std::string why;
+        // A path only the port map names was put there by the user (or the demo).
+        if (e.systemDevice && check.adapter.usbId.empty()) {
+            why = text(FixedText::ScanNotACable, languageIndex_);
+        } else {
+            for (const doctor::Finding& f : doctor::obstacles(check))
+                if (f.problem == doctor::Problem::HeldBy || f.problem == doctor::Problem::LockedBy)
+                    why = doctor::stateText(check, languageIndex_);
+        }
+        const std::string entry = e.listText().toStdString();
+        if (why.empty())
+            offered_.push_back(entry);
+        else
+            passedOver_.push_back(
+                fillIn(text(FixedText::ScanPortAndReason, languageIndex_), {entry, why}));
+    }
+}
+
+std::vector<std::string> CablePortList::scanReport(const std::vector<int>& tried) const {
+    if (!made_ || (tried.empty() && !offered_.empty()))
+        return {};
+    auto joined = [](const std::vector<std::string>& entries) {
+        std::string out;
+        for (const std::string& e : entries)
+            out += (out.empty() ? "" : ", ") + e;
+        return out;
+    };
+    std::vector<std::string> triedEntries;
+    for (int number : tried) {
+        const auto entry =
+            std::find_if(offered_.begin(), offered_.end(),
+                         [&](const std::string& e) { return portNumberFromText(e) == number; });
+        triedEntries.push_back(entry != offered_.end() ? *entry : portName(number));
+    }
+    std::vector<std::string> lines;
+    lines.push_back(triedEntries.empty() ? text(FixedText::ScanPortsNone, languageIndex_)
+                                         : fillIn(text(FixedText::ScanPortsTried, languageIndex_),
+                                                  {joined(triedEntries)}));
+    if (!passedOver_.empty())
+        lines.push_back(
+            fillIn(text(FixedText::ScanPortsSkipped, languageIndex_), {joined(passedOver_)}));
+    return lines;
 }
 
 } // namespace rv47

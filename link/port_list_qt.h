@@ -18,8 +18,9 @@ namespace rv47 {
 
 struct SerialPortEntry {
     int number = 0;
-    QString path;        ///< the device as the system names it, or the mapped path
-    QString description; ///< the device's own description, may be empty
+    QString path;              ///< the device as the system names it, or the mapped path
+    QString description;       ///< the device's own description, may be empty
+    bool systemDevice = false; ///< listed by the system, not only through the port map
 
     /// "COM33  /dev/ttyUSB0 (CH340)"
     QString listText() const;
@@ -32,6 +33,9 @@ inline constexpr int kFirstFreePortNumber = 33;
 /// device gets its number here, and it is remembered) and every mapped path
 /// that exists. Sorted by number.
 QList<SerialPortEntry> presentSerialPorts();
+
+/// The mapped ports whose device is not there (a cable unplugged), by number.
+QList<SerialPortEntry> mappedPortsWithoutDevice();
 
 /// The device path of COM<number>; empty when no device has that number.
 QString devicePathForPort(int number);
@@ -53,6 +57,39 @@ int portNumberForDevice(const QString& path);
 class QtPortList : public PortList {
 public:
     std::vector<std::string> ListComPorts() override;
+};
+
+/// The ports the scan after a failed handshake may send the handshake to:
+/// those that can be a programming cable (a USB serial adapter, or a path
+/// the port map names), none that another program holds or locks. A
+/// computer's own UART (/dev/ttyS0) is never one. The list is made once per
+/// scan, so the scan walks one list whatever changes meanwhile.
+class CablePortList : public PortList {
+public:
+    explicit CablePortList(int languageIndex = 0) : languageIndex_(languageIndex) {}
+
+    std::vector<std::string> ListComPorts() override;
+
+    /// Whether a scan asked for the list since the last startAgain().
+    bool scanned() const { return made_; }
+    /// The entries offered to the scan, and those left out with the reason.
+    const std::vector<std::string>& offered() const { return offered_; }
+    const std::vector<std::string>& passedOver() const { return passedOver_; }
+    /// The next scan makes the list anew.
+    void startAgain();
+
+    /// "Ports tried: ..." (the port numbers the scan moved to) and "Not
+    /// tried: ..." of the last scan, for the retry question. Empty when no
+    /// scan ran, or when it had tried every port before and tried none now.
+    std::vector<std::string> scanReport(const std::vector<int>& tried) const;
+
+private:
+    void make();
+
+    int languageIndex_ = 0;
+    bool made_ = false;
+    std::vector<std::string> offered_;
+    std::vector<std::string> passedOver_;
 };
 
 } // namespace rv47

@@ -915,14 +915,14 @@ TEST_P(MisstoreTest, ARowStoredWronglyFailsTheWriteAndIsNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, MisstoreTest,
     ::testing::Values(
-        MisstoreCase{"ChannelRow", {{sim::FaultKind::Misstore, 5, 6}}, {1}, "row 1 (CH. 2)", 0},
+        MisstoreCase{"ChannelRow", {{sim::FaultKind::Misstore, 5, 6}}, {1}, "written: CH. 2.", 0},
         MisstoreCase{"EmptyChannelAndSettingsRow",
                      {{sim::FaultKind::Misstore, 6, 0}, {sim::FaultKind::Misstore, 9, 0}},
                      {2, 99},
-                     "row 2 (CH. 3), row 99",
+                     "written: CH. 3, the settings.",
                      0},
         MisstoreCase{
-            "LastRowInChinese", {{sim::FaultKind::Misstore, 17, 2}}, {107}, "第 107 行", 1}),
+            "LastRowInChinese", {{sim::FaultKind::Misstore, 17, 2}}, {107}, "不同：调谐数值。", 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(VerifyTest, ARowStoredWronglyGoesUnseenWithoutVerify) {

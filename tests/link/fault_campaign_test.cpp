@@ -17,6 +17,7 @@
 // rows, so a reply taken one byte early would look like an Ack.
 
 #include "link/clone_transfer.h"
+#include "model/image_diff.h"
 #include "virtual_link.h"
 
 #include <gtest/gtest.h>
@@ -325,7 +326,7 @@ TEST(VerifiedWrite, ARowStoredWronglyIsNamedAtEveryPosition) {
                 EXPECT_TRUE(link.user.completions.empty());
                 ASSERT_EQ(link.user.partlyWritten.size(), 1u); // the failure's box
                 const std::string& text = link.user.partlyWritten[0].text;
-                EXPECT_NE(text.find("row " + std::to_string(rows[i])), std::string::npos) << text;
+                EXPECT_NE(text.find(rowNames({rows[i]}, 0)), std::string::npos) << text;
             }
         }
     }

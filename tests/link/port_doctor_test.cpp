@@ -1,9 +1,12 @@
 // The port doctor on a small fake system (tests/data/port_doctor: /proc,
-// /sys, /etc/group, lock files), then once for real on a pseudo-terminal and
-// on a device node that the user may not open.
+// /sys, /etc/group, lock files, what stat says through each descriptor),
+// then for real on pseudo-terminals and on a device node that the user may
+// not open.
 
 #include "link/port_doctor.h"
 
+#include "port_doctor_fixture.h"
+#include "pseudo_terminal.h"
 #include "test_data.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +14,16 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -30,15 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 
 SystemView fakeSystem() {
-    const fs::path root = test::dataPath("port_doctor");
-    SystemView v;
-    v.procRoot = root / "proc";
-    v.sysRoot = root / "sys";
-    v.groupFile = root / "etc" / "group";
-    v.programRoot = root;
-    v.lockFolders = {root / "var" / "lock"};
-    v.ownPid = 77;
-    return v;
+    return test::fakeDoctorSystem();
 }
 
 // One finding as a short line the table below can name.
@@ -53,9 +52,13 @@ std::string brief(const Finding& f) {
     case Problem::NoAccess:
         return "no access";
     case Problem::HeldBy:
-        return "held by " + f.process + " " + std::to_string(f.pid);
+        return "held by " + f.process + " " + std::to_string(f.pid) +
+               (f.lockFile.empty() ? "" : ", " + fs::path(f.lockFile).filename().string());
+    case Problem::OtherEnd:
+        return "other end " + f.process + " " + std::to_string(f.pid);
     case Problem::LockedBy:
-        return "locked by " + f.process + " " + std::to_string(f.pid);
+        return "locked by " + f.process + " " + std::to_string(f.pid) + ", " +
+               fs::path(f.lockFile).filename().string();
     case Problem::MayBeHeldBy:
         return "maybe " + f.process + " " + std::to_string(f.pid);
     case Problem::ModemManager:
@@ -73,9 +76,16 @@ std::vector<std::string> briefs(const std::vector<Finding>& findings) {
     return out;
 }
 
-DeviceProbe device(bool accessible, unsigned gid = 20, unsigned mode = 0660) {
+// The fake system's file systems (see tests/data/port_doctor/identities).
+const std::string kDevFs = "0:6";
+const std::string kOurPts = "0:30";
+const std::string kTheirPts = "0:28";
+
+DeviceProbe device(bool accessible, const std::string& numbers = "188:0", unsigned gid = 20,
+                   unsigned mode = 0660, const std::string& fileSystem = kDevFs) {
     DeviceProbe p;
     p.exists = true;
+    p.identity = test::deviceNode(fileSystem, numbers);
     p.characterDevice = true;
     p.accessible = accessible;
     p.groupId = gid;
@@ -114,36 +124,83 @@ TEST(PortDoctor, FindsWhatStandsInTheWayOnAFakeSystem) {
          "1a86:7523",
          {"log in again for dialout", "held by ModemManager 812", kBrlttyUnseen}},
         {"/dev/ttyUSB1",
-         device(true),
+         device(true, "188:1"),
          kBob,
          "CP210x",
          "cp210x",
          "10c4:ea60",
-         {"locked by rv47 4242", kBrlttyUnseen}},
+         {"locked by rv47 4242, LCK..ttyUSB1", kBrlttyUnseen}},
         // A stale lock (its process is gone) is no finding.
-        {"/dev/ttyUSB2", device(true), kBob, "PL2303", "pl2303", "067b:2303", {kBrlttyUnseen}},
+        {"/dev/ttyUSB2",
+         device(true, "188:2"),
+         kBob,
+         "PL2303",
+         "pl2303",
+         "067b:2303",
+         {kBrlttyUnseen}},
         // Only this program holds it.
-        {"/dev/ttyUSB3", device(true), kBob, "FTDI", "ftdi_sio", "0403:6001", {kBrlttyUnseen}},
+        {"/dev/ttyUSB3",
+         device(true, "188:3"),
+         kBob,
+         "FTDI",
+         "ftdi_sio",
+         "0403:6001",
+         {kBrlttyUnseen}},
+        // A chroot's own node of the same device is the same device.
         {"/dev/ttyACM0",
-         device(true),
+         device(true, "166:0"),
          kBob,
          "CDC ACM",
          "cdc_acm",
          "2e8a:000a",
-         {"held by minicom 900", kBrlttyUnseen}},
+         {"held by minicom 900", "held by gpsd 910", kBrlttyUnseen}},
         // Root's own device: no group would help.
         {"/dev/ttyS0",
-         device(false, 0, 0600),
+         device(false, "4:64", 0, 0600),
          kBob,
          "UART",
          "port",
          "",
          {"no access", kBrlttyUnseen}},
         {"/dev/ttyUSB9", DeviceProbe{}, kBob, "", "", "", {"vanished"}},
+        // Opened by its by-id link: Qt names the lock after the path it was
+        // given, the uucp tools after the link's file name.
+        {"/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0",
+         device(true, "188:5"),
+         kBob,
+         "",
+         "",
+         "",
+         {"held by rv47ctl 920, LCK..serial_by-id_usb-1a86_USB_Serial-if00-port0", kBrlttyUnseen}},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+         device(true, "188:6"),
+         kBob,
+         "",
+         "",
+         "",
+         {"locked by cu 921, LCK..usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", kBrlttyUnseen}},
+        // Two devpts instances, each with a /dev/pts/1: the simulator holds
+        // both ends of ours, picocom competes for it; the other instance's
+        // pts/1 (sshd and rv47ctl in a container) is not ours.
+        {"/dev/pts/1",
+         device(true, "136:1", 5, 0620, kOurPts),
+         kBob,
+         "",
+         "",
+         "",
+         {"other end rv47-radio-sim 300", "held by picocom 302", kBrlttyUnseen}},
+        {"/dev/pts/1",
+         device(true, "136:1", 5, 0620, kTheirPts),
+         kBob,
+         "",
+         "",
+         "",
+         {"held by rv47ctl 301", "other end sshd 303", kBrlttyUnseen}},
     };
     const SystemView system = fakeSystem();
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.device) + " as " + c.user.name);
+        SCOPED_TRACE(std::string(c.device) + " as " + c.user.name + " on " +
+                     std::to_string(c.probe.identity ? c.probe.identity->fileSystem : 0));
         const PortCheck check = checkPort(c.device, c.probe, system, c.user);
         EXPECT_EQ(check.adapter.chip, c.chip);
         EXPECT_EQ(check.adapter.driver, c.driver);
@@ -185,50 +242,165 @@ TEST(PortDoctor, SaysEachFindingInBothLanguages) {
     EXPECT_EQ(reportLines(check.findings, 1)[2],
               "ModemManager（pid 812）正在使用 /dev/ttyUSB0。请关闭它后重试。");
     EXPECT_EQ(stateText(check, 0), "no permission");
-    EXPECT_EQ(stateText(checkPort("/dev/ttyACM0", device(true), fakeSystem(), kBob), 1),
+    EXPECT_EQ(stateText(checkPort("/dev/ttyACM0", device(true, "166:0"), fakeSystem(), kBob), 1),
               "被 minicom 占用（pid 900）");
     EXPECT_EQ(stateText(checkPort("/dev/gone", DeviceProbe{}, fakeSystem(), kBob), 0), "not there");
+
+    // The lock file is named, so "Permission error while locking the device"
+    // has a culprit.
+    const std::string locks = (test::dataPath("port_doctor") / "var" / "lock").string();
+    const std::string byId = "/dev/serial/by-id/usb-1a86_USB_Serial-if00-port0";
+    const PortCheck held = checkPort(byId, device(true, "188:5"), fakeSystem(), kBob);
+    EXPECT_EQ(reportLines(obstacles(held), 0)[0],
+              "rv47ctl (pid 920) has " + byId + " open and holds its lock file " + locks +
+                  "/LCK..serial_by-id_usb-1a86_USB_Serial-if00-port0. Close it and try again.");
+    const PortCheck locked = checkPort("/dev/ttyUSB1", device(true, "188:1"), fakeSystem(), kBob);
+    EXPECT_EQ(reportLines(locked.findings, 1)[0], "rv47（pid 4242）持有 /dev/ttyUSB1 的锁文件 " +
+                                                      locks + "/LCK..ttyUSB1。请关闭它后重试。");
+    EXPECT_EQ(stateText(locked, 0), "in use by rv47 (pid 4242)");
+
+    // On a pseudo-terminal the far end is named but is no obstacle; a second
+    // program on our end is.
+    const PortCheck pty =
+        checkPort("/dev/pts/1", device(true, "136:1", 5, 0620, kOurPts), fakeSystem(), kBob);
+    EXPECT_TRUE(pty.adapter.pseudoTerminal);
+    EXPECT_EQ(reportLines(pty.findings, 0)[0],
+              "rv47-radio-sim (pid 300) is on the other end of /dev/pts/1.");
+    EXPECT_EQ(reportLines(pty.findings, 1)[0], "rv47-radio-sim（pid 300）在 /dev/pts/1 的另一端。");
+    EXPECT_EQ(briefs(obstacles(pty)),
+              (std::vector<std::string>{"held by picocom 302", kBrlttyUnseen}));
+    EXPECT_EQ(stateText(pty, 0), "in use by picocom (pid 302)");
+    PortCheck simulatorOnly = pty;
+    simulatorOnly.findings.resize(1);
+    EXPECT_EQ(stateText(simulatorOnly, 1), "对端：rv47-radio-sim（pid 300）");
 }
 
-// A pseudo-terminal whose slave end another process keeps open.
-TEST(PortDoctorLive, SeesTheProcessHoldingARealPseudoTerminal) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string slave = ptsname(master);
+TEST(PortDoctor, LooksForALockUnderEveryNameOfThePort) {
+    test::TempDir dir;
+    fs::create_directories(dir / "serial" / "by-id");
+    std::ofstream(dir / "ttyV0");
+    const fs::path link = dir / "serial" / "by-id" / "usb-radio-port0";
+    fs::create_symlink(dir / "ttyV0", link);
+    std::string folder = dir.path().string();
+    std::replace(folder.begin(), folder.end(), '/', '_');
+    const struct {
+        std::string device;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"/dev/ttyUSB0", {"LCK..ttyUSB0"}},
+        {"ttyUSB0", {"LCK..ttyUSB0"}},
+        // A bare number is no name of a device by itself.
+        {"/dev/pts/3", {"LCK..pts_3"}},
+        {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0",
+         {"LCK..serial_by-id_usb-FTDI_FT232R-if00-port0", "LCK..usb-FTDI_FT232R-if00-port0"}},
+        // A link names the lock after itself in Qt, its target in the others.
+        {link.string(),
+         {"LCK.." + folder + "_serial_by-id_usb-radio-port0", "LCK.." + folder + "_ttyV0",
+          "LCK..usb-radio-port0", "LCK..ttyV0"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lockFileNames(c.device), c.names) << c.device;
+}
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, slave.c_str(), O_RDWR | O_NOCTTY, 0);
-    char sleepName[] = "sleep";
-    char seconds[] = "30";
-    char* argv[] = {sleepName, seconds, nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawnp(&child, "sleep", &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+using test::PseudoTerminal;
+using test::spawnSleeper;
+using test::stopChild;
 
-    // The child has the slave open once its stdin is set up.
-    PortCheck check;
-    for (int i = 0; i < 200; ++i) {
-        check =
-            checkPort(slave, DeviceProbe::of(slave), SystemView::live(), UserIdentity::current());
-        if (!check.findings.empty())
-            break;
-        usleep(10000);
-    }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-    close(master);
+// The live system, but its lock folders are the test's own: whatever other
+// programs lock on this machine is no concern of these tests.
+SystemView liveWithLocksIn(const test::TempDir& dir) {
+    SystemView v = SystemView::live();
+    v.lockFolders = {dir.path()};
+    return v;
+}
+
+// The simulator's way (master and slave) and a second program on our end.
+TEST(PortDoctorLive, TellsTheFarEndFromAProgramThatHoldsARealPseudoTerminal) {
+    PseudoTerminal pty;
+    ASSERT_GE(pty.master, 0);
+    const int slave = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    const pid_t farEnd = spawnSleeper({{0, pty.master}, {1, slave}});
+    const pid_t intruder = spawnSleeper({{0, slave}});
+    close(slave);
+    ASSERT_GT(farEnd, 0);
+    ASSERT_GT(intruder, 0);
+
+    test::TempDir locks;
+    const PortCheck check = checkPort(pty.slave, DeviceProbe::of(pty.slave), liveWithLocksIn(locks),
+                                      UserIdentity::current());
+    stopChild(farEnd);
+    stopChild(intruder);
 
     EXPECT_TRUE(check.adapter.pseudoTerminal);
-    // Shared by its nature: the other end is no obstacle, only a note.
-    EXPECT_TRUE(obstacles(check).empty());
-    EXPECT_EQ(stateText(check, 0), "other end: sleep (pid " + std::to_string(child) + ")");
-    bool seen = false;
+    // Exactly these two, whatever else holds a pseudo-terminal on this machine.
+    std::vector<std::string> found = briefs(check.findings);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"held by sleep " + std::to_string(intruder),
+                                               "other end sleep " + std::to_string(farEnd)}));
+    EXPECT_EQ(briefs(obstacles(check)),
+              (std::vector<std::string>{"held by sleep " + std::to_string(intruder)}));
+    EXPECT_EQ(stateText(check, 0), "in use by sleep (pid " + std::to_string(intruder) + ")");
+}
+
+// A container's devpts instance hands out a /dev/pts/N of its own with the
+// same number and the same link text as ours: its holder is not ours.
+TEST(PortDoctorLive, AnotherDevptsInstancesPseudoTerminalOfTheSameNumberIsNotOurs) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a devpts instance";
+    PseudoTerminal pty;
+    ASSERT_GE(pty.master, 0);
+    const int index = std::stoi(pty.slave.substr(pty.slave.rfind('/') + 1));
+
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A private mount namespace with its own /dev/pts, as a container has;
+        // the parent's /dev/pts is not touched.
+        close(ready[0]);
+        close(done[1]);
+        char status = 'x';
+        if (unshare(CLONE_NEWNS) == 0 &&
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            mount("devpts", "/dev/pts", "devpts", 0, "newinstance,ptmxmode=0666,mode=0620") == 0) {
+            // Masters until the number is ours; all stay open.
+            for (int n = 0; n <= index; ++n) {
+                const int m = open("/dev/pts/ptmx", O_RDWR | O_NOCTTY);
+                unsigned got = 0;
+                int unlock = 0;
+                if (m < 0 || ioctl(m, TIOCGPTN, &got) != 0 || ioctl(m, TIOCSPTLCK, &unlock) != 0)
+                    break;
+                if (static_cast<int>(got) == index) {
+                    const std::string path = "/dev/pts/" + std::to_string(index);
+                    status = open(path.c_str(), O_RDWR | O_NOCTTY) >= 0 ? 'o' : 'x';
+                    break;
+                }
+            }
+        }
+        (void)!write(ready[1], &status, 1);
+        (void)!read(done[0], &status, 1); // until the parent has looked
+        _exit(0);
+    }
+    close(ready[1]);
+    close(done[0]);
+    char status = 0;
+    const bool gotOne = read(ready[0], &status, 1) == 1 && status == 'o';
+    close(ready[0]);
+
+    test::TempDir locks;
+    const PortCheck check = gotOne ? checkPort(pty.slave, DeviceProbe::of(pty.slave),
+                                               liveWithLocksIn(locks), UserIdentity::current())
+                                   : PortCheck{};
+    close(done[1]);
+    waitpid(child, nullptr, 0);
+    if (!gotOne)
+        GTEST_SKIP() << "cannot mount a devpts instance here";
     for (const Finding& f : check.findings)
-        seen = seen || (f.problem == Problem::HeldBy && f.pid == child && f.process == "sleep");
-    EXPECT_TRUE(seen) << testing::PrintToString(briefs(check.findings));
+        EXPECT_NE(f.pid, child) << brief(f);
 }
 
 // A device node in the test's own folder, owned by the dialout group, checked

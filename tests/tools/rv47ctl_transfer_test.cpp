@@ -282,14 +282,30 @@ TEST_P(ReadThatFails, WritesNothingAndSaysWhy) {
 
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_NE(r.err.find("did not complete"), std::string::npos) << r.err;
+    const auto& options = GetParam().toolOptions;
+    const bool chinese = std::find(options.begin(), options.end(), "zh") != options.end();
+    // The tool's own lines speak the language asked for too.
+    EXPECT_NE(r.err.find(chinese ? "上的读取未完成：" : "did not complete: "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(chinese ? "；未写入任何文件" : "; nothing written"), std::string::npos)
+        << r.err;
+    if (chinese) {
+        EXPECT_EQ(r.err.find("did not complete"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(r.out.find("completed!"), std::string::npos) << r.out;
+    // --retries answers the question: the tool says what it does instead of asking.
+    if (options.size() == 2 && options[0] == "--retries") {
+        const std::string last = "Retrying (" + options[1] + " of " + options[1] + ")";
+        EXPECT_NE(r.err.find(last), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Retry or Cancel?"), std::string::npos) << r.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ReadThatFails,
     ::testing::Values(FailCase{"SilentRadio", {"--silent"}, {}},
                       FailCase{"SilentRadioWithRetry", {"--silent"}, {"--retries", "1"}},
+                      FailCase{"SilentRadioInChinese", {"--silent"}, {"--lang", "zh"}},
                       FailCase{"HangUpMidway", {"--hangup-after", "20"}, {}},
                       FailCase{"HangUpAndRetry", {"--hangup-after", "20"}, {"--retries", "2"}}),
     [](const auto& info) { return info.param.name; });
@@ -430,8 +446,8 @@ TEST_F(Rv47ctlTransfer, WriteVerifiesByDefaultAndNamesARowTheRadioStoredWrongly)
         const char* out;
         const char* err;
     } cases[] = {
-        {{}, 1, "", "row 3 (CH. 4)"},
-        {{"--verify"}, 1, "", "row 3 (CH. 4)"},
+        {{}, 1, "", "written: CH. 4."},
+        {{"--verify"}, 1, "", "written: CH. 4."},
         {{"--no-verify"}, 0, "Writing completed!\n", ""},
     };
     for (const auto& c : cases) {
@@ -526,7 +542,10 @@ TEST_P(WriteThatStopsOnTheLine, FailsAndSaysWhetherTheRadioIsPartlyWritten) {
     const ToolRun r = run(args);
 
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("did not complete"), std::string::npos) << r.err;
+    const bool chinese =
+        std::find(c.toolOptions.begin(), c.toolOptions.end(), "zh") != c.toolOptions.end();
+    EXPECT_NE(r.err.find(chinese ? "上的写入未完成" : "did not complete"), std::string::npos)
+        << r.err;
     if (c.partlyWritten.empty()) {
         EXPECT_EQ(r.err.find("partly"), std::string::npos) << r.err;
     } else {
@@ -610,11 +629,11 @@ INSTANTIATE_TEST_SUITE_P(
                       VerifyCase{"BadByteInTheSecondRead",
                                  {"--fault", "corrupt@50:10"},
                                  1,
-                                 "the two reads differ in row 0 (channel 1); nothing written"},
+                                 "the two reads differ in CH. 1; nothing written"},
                       VerifyCase{"BadByteInRowNinetyNine",
                                  {"--fault", "corrupt@28:4"},
                                  1,
-                                 "the two reads differ in row 99; nothing written"}),
+                                 "the two reads differ in the settings; nothing written"}),
     [](const auto& info) { return info.param.name; });
 
 // ---- The campaign, end to end -------------------------------------------------

@@ -16,6 +16,7 @@
 #include "model/image_diff.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "persistence/backups.h"
 #include "persistence/data_file.h"
 #include "persistence/qsettings_store.h"
@@ -59,7 +60,9 @@ const std::string_view kReadHelp =
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
     "                 after that\n"
-    "  --scan         when the radio does not answer, try every serial port\n"
+    "  --scan         when the radio does not answer, try the other ports that\n"
+    "                 can be a programming cable (USB serial adapters, mapped\n"
+    "                 ports), none that another program holds\n"
     "  --lang en|zh   language of the messages (default en)\n"
     "\n"
     "Several radios at once: rv47ctl read --port P1 --port P2 ... -o FOLDER\n"
@@ -98,7 +101,9 @@ const std::string_view kWriteHelp =
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
     "                 after that\n"
-    "  --scan         when the radio does not answer, try every serial port\n"
+    "  --scan         when the radio does not answer, try the other ports that\n"
+    "                 can be a programming cable (USB serial adapters, mapped\n"
+    "                 ports), none that another program holds\n"
     "  --lang en|zh   language of the messages (default en)\n"
     "\n"
     "Several radios at once: rv47ctl write FILE.tw --port P1 --port P2 ... (or\n"
@@ -173,8 +178,8 @@ class CommandLineUser : public TransferUser {
 public:
     CommandLineUser(const Invocation& call, const AppState& state, const PortChoice& port,
                     int retries, QEventLoop& loop, bool announce)
-        : call_(call), state_(state), port_(port), retriesLeft_(retries), loop_(loop),
-          announce_(announce), tty_(isatty(STDERR_FILENO) == 1),
+        : call_(call), state_(state), port_(port), retriesGiven_(retries), retriesLeft_(retries),
+          loop_(loop), announce_(announce), tty_(isatty(STDERR_FILENO) == 1),
           askUser_(isatty(STDIN_FILENO) == 1 && tty_) {}
 
     int retriesUsed() const { return retriesUsed_; }
@@ -210,7 +215,9 @@ public:
         if (gaveUp_)
             return; // the port goes back to the one given
         endLine();
-        call_.err << "rv47ctl: trying " << text << '\n';
+        call_.err << "rv47ctl: "
+                  << fillIn(rv47::text(FixedText::ToolTrying, state_.LanguageIndex), {text})
+                  << '\n';
     }
     void showPortError(const TransferMessage& message) override {
         endLine();
@@ -224,9 +231,13 @@ public:
     RetryAnswer askRetry(const TransferMessage& message) override {
         endLine();
         if (retriesLeft_ > 0) {
+            // --retries answers the question: say what happens, not what nobody is asked.
             --retriesLeft_;
             ++retriesUsed_;
-            call_.err << "rv47ctl: " << message.text << " Retrying (" << retriesUsed_ << ")\n";
+            call_.err << "rv47ctl: "
+                      << fillIn(text(FixedText::ToolRetrying, state_.LanguageIndex),
+                                {std::to_string(retriesUsed_), std::to_string(retriesGiven_)})
+                      << '\n';
             return RetryAnswer::Retry;
         }
         if (askUser_) {
@@ -285,6 +296,7 @@ private:
     const Invocation& call_;
     const AppState& state_;
     PortChoice port_;
+    int retriesGiven_;
     int retriesLeft_;
     int retriesUsed_ = 0;
     QEventLoop& loop_;
@@ -341,7 +353,7 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     line.setLanguageIndex(o.language);
     QtTransferTimer tmrSend;
     QtTransferTimer tmrOvertime;
-    QtPortList allPorts;
+    CablePortList allPorts(o.language);
     NoPorts noPorts;
     CommandLineUser user(call, state, o.port, o.retries, loop, o.announceCompletion);
     CloneTransfer transfer(state, line, tmrSend, tmrOvertime,
@@ -358,14 +370,15 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     if (result.completed)
         return result;
     if (transfer.outcome() == CloneTransfer::Outcome::VerifyFailed || user.toldVerifyFailed()) {
-        result.why = "verifying found what the radio holds is not what was sent";
+        result.why = text(FixedText::ToolWhyVerify, o.language);
         result.told = true;
         return result;
     }
     if (transfer.partlyWritten() && !user.toldPartlyWritten())
         user.showPartlyWritten({text(FixedText::ClonePartlyWritten, o.language), ""});
     result.why =
-        !user.portError().empty() ? "the port could not be opened" : "the radio did not answer";
+        text(!user.portError().empty() ? FixedText::ToolWhyPort : FixedText::ToolWhyNoAnswer,
+             o.language);
     return result;
 }
 
@@ -381,9 +394,15 @@ TransferOptions transferOptions(const ParsedArgs& args, bool scan) {
     return o;
 }
 
-int givenUp(const Invocation& call, const TransferOptions& o, std::string_view what,
+int givenUp(const Invocation& call, const TransferOptions& o, FixedText what,
             const std::string& why) {
-    return fail(call, std::string(what) + " on " + o.port.label + " did not complete: " + why);
+    return fail(call, fillIn(text(FixedText::ToolGivenUp, o.language),
+                             {text(what, o.language), o.port.label, why}));
+}
+
+// "; nothing written" in the language of the command.
+std::string nothingWritten(const TransferOptions& o) {
+    return text(FixedText::ToolNothingWritten, o.language);
 }
 
 // write --diff says what went wrong apart from "they differ" (exit 1).
@@ -393,13 +412,14 @@ int troubleForDiff(const Invocation& call, const std::string& why) {
 }
 
 // Every memory read from a radio is kept in the backup folder as well.
-void keepBackup(const Invocation& call, const RadioImage& image) {
+void keepBackup(const Invocation& call, const RadioImage& image, int lang) {
     QSettingsStore preferences;
     const BackupResult backup =
         saveBackup(defaultBackupFolder(), image, readSafetySettings(preferences).retention,
                    std::time(nullptr));
     if (!backup.ok)
-        call.err << "rv47ctl: warning: no backup kept: " << backup.error << '\n';
+        call.err << "rv47ctl: " << fillIn(text(FixedText::ToolNoBackup, lang), {backup.error})
+                 << '\n';
 }
 
 // Rows the read starts from: the radio does not send them, so they keep the
@@ -413,19 +433,14 @@ AppState newDocumentForRead() {
     return state;
 }
 
-// "row 3 (channel 4), row 99": the rows of the two images that differ.
-std::string differingRows(const RadioImage& a, const RadioImage& b, const std::vector<int>& rows) {
-    std::string list;
-    for (int r : rows) {
-        if (std::equal(a.row(r).begin(), a.row(r).end(), b.row(r).begin()))
-            continue;
-        if (!list.empty())
-            list += ", ";
-        list += "row " + std::to_string(r);
-        if (r < clone::kMaxChannels)
-            list += " (channel " + std::to_string(r + 1) + ")";
-    }
-    return list;
+// "CH. 4, the settings": what the rows of the two images that differ hold.
+std::string differingRows(const RadioImage& a, const RadioImage& b, const std::vector<int>& rows,
+                          int lang) {
+    std::vector<int> differ;
+    for (int r : rows)
+        if (!std::equal(a.row(r).begin(), a.row(r).end(), b.row(r).begin()))
+            differ.push_back(r);
+    return rowNames(differ, lang);
 }
 
 } // namespace
@@ -444,33 +459,39 @@ int runRead(const Invocation& call) {
     // A file that cannot be written is found out now, not after the radio
     // has been read.
     if (const WriteResult writable = probeWritable(output); !writable.ok)
-        return fail(call,
-                    output + ": cannot write: " + writable.error + "; the radio was not read");
+        return fail(call, visibleText(output) + ": " +
+                              fillIn(text(FixedText::ToolCannotWriteNotRead, options.language),
+                                     {writeFailureReason(writable, options.language)}));
     const CoreApplication app;
 
     AppState state = newDocumentForRead();
     const TransferResult first = runTransfer(call, state, options);
     if (!first.completed)
-        return givenUp(call, options, "the read", first.why + "; nothing written");
-    keepBackup(call, state.Image);
+        return givenUp(call, options, FixedText::ToolWhatRead, first.why + nothingWritten(options));
+    keepBackup(call, state.Image, options.language);
     if (verify) {
         AppState again = newDocumentForRead();
         const TransferResult second = runTransfer(call, again, options);
         if (!second.completed)
-            return givenUp(call, options, "the second read", second.why + "; nothing written");
+            return givenUp(call, options, FixedText::ToolWhatSecondRead,
+                           second.why + nothingWritten(options));
         if (second.channels != first.channels)
-            return fail(call, "the radio reported " + std::to_string(first.channels) +
-                                  " channels, then " + std::to_string(second.channels) +
-                                  "; nothing written");
-        const std::string differ =
-            differingRows(state.Image, again.Image, clone::readOrder(first.channels));
+            return fail(call,
+                        fillIn(text(FixedText::ToolChannelsDiffer, options.language),
+                               {std::to_string(first.channels), std::to_string(second.channels)}) +
+                            nothingWritten(options));
+        const std::string differ = differingRows(
+            state.Image, again.Image, clone::readOrder(first.channels), options.language);
         if (!differ.empty())
-            return fail(call, "the two reads differ in " + differ + "; nothing written");
-        call.out << "Both reads agree.\n";
+            return fail(call, fillIn(text(FixedText::ToolReadsDiffer, options.language), {differ}) +
+                                  nothingWritten(options));
+        call.out << text(FixedText::ToolReadsAgree, options.language) << '\n';
     }
     const WriteResult written = WriteDataFile(output, state.Image);
     if (!written.ok)
-        return fail(call, output + ": cannot write: " + written.error);
+        return fail(call, visibleText(output) + ": " +
+                              fillIn(text(FixedText::ToolCannotWrite, options.language),
+                                     {writeFailureReason(written, options.language)}));
     return kExitOk;
 }
 
@@ -489,7 +510,8 @@ int runWrite(const Invocation& call) {
     TransferOptions options = transferOptions(args, scan);
 
     AppState state;
-    if (const std::optional<std::string> error = loadDataFileImage(source, state.Image))
+    if (const std::optional<std::string> error =
+            loadDataFileImage(source, state.Image, options.language))
         return diffOnly ? troubleForDiff(call, *error) : fail(call, *error);
     // The channel count as opening the file sets it.
     const int count = state.Image.settings().channelCount();
@@ -507,11 +529,12 @@ int runWrite(const Invocation& call) {
     first.machine.readInto = &radio;
     const TransferResult read = runTransfer(call, look, first);
     if (!read.completed) {
-        const std::string why = "reading the radio before the write did not complete: " + read.why +
-                                "; nothing written";
+        const std::string why =
+            fillIn(text(FixedText::ToolReadBeforeWrite, options.language), {read.why}) +
+            nothingWritten(options);
         return diffOnly ? troubleForDiff(call, why) : fail(call, why);
     }
-    keepBackup(call, radio);
+    keepBackup(call, radio, options.language);
 
     const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
     const ImageDiff diff =
@@ -534,7 +557,8 @@ int runWrite(const Invocation& call) {
     state.TransferDirection = 1;
     const TransferResult result = runTransfer(call, state, options);
     if (!result.completed)
-        return result.told ? kExitFailure : givenUp(call, options, "the write", result.why);
+        return result.told ? kExitFailure
+                           : givenUp(call, options, FixedText::ToolWhatWrite, result.why);
     return kExitOk;
 }
 

@@ -36,7 +36,7 @@ frmclone::frmclone(AppState& state, Prompts& prompts, CloneWindowHooks hooks, QW
       hooks_(std::move(hooks)) {
     ownLine_ = std::make_unique<QtSerialLine>();
     ownLine_->setLanguageIndex(state.LanguageIndex);
-    ownPorts_ = std::make_unique<QtPortList>();
+    ownPorts_ = std::make_unique<CablePortList>(state.LanguageIndex);
     line_ = ownLine_.get();
     ports_ = ownPorts_.get();
     build();
@@ -122,6 +122,8 @@ void frmclone::setPercentText(const std::string& text) {
 }
 
 void frmclone::setPortPanel(const std::string& text) {
+    // During a scan the machine has just moved to this port.
+    scanTried_.push_back(state_.PortNumber);
     if (hooks_.setPortPanel)
         hooks_.setPortPanel(text);
 }
@@ -145,6 +147,16 @@ RetryAnswer frmclone::askRetry(const TransferMessage& message) {
         for (const std::string& line : lines)
             text += QLatin1Char('\n') + qs(line);
     }
+    // After the port scan, which ports it tried and which it left alone.
+    if (ownPorts_) {
+        const std::vector<std::string> scan = ownPorts_->scanReport(scanTried_);
+        if (!scan.empty())
+            text += QStringLiteral("\n");
+        for (const std::string& line : scan)
+            text += QLatin1Char('\n') + qs(line);
+        ownPorts_->startAgain();
+    }
+    scanTried_.clear();
     const PromptAnswer answer = prompts_.ask(this, {.text = text,
                                                     .title = qs(message.title),
                                                     .icon = PromptIcon::Error,

@@ -13,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
 
 namespace rv47 {
 
+class CablePortList;
 class Prompts;
 class QtSerialLine;
 class QtTransferTimer;
@@ -85,7 +87,8 @@ private:
     Prompts& prompts_;
     CloneWindowHooks hooks_;
     std::unique_ptr<QtSerialLine> ownLine_;
-    std::unique_ptr<PortList> ownPorts_;
+    std::unique_ptr<CablePortList> ownPorts_;
+    std::vector<int> scanTried_; // the ports the scan moved to since the last question
     SerialLine* line_ = nullptr;
     PortList* ports_ = nullptr;
     std::unique_ptr<QtTransferTimer> tmrSend_;

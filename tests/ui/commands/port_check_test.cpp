@@ -6,6 +6,8 @@
 #include "link/port_doctor.h"
 #include "link/port_list_qt.h"
 #include "link/serial_line.h"
+#include "port_doctor_fixture.h"
+#include "pseudo_terminal.h"
 #include "scripted_prompts.h"
 #include "test_data.h"
 #include "ui/transfer/frm_clone.h"
@@ -19,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace rv47 {
 namespace {
@@ -27,14 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 doctor::SystemView fakeSystem() {
-    const fs::path root = test::dataPath("port_doctor");
-    doctor::SystemView v;
-    v.procRoot = root / "proc";
-    v.sysRoot = root / "sys";
-    v.groupFile = root / "etc" / "group";
-    v.programRoot = root;
-    v.lockFolders = {root / "var" / "lock"};
-    return v;
+    return test::fakeDoctorSystem();
 }
 
 TEST(PortCheck, ThePortDialogOffersTheCheckOnlyWhenGiven) {
@@ -60,8 +59,10 @@ TEST(PortCheck, TheTableShowsEachPortAndWhatStandsInItsWay) {
     closed.exists = true;
     closed.groupId = 20;
     closed.mode = 0660;
+    closed.identity = test::deviceNode("0:6", "188:0");
     doctor::DeviceProbe open = closed;
     open.accessible = true;
+    open.identity = test::deviceNode("0:6", "188:3");
     const std::vector<PortCheckRow> rows = {
         {33, "/dev/ttyUSB0", doctor::checkPort("/dev/ttyUSB0", closed, system, bob)},
         {34, "/dev/ttyUSB3", doctor::checkPort("/dev/ttyUSB3", open, system, bob)},
@@ -131,6 +132,171 @@ TEST(PortCheck, ARadioThatDoesNotAnswerGetsTheDiagnosisWithTheQuestion) {
     EXPECT_EQ(prompts.asked[1].text.toStdString(), "Check Connection. Retry or Cancel?\n\n" +
                                                        notThere +
                                                        " Plug it in and choose the port again.");
+}
+
+// Another program on our end of a pseudo-terminal: the "?" table and the
+// retry question say so, as they do for a USB adapter.
+TEST(PortCheck, APseudoTerminalAnotherProgramHoldsIsShownHeld) {
+    test::PseudoTerminal pty;
+    ASSERT_GE(pty.master, 0);
+    test::SlaveHolder other(pty.slave);
+    ASSERT_GT(other.pid, 0);
+    const std::string pid = std::to_string(other.pid);
+    const std::string held =
+        "sleep (pid " + pid + ") has " + pty.slave + " open. Close it and try again.";
+
+    mapPort(79, QString::fromStdString(pty.slave), false);
+    const std::vector<PortCheckRow> rows = checkComputerPorts(79);
+    AppState state = test::startedState(0);
+    state.PortNumber = 79;
+    test::ScriptedPrompts prompts;
+    prompts.answers = {PromptAnswer::Cancel};
+    RetryAnswer answer = RetryAnswer::Retry;
+    {
+        QtSerialLine line;
+        test::FixedPortList ports({""});
+        frmclone window(state, prompts, line, ports, {});
+        answer = window.askRetry({"Check Connection. Retry or Cancel?", "Error"});
+    }
+    unmapPort(79);
+
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [](const PortCheckRow& r) { return r.number == 79; });
+    ASSERT_NE(row, rows.end());
+    const int r = static_cast<int>(row - rows.begin());
+    PortCheckDialog dialog(rows, {}, 0);
+    EXPECT_EQ(dialog.tblPorts->item(r, 2)->text(), "pseudo-terminal");
+    EXPECT_EQ(dialog.tblPorts->item(r, 5)->text().toStdString(),
+              "in use by sleep (pid " + pid + ")");
+    EXPECT_TRUE(dialog.txtFindings->toPlainText().contains(
+        QString::fromStdString("COM79  " + pty.slave + "\n  " + held)))
+        << dialog.txtFindings->toPlainText().toStdString();
+
+    EXPECT_EQ(answer, RetryAnswer::Cancel);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text.toStdString(), "Check Connection. Retry or Cancel?\n\n" + held);
+}
+
+// rv47ctl waits for a radio that never answers, with the port open and
+// locked, until it is stopped.
+pid_t startWaitingRv47ctl(const std::string& port, const test::TempDir& dir) {
+    std::vector<std::string> all{RV47CTL_PATH, "read", "--port",
+                                 port,         "-o",   (dir / "radio.tw").string(),
+                                 "--retries",  "9999"};
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, RV47CTL_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : 0;
+}
+
+TEST(PortCheck, AQtLockErrorNamesTheLockFileAndItsHolder) {
+    test::PseudoTerminal pty;
+    ASSERT_GE(pty.master, 0);
+    test::TempDir dir;
+    const pid_t other = startWaitingRv47ctl(pty.slave, dir);
+    ASSERT_GT(other, 0);
+    // Its handshake on the line: it has the port, and the lock.
+    pollfd sent{pty.master, POLLIN, 0};
+    const bool handshake = poll(&sent, 1, 60000) == 1;
+
+    mapPort(80, QString::fromStdString(pty.slave), false);
+    AppState state = test::startedState(0);
+    state.PortNumber = 80;
+    state.TransferDirection = 0;
+    test::ScriptedPrompts prompts;
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel}; // the port error, the question
+    if (handshake) {
+        QtSerialLine line;
+        test::FixedPortList ports({""});
+        frmclone window(state, prompts, line, ports, {});
+        window.exec();
+    }
+    unmapPort(80);
+    test::stopChild(other);
+    ASSERT_TRUE(handshake) << test::readText(dir / "stderr");
+
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    const std::string box = prompts.asked[0].text.toStdString();
+    const std::string lock = "LCK.." + pty.slave.substr(5, 3) + "_" + pty.slave.substr(9);
+    const std::string holder = "rv47ctl (pid " + std::to_string(other) + ") has " + pty.slave +
+                               " open and holds its lock file ";
+    EXPECT_NE(box.find("Permission error while locking the device"), std::string::npos) << box;
+    EXPECT_NE(box.find(holder), std::string::npos) << box;
+    EXPECT_NE(box.find("/" + lock + ". Close it and try again."), std::string::npos) << box;
+    EXPECT_NE(prompts.asked[1].text.toStdString().find(holder), std::string::npos)
+        << prompts.asked[1].text.toStdString();
+}
+
+// The scan after a failed handshake: a free pseudo-terminal the user mapped
+// is tried; one that another program holds, and the computer's own UARTs,
+// are not; the question says which.
+TEST(PortCheck, TheScanTriesOnlyPortsThatCanBeACableAndNoOtherProgramHolds) {
+    test::PseudoTerminal silent;
+    test::PseudoTerminal taken;
+    ASSERT_GE(silent.master, 0);
+    ASSERT_GE(taken.master, 0);
+    test::SlaveHolder other(taken.slave);
+    ASSERT_GT(other.pid, 0);
+    mapPort(81, QString::fromStdString(silent.slave), false);
+    mapPort(82, QString::fromStdString(taken.slave), false);
+    const std::string tried = "COM81  " + silent.slave;
+    const std::string skipped =
+        "COM82  " + taken.slave + " (in use by sleep (pid " + std::to_string(other.pid) + "))";
+
+    CablePortList list(0);
+    const std::vector<std::string> names = list.ListComPorts();
+    const QList<SerialPortEntry> present = presentSerialPorts();
+    EXPECT_NE(std::find(names.begin(), names.end(), tried), names.end());
+    EXPECT_NE(std::find(list.passedOver().begin(), list.passedOver().end(), skipped),
+              list.passedOver().end());
+    for (const SerialPortEntry& e : present) {
+        if (!e.path.startsWith(QStringLiteral("/dev/ttyS")))
+            continue;
+        const std::string uart = e.listText().toStdString();
+        EXPECT_EQ(std::find(names.begin(), names.end(), uart), names.end()) << uart;
+        EXPECT_NE(std::find(list.passedOver().begin(), list.passedOver().end(),
+                            uart + " (not a USB serial adapter)"),
+                  list.passedOver().end())
+            << uart;
+    }
+
+    // Through the transfer window: the radio on COM81 does not answer, the
+    // scan tries COM81 only, and the question names what it tried.
+    AppState state = test::startedState(0);
+    state.PortNumber = 81;
+    state.TransferDirection = 0;
+    test::ScriptedPrompts prompts;
+    prompts.answers = {PromptAnswer::Retry, PromptAnswer::Cancel};
+    std::vector<std::string> panels;
+    {
+        CloneWindowHooks hooks;
+        hooks.setPortPanel = [&](const std::string& text) { panels.push_back(text); };
+        frmclone window(state, prompts, hooks);
+        window.exec();
+    }
+    unmapPort(81);
+    unmapPort(82);
+
+    // Every port the scan moved to is on the status bar; then the port goes back.
+    EXPECT_FALSE(panels.empty());
+    for (const std::string& panel : panels)
+        EXPECT_EQ(panel, "COM81");
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    const std::string question = prompts.asked[0].text.toStdString();
+    EXPECT_NE(question.find("\n\nPorts tried: " + tried + ".\nNot tried: "), std::string::npos)
+        << question;
+    EXPECT_NE(question.find(skipped), std::string::npos) << question;
+    // After Retry the scan has no port left to try, and says nothing of it.
+    const std::string again = prompts.asked[1].text.toStdString();
+    EXPECT_EQ(again.find("tried"), std::string::npos) << again;
 }
 
 } // namespace

@@ -265,9 +265,10 @@ TEST_F(SafeWriteOnTheLine, ARowTheRadioStoresWronglyFailsTheWriteNamingThatRow) 
     ASSERT_FALSE(prompts.asked.empty());
     const PromptMessage& failure = prompts.asked.back();
     EXPECT_EQ(failure.icon, PromptIcon::Error);
-    EXPECT_NE(failure.text.toStdString().find("row 4 (CH. 5)"), std::string::npos)
+    // Named by what the row holds, not by its index from 0.
+    EXPECT_NE(failure.text.toStdString().find("written: CH. 5."), std::string::npos)
         << failure.text.toStdString();
-    EXPECT_EQ(failure.text.toStdString().find("row 5"), std::string::npos);
+    EXPECT_EQ(failure.text.toStdString().find("row"), std::string::npos);
 }
 
 TEST_F(SafeWriteOnTheLine, TheChangesDialogListsExactlyWhatChanges) {
@@ -294,7 +295,7 @@ TEST_F(SafeWriteOnTheLine, TheChangesDialogListsExactlyWhatChanges) {
         {"a setting", [](RadioImage& i) { i.at(layout::kSquelch) = 2; }, {"Squelch Level | 5 | 2"}},
         {"a service byte",
          [](RadioImage& i) { i.at(layout::kNoiseTuning + 3) = 0x33; },
-         {"1 other byte (service values) changes", "  Rows 105"}},
+         {"1 other byte (service values) changes", "  In: the tuning values"}},
         {"nothing", [](RadioImage&) {}, {"The radio already holds this."}},
     };
     auto radio = startRadio();
