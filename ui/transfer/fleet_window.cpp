@@ -15,6 +15,7 @@
 #include "ui/qt_text.h"
 #include "ui/transfer/diff_dialog.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -261,9 +262,18 @@ void FleetWindow::askNextChanges() {
     changesToAsk_.pop_front();
     bool write = true;
     if (run_->radio(slot).phase() == RadioPhase::Confirming) {
-        tblRadios->selectRow(rowOfSlot_.at(static_cast<std::size_t>(slot)));
-        bool show = showChanges_;
-        write = askWriteChanges(prompts_, this, diff, lang_, show);
+        const int row = rowOfSlot_.at(static_cast<std::size_t>(slot));
+        tblRadios->selectRow(row);
+        // As a single write asks, with the port in the title: the radios'
+        // changes may differ.
+        DiffDialog dialog(diff, DiffDialog::Mode::BeforeWrite, lang_,
+                          fixed(FixedText::DiffColumnRadio, lang_),
+                          fixed(FixedText::DiffColumnWritten, lang_), this);
+        dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ") +
+                              qs(portName(ports_[row].number)));
+        dialog.chkShowBeforeWrite->setChecked(showChanges_);
+        write = prompts_.runDialog(dialog) == QDialog::Accepted;
+        const bool show = dialog.chkShowBeforeWrite->isChecked();
         if (show != showChanges_) {
             showChanges_ = show;
             SafetySettings safety = readSafetySettings(preferences_);

@@ -211,10 +211,12 @@ TEST_F(FleetWindowTest, TheChangesAreAskedForEachRadio) {
     w->choosePort(41, true);
     w->choosePort(42, true);
     int asked = 0;
+    std::vector<std::string> titles;
     auto answer = [&](bool write) {
         return [&, write](QDialog& d) {
             ++asked;
             EXPECT_NE(dynamic_cast<DiffDialog*>(&d), nullptr);
+            titles.push_back(d.windowTitle().toStdString());
             return write ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
     };
@@ -222,6 +224,11 @@ TEST_F(FleetWindowTest, TheChangesAreAskedForEachRadio) {
     w->cmdStart->click();
     ASSERT_TRUE(waitFor([&] { return w->run()->allFinished(); }));
     EXPECT_EQ(asked, 2);
+    // Each dialog names the port of its radio.
+    std::sort(titles.begin(), titles.end());
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_NE(titles[0].find(" - COM41"), std::string::npos) << titles[0];
+    EXPECT_NE(titles[1].find(" - COM42"), std::string::npos) << titles[1];
     int verified = 0, left = 0;
     for (int slot = 0; slot < 2; ++slot) {
         verified += w->run()->radio(slot).outcome() == RadioOutcome::Verified;
