@@ -68,16 +68,6 @@ private:
 
 namespace {
 
-// What a read starts from: rows the radio does not send hold a new
-// document's values.
-RadioImage newDocumentImage() {
-    auto scratch = std::make_unique<AppState>();
-    scratch->Image.settings().set(Setting::ChannelCount,
-                                  static_cast<std::uint8_t>(scratch->GridRows - 1));
-    SetImageDefaults(*scratch);
-    return scratch->Image;
-}
-
 std::string bandText(const RadioImage& image) {
     auto s = std::make_unique<AppState>();
     s->Image = image;
@@ -190,7 +180,7 @@ std::string refusalReason(const RadioImage& radio, const RadioImage& plan, int l
 FleetRadio::FleetRadio(const FleetPlan& plan, int portNumber, RadioLink link, Hooks hooks)
     : plan_(plan), portNumber_(portNumber), link_(std::move(link)), hooks_(std::move(hooks)),
       noScan_(std::make_unique<NoScan>()), line_(std::make_unique<LineClosingLater>(*link_.line)),
-      radio_(newDocumentImage()) {
+      radio_(imageBeforeRead()) {
     link_.step->setHandler([this] {
         link_.step->stop();
         if (stepPending_) {
