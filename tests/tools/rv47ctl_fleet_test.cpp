@@ -261,6 +261,9 @@ TEST_F(Rv47ctlFleet, TwentyRadiosThreeFaultyEachEndsWithItsTrueOutcome) {
         const auto fault = faulty.find(n);
         const std::string outcome = fault == faulty.end() ? "verified" : fault->second;
         EXPECT_EQ(f.at(7), outcome);
+        EXPECT_EQ(f.at(0).size(), std::string("2027-01-03T05:10:22+0000").size()) << f.at(0);
+        EXPECT_EQ(f.at(2), ""); // a pseudo-terminal has no adapter
+        EXPECT_GT(std::stod(f.at(10)), 0.0);
         EXPECT_EQ(f.at(5), "plan.tw");
         EXPECT_EQ(f.at(6), imageChecksum(plan));
         // The summary names the port with its outcome.
