@@ -53,6 +53,7 @@ public:
             line_.arm(count);
     }
     void drain(std::chrono::milliseconds) override {}
+    int bytesWaiting() const override { return closing_ ? 0 : line_.bytesWaiting(); }
 
     /// Closes the port now if a close is pending.
     void finishClose() {
@@ -238,7 +239,7 @@ void FleetRadio::startTransfer(int direction) {
     }
     retriesLeft_ = plan_.retries;
     lastTrouble_.clear();
-    portError_ = false;
+    reason_.clear();
     maximum_ = value_ = percent_ = 0;
     transfer_ = std::make_unique<CloneTransfer>(*state_, *line_, *link_.tmrSend, *link_.tmrOvertime,
                                                 *noScan_, static_cast<TransferUser&>(*this));
@@ -271,8 +272,9 @@ void FleetRadio::setProgressValue(int value) {
 }
 
 void FleetRadio::showPortError(const TransferMessage& message) {
-    lastTrouble_ = message.text;
-    portError_ = true;
+    // What stands in the way, below the system's words (the cause gives those).
+    const auto hints = message.text.find('\n');
+    lastTrouble_ = hints == std::string::npos ? std::string() : message.text.substr(hints + 1);
 }
 
 RetryAnswer FleetRadio::askRetry(const TransferMessage&) {
@@ -285,17 +287,29 @@ RetryAnswer FleetRadio::askRetry(const TransferMessage&) {
     return RetryAnswer::Cancel;
 }
 
+namespace {
+
+// The message and, below it, why the transfer stopped.
+std::string withDetail(const TransferMessage& message) {
+    return message.detail.empty() ? message.text : message.text + "\n" + message.detail;
+}
+
+} // namespace
+
 void FleetRadio::showPartlyWritten(const TransferMessage& message) {
-    reason_ = message.text;
+    reason_ = withDetail(message);
 }
 
 void FleetRadio::showVerifyFailed(const TransferMessage& message) {
-    reason_ = message.text;
+    reason_ = withDetail(message);
 }
 
-void FleetRadio::lineLost(const std::string& error) {
-    lastTrouble_ = error;
-    portError_ = false;
+void FleetRadio::showNothingWritten(const TransferMessage& message) {
+    reason_ = withDetail(message);
+}
+
+void FleetRadio::lineLost(const std::string&) {
+    // The machine's cause says it: the line was hung up or the cable unplugged.
 }
 
 void FleetRadio::closeWindow() {
@@ -321,12 +335,12 @@ void FleetRadio::afterRead(CloneTransfer& transfer) {
     const bool completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
     const bool read = plan_.task == FleetTask::Read;
     if (!completed) {
-        const FixedText said =
-            portError_ ? (read ? FixedText::FleetPortNotOpenedRead : FixedText::FleetPortNotOpened)
-                       : (read ? FixedText::FleetNoAnswerRead : FixedText::FleetNoAnswer);
-        std::string why = text(said, plan_.languageIndex);
+        // In the words a single read or write uses, with the machine's cause.
+        std::string why = fillIn(
+            text(read ? FixedText::FleetReadFailed : FixedText::PreReadFailed, plan_.languageIndex),
+            {transfer.causeText()});
         if (!lastTrouble_.empty())
-            why = lastTrouble_ + "\n" + why;
+            why += "\n" + lastTrouble_;
         finish(read ? RadioOutcome::NotRead : RadioOutcome::NotWritten, why);
         return;
     }
@@ -399,11 +413,14 @@ void FleetRadio::afterWrite(CloneTransfer& transfer) {
     } else if (cancelling_) {
         finish(RadioOutcome::Cancelled, text(FixedText::FleetCancelledText, plan_.languageIndex));
     } else {
-        std::string why =
-            text(portError_ ? FixedText::FleetPortNotOpened : FixedText::FleetNoAnswer,
-                 plan_.languageIndex);
+        std::string why = reason_;
+        if (why.empty()) {
+            why = text(FixedText::CloneNothingWritten, plan_.languageIndex);
+            if (const std::string cause = transfer.causeText(); !cause.empty())
+                why += "\n" + fillIn(text(FixedText::CauseLine, plan_.languageIndex), {cause});
+        }
         if (!lastTrouble_.empty())
-            why = lastTrouble_ + "\n" + why;
+            why += "\n" + lastTrouble_;
         finish(RadioOutcome::NotWritten, why);
     }
 }

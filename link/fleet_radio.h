@@ -158,6 +158,7 @@ private:
     void showCompleted(const TransferMessage&) override {}
     void showPartlyWritten(const TransferMessage& message) override;
     void showVerifyFailed(const TransferMessage& message) override;
+    void showNothingWritten(const TransferMessage& message) override;
     void readApplied() override {}
     void closeWindow() override;
     void lineLost(const std::string& error) override;
@@ -183,8 +184,7 @@ private:
     RadioPhase phase_ = RadioPhase::Waiting;
     RadioOutcome outcome_ = RadioOutcome::None;
     std::string reason_;
-    std::string lastTrouble_; // the port error or the lost line, for the reason
-    bool portError_ = false;  // lastTrouble_ is the port that would not open
+    std::string lastTrouble_; // what stands in the way of a port that would not open
     std::vector<int> differing_;
     KeptBackup backup_;
     int identChannels_ = -1;

@@ -1,5 +1,7 @@
 #include "persistence/csv_text.h"
 
+#include "model/delimited_text.h"
+
 #include <algorithm>
 
 namespace rv47 {
@@ -10,33 +12,40 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// The separator of the file, from its first non-blank line.
+// The separator of the file, from its first non-blank line. Quotes count as
+// the splitter reads them: only at the start of a field do they open one.
 char detectSeparator(std::string_view text) {
     int commas = 0;
     int semicolons = 0;
     bool quoted = false;
+    bool fieldStart = true;
     bool seenText = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == '\n' || c == '\r')) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
             if (seenText)
                 break;
-        } else if (!quoted && c == ',') {
-            ++commas;
-        } else if (!quoted && c == ';') {
-            ++semicolons;
+            fieldStart = true;
+            continue;
         }
-        if (!isBlank(c) && c != '\n' && c != '\r')
+        if (!isBlank(c))
             seenText = true;
+        if (c == '"' && fieldStart) {
+            quoted = true;
+            fieldStart = false;
+        } else if (c == ',' || c == ';') {
+            ++(c == ',' ? commas : semicolons);
+            fieldStart = true;
+        } else if (!isBlank(c)) {
+            fieldStart = false;
+        }
     }
     return semicolons > commas ? ';' : ',';
 }
@@ -47,76 +56,11 @@ CsvText parseCsvText(std::string_view text) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     if (text.substr(0, kBom.size()) == kBom)
         text.remove_prefix(kBom.size());
-
     CsvText out;
     out.separator = detectSeparator(text);
-    const char sep = out.separator;
-
-    CsvRecord record;
-    std::string field;
-    bool quoted = false;    // inside a quoted field
-    bool wasQuoted = false; // the current field started with a quote
-    bool fieldStarted = false;
-    int line = 1;
-    record.line = line;
-
-    auto endField = [&] {
-        record.fields.push_back(wasQuoted ? field : std::string(trimmed(field)));
-        field.clear();
-        wasQuoted = false;
-        fieldStarted = false;
-    };
-    auto endRecord = [&] {
-        endField();
-        const bool blank = std::all_of(record.fields.begin(), record.fields.end(),
-                                       [](const std::string& f) { return f.empty(); });
-        if (!blank)
-            out.records.push_back(std::move(record));
-        record = CsvRecord{};
-    };
-
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-                    ++line;
-                field += c;
-            }
-            continue;
-        }
-        if (c == '"' && !fieldStarted) {
-            quoted = true;
-            wasQuoted = true;
-            fieldStarted = true;
-            field.clear(); // blanks before the opening quote
-        } else if (c == sep) {
-            endField();
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            endRecord();
-            record.line = ++line;
-        } else {
-            // Blanks after a closing quote are layout; other text after it
-            // joins the field, as spreadsheets read it.
-            if (wasQuoted && isBlank(c))
-                continue;
-            if (!isBlank(c))
-                fieldStarted = true;
-            field += c;
-        }
-    }
-    if (quoted)
-        out.unterminatedQuoteLine = record.line;
-    endRecord(); // the last line may lack its line break
+    SplitText split = splitDelimitedText(text, out.separator);
+    out.records = std::move(split.records);
+    out.unterminatedQuoteLine = split.unterminatedQuoteLine;
     return out;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
-// Comma-separated text as spreadsheets and other radio tools write it:
-// fields in double quotes may hold the separator, line breaks and doubled
-// quotes (""); lines end in CR LF, LF or CR. Some tools write ";" between
-// fields (where the decimal separator is a comma); the reader tells the two
-// apart by the header line.
+// Comma-separated text as spreadsheets and other radio tools write it, split
+// into records as a paste is (model/delimited_text.h): fields in double
+// quotes may hold the separator, line breaks and doubled quotes (""); lines
+// end in CR LF, LF or CR. Some tools write ";" between fields (where the
+// decimal separator is a comma); the reader tells the two apart by the
+// header line.
+
+#include "model/delimited_text.h"
 
 #include <string>
 #include <string_view>
@@ -13,10 +16,7 @@
 namespace rv47 {
 
 /// One record of a file: its fields and the line it starts on (1-based).
-struct CsvRecord {
-    std::vector<std::string> fields;
-    int line = 0;
-};
+using CsvRecord = TextRecord;
 
 struct CsvText {
     char separator = ',';

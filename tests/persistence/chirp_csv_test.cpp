@@ -39,6 +39,15 @@ TEST(CsvText, ReadsQuotedFieldsLineEndingsAndTheSeparator) {
     EXPECT_EQ(csv.records[1].line, 2);
     EXPECT_EQ(csv.records[2].line, 5);
     EXPECT_EQ(csv.records[3].line, 7); // the quoted line break counts
+
+    // A quote inside a field is a character, as a spreadsheet reads it.
+    const CsvText names = parseCsvText("Location,Name,Frequency\r\n"
+                                       "1,Repeater \"North\",438.5\r\n"
+                                       "2,5\" mast,439\"\r\n");
+    ASSERT_EQ(names.records.size(), 3u);
+    EXPECT_EQ(names.records[1].fields,
+              (std::vector<std::string>{"1", "Repeater \"North\"", "438.5"}));
+    EXPECT_EQ(names.records[2].fields, (std::vector<std::string>{"2", "5\" mast", "439\""}));
 }
 
 TEST(CsvText, TellsSemicolonFilesByTheirHeader) {
@@ -48,6 +57,9 @@ TEST(CsvText, TellsSemicolonFilesByTheirHeader) {
     EXPECT_EQ(csv.records[1].fields, (std::vector<std::string>{"1", "a,b", "146,52"}));
     // A comma inside a quoted header name does not make a comma file of it.
     EXPECT_EQ(parseCsvText("\"a,b,c\";x;y\n").separator, ';');
+    // A quote inside a header name is a character and hides nothing after it.
+    EXPECT_EQ(parseCsvText("Name 5\";Location;Frequency\n").separator, ';');
+    EXPECT_EQ(parseCsvText("\"a\"\";b\",c\n").separator, ',');
 }
 
 TEST(CsvText, WritesFieldsThatReadBackTheSame) {

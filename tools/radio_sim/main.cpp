@@ -68,7 +68,10 @@ constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device 
                         garbage[:n] (noise with Acks in it before the answer),
                         corrupt[:index] (one byte of the answer changed),
                         misstore[:index] (write message M stored with one data
-                        byte changed, acknowledged as usual); repeatable
+                        byte changed, acknowledged as usual), vanish[:ms] (once
+                        the answer is out the port goes away for ms, default
+                        500, and comes back as a new terminal); repeatable
+  --echo                the cable sends every byte back as it arrives
   --hangup-after M      hang up once message M is answered
   --verbose             print every message on stderr
 
@@ -91,6 +94,7 @@ struct Options {
     std::string saveTw;
     std::string transcript;
     bool verbose = false;
+    bool echo = false;
     rv47::sim::RadioOptions radio;
 };
 
@@ -166,6 +170,8 @@ void applyRadioOptions(const std::vector<std::string>& args, int number, Options
                 {rv47::sim::FaultKind::Hangup, toInt(v, "--hangup-after"), -1});
         else if (a == "--verbose")
             o.verbose = true;
+        else if (a == "--echo")
+            o.echo = true;
         else
             usageError("unknown option " + a);
     }
@@ -429,16 +435,28 @@ public:
                 const std::int64_t at = std::max(now, rxFree_) + kByteNs;
                 rxFree_ = at;
                 inbox_.push_back({at, buf[i]});
+                if (o_.echo) {
+                    // Back as it came, on the host's own receive line.
+                    const std::int64_t back = std::max(at, txFree_ + kByteNs);
+                    txFree_ = back;
+                    outbox_.push_back({back, buf[i]});
+                }
             }
         }
     }
 
     /// Answers what has arrived, sends what is due; false once the radio has
-    /// hung up (its line is closed then).
+    /// hung up (its line is closed then, or it is away for a while).
     bool serve(std::int64_t now) {
+        if (away())
+            return comeBack(now);
         handleArrived(now);
         sendDue(now);
         if (hangUpAt_ && *hangUpAt_ <= now && outbox_.empty()) {
+            if (vanishMs_ > 0 && !o_.link.empty()) {
+                vanish(now);
+                return true;
+            }
             if (o_.verbose)
                 std::cerr << "hanging up\n";
             save();
@@ -452,8 +470,13 @@ public:
         return true;
     }
 
+    /// Gone for a while (the vanish fault), and coming back.
+    bool away() const { return backAt_ >= 0; }
+
     /// The next moment something is due, or -1.
     std::int64_t nextDeadline() const {
+        if (away())
+            return backAt_;
         std::int64_t next = -1;
         auto consider = [&](std::int64_t at) {
             if (next < 0 || at < next)
@@ -479,6 +502,29 @@ private:
         std::uint8_t byte;
     };
 
+    // The adapter goes away and comes back: the terminal closes and its link
+    // goes, and after a while a new terminal is published under the same link.
+    // The other radios go on meanwhile.
+    void vanish(std::int64_t now) {
+        if (o_.verbose)
+            std::cerr << "port gone for " << vanishMs_ << " ms\n";
+        closeLine();
+        backAt_ = now + static_cast<std::int64_t>(vanishMs_) * 1000000;
+    }
+
+    bool comeBack(std::int64_t now) {
+        if (now < backAt_)
+            return true;
+        backAt_ = -1;
+        hangUpAt_.reset();
+        vanishMs_ = 0;
+        inbox_.clear();
+        outbox_.clear();
+        rxFree_ = txFree_ = 0;
+        model_.lineIdle();
+        return openLine();
+    }
+
     void handleArrived(std::int64_t now) {
         while (!inbox_.empty() && inbox_.front().at <= now) {
             const Timed t = inbox_.front();
@@ -498,8 +544,10 @@ private:
                 txFree_ = at;
                 outbox_.push_back({at, b});
             }
-            if (answer->hangUpAfter)
+            if (answer->hangUpAfter) {
                 hangUpAt_ = outbox_.empty() ? start : outbox_.back().at;
+                vanishMs_ = answer->vanishMs;
+            }
         }
     }
 
@@ -531,6 +579,8 @@ private:
     std::int64_t lastByte_ = 0;
     bool idleNoted_ = true;
     std::optional<std::int64_t> hangUpAt_;
+    int vanishMs_ = 0;
+    std::int64_t backAt_ = -1; // away until then (the vanish fault)
 };
 
 // Every radio of the process on one loop: one poll over all their lines.
@@ -552,8 +602,7 @@ public:
         std::cout << std::flush;
         loop();
         for (auto& radio : radios_)
-            if (radio->isOpen())
-                radio->save();
+            radio->save();
         closeAll();
         return 0;
     }
@@ -571,8 +620,7 @@ private:
         while (read(gSignalPipe[0], &s, 1) == 1) {
             if (s == SIGUSR1) {
                 for (auto& radio : radios_)
-                    if (radio->isOpen())
-                        radio->save();
+                    radio->save();
             } else {
                 stop_ = true;
             }
@@ -587,7 +635,7 @@ private:
             std::int64_t next = -1;
             bool anyOpen = false;
             for (auto& radio : radios_) {
-                if (!radio->isOpen() || !radio->serve(now))
+                if ((!radio->isOpen() && !radio->away()) || !radio->serve(now))
                     continue;
                 anyOpen = true;
                 const std::int64_t at = radio->nextDeadline();

@@ -59,7 +59,9 @@ const std::string_view kReadHelp =
     "                 protocol has no checksum: this is the check it lacks)\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
-    "                 after that\n"
+    "                 after that. A port that went away (an adapter that\n"
+    "                 re-enumerates) is waited for, 5 s at most, before each\n"
+    "                 start over\n"
     "  --scan         when the radio does not answer, try the other ports that\n"
     "                 can be a programming cable (USB serial adapters, mapped\n"
     "                 ports), none that another program holds\n"
@@ -79,8 +81,10 @@ const std::string_view kWriteHelp =
     "1..99) and its settings, channel maps, band and tuning rows. As the\n"
     "programming software does, the tuning block is marked and the channel\n"
     "count copied into row 102 before the write; the file itself is not\n"
-    "changed. A write that stops after the first row went out says that the\n"
-    "radio holds a partly written memory, and exits with status 1.\n"
+    "changed. A write that stops says why, and whether the radio holds a partly\n"
+    "written memory (rows acknowledged, rows never sent), may hold one (a row\n"
+    "went out and its Ack never came) or holds what it held (no row went out),\n"
+    "and exits with status 1.\n"
     "\n"
     "The radio is read first: what it held is kept in the backup folder\n"
     "(rv47ctl backups lists them) before anything is written. After the last\n"
@@ -100,7 +104,9 @@ const std::string_view kWriteHelp =
     "                 path is taken from the working folder)\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
-    "                 after that\n"
+    "                 after that. A port that went away (an adapter that\n"
+    "                 re-enumerates) is waited for, 5 s at most, before each\n"
+    "                 start over\n"
     "  --scan         when the radio does not answer, try the other ports that\n"
     "                 can be a programming cable (USB serial adapters, mapped\n"
     "                 ports), none that another program holds\n"
@@ -234,14 +240,18 @@ public:
             // --retries answers the question: say what happens, not what nobody is asked.
             --retriesLeft_;
             ++retriesUsed_;
+            // Why first: "Cause: the radio did not answer. Retrying (1 of 2)".
             call_.err << "rv47ctl: "
+                      << (message.detail.empty()      ? std::string()
+                          : state_.LanguageIndex == 1 ? message.detail // after 。 no space
+                                                      : message.detail + " ")
                       << fillIn(text(FixedText::ToolRetrying, state_.LanguageIndex),
                                 {std::to_string(retriesUsed_), std::to_string(retriesGiven_)})
                       << '\n';
             return RetryAnswer::Retry;
         }
         if (askUser_) {
-            call_.err << message.text << " [r/C] " << std::flush;
+            call_.err << causeFirst(message) << " [r/C] " << std::flush;
             std::string answer;
             if (std::getline(std::cin, answer) && !answer.empty() &&
                 (answer[0] == 'r' || answer[0] == 'R')) {
@@ -256,10 +266,14 @@ public:
         endLine();
         if (announce_)
             call_.out << message.text << '\n';
+        if (!message.detail.empty())
+            call_.err << "rv47ctl: " << message.detail << '\n';
     }
     void showVerifyFailed(const TransferMessage& message) override {
         endLine();
         call_.err << "rv47ctl: " << message.text << '\n';
+        if (!message.detail.empty()) // the cause, or the rows the line changed
+            call_.err << "rv47ctl: " << message.detail << '\n';
         toldVerifyFailed_ = true;
     }
     bool toldVerifyFailed() const { return toldVerifyFailed_; }
@@ -267,6 +281,22 @@ public:
         endLine();
         call_.err << "rv47ctl: " << message.text << '\n';
         toldPartlyWritten_ = true;
+    }
+    void showNothingWritten(const TransferMessage& message) override {
+        endLine();
+        call_.err << "rv47ctl: " << message.text << '\n';
+        toldNothingWritten_ = true;
+    }
+    bool toldNothingWritten() const { return toldNothingWritten_; }
+    void waitingForPort(const std::string& text) override {
+        if (text.empty())
+            return;
+        // The port as the user named it, not by its number.
+        endLine();
+        call_.err << "rv47ctl: "
+                  << fillIn(rv47::text(FixedText::WaitingForPort, state_.LanguageIndex),
+                            {portLabel(), std::to_string(CloneTransfer::kPortReturnLimitMs / 1000)})
+                  << '\n';
     }
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
@@ -276,6 +306,11 @@ public:
     }
 
 private:
+    // "the radio did not answer. Check Connection. Retry or Cancel?"
+    static std::string causeFirst(const TransferMessage& message) {
+        return message.detail.empty() ? message.text : message.detail + " " + message.text;
+    }
+
     void draw() {
         if (!tty_ || maximum_ <= 0)
             return;
@@ -307,6 +342,7 @@ private:
     bool lineOpen_ = false;
     bool gaveUp_ = false;
     bool toldPartlyWritten_ = false;
+    bool toldNothingWritten_ = false;
     std::string title_;
     std::string percentText_;
     std::string portError_;
@@ -375,10 +411,16 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
         return result;
     }
     if (transfer.partlyWritten() && !user.toldPartlyWritten())
-        user.showPartlyWritten({text(FixedText::ClonePartlyWritten, o.language), ""});
-    result.why =
-        text(!user.portError().empty() ? FixedText::ToolWhyPort : FixedText::ToolWhyNoAnswer,
-             o.language);
+        user.showPartlyWritten(
+            {text(transfer.partlyWrittenKnown() ? FixedText::ClonePartlyWritten
+                                                : FixedText::ClonePartlyWrittenMaybe,
+                  o.language),
+             ""});
+    result.why = transfer.causeText();
+    if (result.why.empty())
+        result.why = text(FixedText::ToolWhyNoAnswer, o.language);
+    if (transfer.nothingWritten())
+        result.why += text(FixedText::ToolNothingWrittenToRadio, o.language);
     return result;
 }
 

@@ -153,8 +153,9 @@ TEST_F(FleetWindowTest, StartWritesEveryTickedRadioAndShowsEachOutcome) {
 
     EXPECT_EQ(cell(*w, 0, FleetWindow::ColOutcome), "Written and verified");
     EXPECT_EQ(cell(*w, 1, FleetWindow::ColOutcome), "Nothing written");
-    EXPECT_EQ(w->tblRadios->item(1, FleetWindow::ColOutcome)->toolTip(),
-              "The radio did not answer: nothing written.");
+    EXPECT_EQ(w->tblRadios->item(1, FleetWindow::ColOutcome)->toolTip().toStdString(),
+              "Reading the radio before the write did not complete: the radio did not answer. "
+              "Nothing was written.");
     EXPECT_EQ(cell(*w, 2, FleetWindow::ColOutcome), "Written and verified");
     EXPECT_EQ(w->progressOf(0)->value(), 100);
     EXPECT_EQ(w->lblSummary->text(), "2 of 3 radios written and verified.");

@@ -271,6 +271,31 @@ TEST_F(SafeWriteOnTheLine, ARowTheRadioStoresWronglyFailsTheWriteNamingThatRow) 
     EXPECT_EQ(failure.text.toStdString().find("row"), std::string::npos);
 }
 
+// The radio goes away while it is read first: the user is told why, and
+// that nothing was written; no backup, no changes dialog.
+TEST_F(SafeWriteOnTheLine, AReadBeforeTheWriteThatStopsSaysWhyAndThatNothingWasWritten) {
+    auto radio = startRadio({"--hangup-after", "10"});
+    startOnSimPort();
+    openChanged([](RadioImage& i) { i.at(layout::kSquelch) = 3; });
+    // The write's question, the retry question, then the box.
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel, PromptAnswer::Ok};
+    window->mnuWrite->trigger();
+
+    ASSERT_EQ(prompts.asked.size(), 3u);
+    EXPECT_NE(prompts.asked[1].text.toStdString().find(
+                  "Cause: the line was hung up or the cable unplugged."),
+              std::string::npos)
+        << prompts.asked[1].text.toStdString();
+    EXPECT_EQ(prompts.asked[2].text.toStdString(),
+              "Reading the radio before the write did not complete: the line was hung up or the "
+              "cable unplugged. Nothing was written.");
+    EXPECT_EQ(prompts.asked[2].icon, PromptIcon::Information);
+    EXPECT_TRUE(listBackups(backupFolder()).empty());
+    const std::vector<std::uint8_t> memory = radio->memory();
+    EXPECT_EQ(memory, std::vector<std::uint8_t>(before.bytes().begin(), before.bytes().end()));
+    EXPECT_EQ(prompts.unexpected, 0);
+}
+
 TEST_F(SafeWriteOnTheLine, TheChangesDialogListsExactlyWhatChanges) {
     const struct {
         const char* name;
