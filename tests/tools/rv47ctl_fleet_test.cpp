@@ -345,6 +345,25 @@ TEST_F(Rv47ctlFleet, ARadioOfAnotherModelOrBandIsRefusedBeforeItsWrite) {
     EXPECT_EQ(station.memory(3), Bytes(otherModel.begin(), otherModel.end()));
 }
 
+TEST_F(Rv47ctlFleet, ARadioUnpluggedAndPluggedBackIsWrittenOnItsRetry) {
+    const std::vector<RadioImage::Bytes> memories = {radioMemory(6, 16), radioMemory(7, 16)};
+    // Radio 1's adapter goes away for 0.8 s after row 12 of the write.
+    Station station(dir.path(), memories, {"--radio", "1", "--fault", "vanish@70:800"});
+    ASSERT_TRUE(station.ready());
+    const fs::path document = writeDocument(planImage());
+    const fs::path log = dir / "fleet.csv";
+
+    const ToolRun r = run({"write", document.string(), "--port", station.link(1), "--port",
+                           station.link(2), "--retries", "1", "--log", log.string()});
+
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("2 of 2 radios written and verified."), std::string::npos) << r.out;
+    const auto rows = logRows(log);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& [port, fields] : rows)
+        EXPECT_EQ(fields.at(7), "verified") << port;
+}
+
 TEST_F(Rv47ctlFleet, ReadOfSeveralRadiosGivesAFileEach) {
     const std::vector<RadioImage::Bytes> memories = {radioMemory(4, 16), radioMemory(5, 10)};
     Station station(dir.path(), memories, {});
