@@ -99,15 +99,6 @@ PortArgs splitPorts(const std::vector<std::string>& args) {
     return out;
 }
 
-bool takeFlag(std::vector<std::string>& args, std::string_view flag) {
-    const auto end = std::find(args.begin(), args.end(), "--");
-    const auto it = std::find(args.begin(), end, flag);
-    if (it == end)
-        return false;
-    args.erase(it);
-    return true;
-}
-
 std::vector<PortChoice> choosePorts(const std::vector<std::string>& names) {
     if (names.empty())
         throw UsageError("--ports-from names no port");

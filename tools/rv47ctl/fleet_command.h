@@ -7,6 +7,7 @@
 #include "command.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rv47::ctl {
@@ -22,6 +23,9 @@ PortChoice portOf(const std::string& text);
 
 /// The value of --retries; UsageError when it is no number.
 int retriesOf(const std::string& text);
+
+/// Takes a flag without a value out of args (before "--"); true when it was there.
+bool takeFlag(std::vector<std::string>& args, std::string_view flag);
 
 /// More than one --port, or --ports-from.
 bool namesSeveralPorts(const std::vector<std::string>& args);

@@ -162,8 +162,6 @@ PortChoice portOf(const std::string& text) {
     return {n, text};
 }
 
-namespace {
-
 // The flags that take no value, taken out before the options are parsed.
 bool takeFlag(std::vector<std::string>& args, std::string_view flag) {
     const auto end = std::find(args.begin(), args.end(), "--");
@@ -173,6 +171,8 @@ bool takeFlag(std::vector<std::string>& args, std::string_view flag) {
     args.erase(it);
     return true;
 }
+
+namespace {
 
 /// The scan only with --scan: otherwise the machine is told of no ports.
 class NoPorts : public PortList {
