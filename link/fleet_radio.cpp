@@ -230,6 +230,12 @@ void FleetRadio::startTransfer(int direction) {
     if (direction == 0) {
         state_->Image = radio_;
         options.readInto = &radio_;
+        if (plan_.task == FleetTask::Write) {
+            // Rows the write changes are read twice: the backup holds no
+            // byte the line changed.
+            options.writing = &plan_.image;
+            options.writingChannels = std::clamp(plan_.channels, 0, clone::kMaxChannels);
+        }
         phase_ = RadioPhase::Reading;
     } else {
         state_->Image = plan_.image;

@@ -201,20 +201,22 @@ Ending judge(const FleetRadio& radio, const VirtualFleet::Radio& r, const FleetP
     }
 }
 
-// A corrupted byte in a reply is left out: without a checksum no reader can
-// see it, and a backup read with it would hold it.
+// A corrupted byte in a reply too: the read before a write reads the rows
+// the write changes twice, so no backup keeps it.
 const sim::FaultKind kKinds[] = {
     sim::FaultKind::Drop,      sim::FaultKind::Short,   sim::FaultKind::Wrong,
     sim::FaultKind::Delay,     sim::FaultKind::Stray,   sim::FaultKind::Hangup,
-    sim::FaultKind::Duplicate, sim::FaultKind::Garbage, sim::FaultKind::Misstore,
+    sim::FaultKind::Duplicate, sim::FaultKind::Garbage, sim::FaultKind::Corrupt,
+    sim::FaultKind::Misstore,
 };
 
 TEST(FleetCampaign, FaultsOnSeveralLinesInOneRunLeaveEveryRadioTruthfulAndTheCleanOnesVerified) {
     constexpr int kChannels = 8;
     constexpr int kRadios = 12;
     constexpr int kSeeds = 40;
-    // The read before the write, the write and its read-back, end marks included.
-    const int messages = (3 + 17 * 2 + 1) + (3 + 17 * 3 + 1);
+    // The read before the write (the rows the write changes read twice), the
+    // write and its read-back, end marks included.
+    const int messages = (3 + 17 * 2 + 17 * 2 + 1) + (3 + 17 * 3 + 1);
     std::map<Ending, int> endings;
     std::map<RadioOutcome, int> outcomes;
     std::ostringstream failures;

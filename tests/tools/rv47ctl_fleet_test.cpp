@@ -169,6 +169,22 @@ RadioImage planImage() {
     return image;
 }
 
+// The number of the message that starts the write (its handshake), counted
+// from the first the radio hears: the read before it (handshake, ident, its
+// Ack, a request and an Ack per row, the rows the write changes read once
+// more, the end mark), then the write's handshake.
+int writeHandshakeMessage(const RadioImage::Bytes& old, const RadioImage& plan, int channels) {
+    RadioImage before;
+    before.bytes() = old;
+    const RadioImage after = clone::radioAfterWrite(before, plan, channels);
+    int changed = 0;
+    const std::vector<int> rows = clone::readOrder(channels);
+    for (const int r : rows)
+        changed +=
+            std::equal(before.row(r).begin(), before.row(r).end(), after.row(r).begin()) ? 0 : 1;
+    return 3 + 2 * static_cast<int>(rows.size()) + 2 * changed + 1 + 1;
+}
+
 class Rv47ctlFleet : public ::testing::Test {
 protected:
     test::TempDir dir;
@@ -229,15 +245,18 @@ TEST_F(Rv47ctlFleet, TwentyRadiosThreeFaultyEachEndsWithItsTrueOutcome) {
     std::vector<RadioImage::Bytes> memories;
     for (int n = 1; n <= kRadios; ++n)
         memories.push_back(radioMemory(n, 16));
-    // A 16-channel read is 54 messages: the write's handshake is message
-    // 55, its row 2 message 60, its row 12 message 70.
-    Station station(dir.path(), memories,
-                    {"--radio", std::to_string(kHangsUp), "--hangup-after", "70", "--radio",
-                     std::to_string(kMisstores), "--fault", "misstore@60", "--radio",
-                     std::to_string(kSilent), "--silent"});
-    ASSERT_TRUE(station.ready());
     RadioImage plan = planImage();
     const fs::path document = writeDocument(plan);
+    clone::prepareImageForWrite(plan);
+    // The write's row 2 and row 12 go out as these messages of the radio's.
+    const int misstoreAt = writeHandshakeMessage(memories[kMisstores - 1], plan, 16) + 3 + 2;
+    const int hangUpAt = writeHandshakeMessage(memories[kHangsUp - 1], plan, 16) + 3 + 12;
+    Station station(dir.path(), memories,
+                    {"--radio", std::to_string(kHangsUp), "--hangup-after",
+                     std::to_string(hangUpAt), "--radio", std::to_string(kMisstores), "--fault",
+                     "misstore@" + std::to_string(misstoreAt), "--radio", std::to_string(kSilent),
+                     "--silent"});
+    ASSERT_TRUE(station.ready());
     const fs::path log = dir / "fleet.csv";
 
     std::vector<std::string> args{"write", document.string(), "--log", log.string()};
@@ -247,7 +266,6 @@ TEST_F(Rv47ctlFleet, TwentyRadiosThreeFaultyEachEndsWithItsTrueOutcome) {
 
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("17 of 20 radios written and verified."), std::string::npos) << r.out;
-    clone::prepareImageForWrite(plan);
     const auto rows = logRows(log);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRadios)) << test::readText(log);
     const std::map<int, std::string> faulty = {
@@ -347,10 +365,14 @@ TEST_F(Rv47ctlFleet, ARadioOfAnotherModelOrBandIsRefusedBeforeItsWrite) {
 
 TEST_F(Rv47ctlFleet, ARadioUnpluggedAndPluggedBackIsWrittenOnItsRetry) {
     const std::vector<RadioImage::Bytes> memories = {radioMemory(6, 16), radioMemory(7, 16)};
+    RadioImage plan = planImage();
+    const fs::path document = writeDocument(plan);
+    clone::prepareImageForWrite(plan);
     // Radio 1's adapter goes away for 0.8 s after row 12 of the write.
-    Station station(dir.path(), memories, {"--radio", "1", "--fault", "vanish@70:800"});
+    const int at = writeHandshakeMessage(memories[0], plan, 16) + 3 + 12;
+    Station station(dir.path(), memories,
+                    {"--radio", "1", "--fault", "vanish@" + std::to_string(at) + ":800"});
     ASSERT_TRUE(station.ready());
-    const fs::path document = writeDocument(planImage());
     const fs::path log = dir / "fleet.csv";
 
     const ToolRun r = run({"write", document.string(), "--port", station.link(1), "--port",
