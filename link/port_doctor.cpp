@@ -9,7 +9,9 @@
 #include <sstream>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "link/port_doctor_win.h"
+#else
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -57,11 +59,6 @@ std::string firstLine(const fs::path& file) {
         line.pop_back();
     const auto start = line.find_first_not_of(" \t");
     return start == std::string::npos ? std::string() : line.substr(start);
-}
-
-bool allDigits(const std::string& s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 bool present(const fs::path& p) {
@@ -397,8 +394,7 @@ DeviceProbe DeviceProbe::of(const fs::path& device) {
     p.mode = st.st_mode & 07777;
     p.accessible = ::access(device.c_str(), R_OK | W_OK) == 0;
 #else
-    p.exists = present(device);
-    p.accessible = p.exists;
+    p = probeComPort(device);
 #endif
     return p;
 }
