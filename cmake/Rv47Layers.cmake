@@ -34,6 +34,7 @@ set(RV47_PLAIN_FILES
     "model/*"
     "link/clone_*"
     "link/port_list.*"
+    "link/serial_line.h"
     "persistence/eliminator.*"
     "persistence/data_file.*"
     "persistence/preferences.*"
