@@ -15,7 +15,7 @@
 #include "link/clone_protocol.h"
 #include "link/fleet_run.h"
 #include "link/port_list_qt.h"
-#include "link/serial_line.h"
+#include "link/serial_line_qt.h"
 #include "model/app_state.h"
 #include "model/settings.h"
 #include "persistence/backups.h"

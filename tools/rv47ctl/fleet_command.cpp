@@ -12,7 +12,7 @@
 #include "link/fleet_run.h"
 #include "link/port_list.h"
 #include "link/port_list_qt.h"
-#include "link/serial_line.h"
+#include "link/serial_line_qt.h"
 #include "model/strings.h"
 #include "model/text_format.h"
 #include "persistence/backups.h"

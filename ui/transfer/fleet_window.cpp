@@ -4,7 +4,7 @@
 #include "link/clone_protocol.h"
 #include "link/port_doctor.h"
 #include "link/port_list.h"
-#include "link/serial_line.h"
+#include "link/serial_line_qt.h"
 #include "model/app_state.h"
 #include "model/strings.h"
 #include "model/text_format.h"
