@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -70,6 +71,10 @@ constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device 
                         500, and comes back as a new terminal); repeatable
   --echo                the cable sends every byte back as it arrives
   --hangup-after M      hang up once message M is answered
+  --release-terminal    keep no descriptor of the slave end: the program's close
+                        reaches this end as on a cable whose adapter drops its
+                        lines (noted in the transcript), and the radio waits for
+                        the next open
   --verbose             print every message on stderr
 
 Many radios: every --link or --device starts a radio of its own, and the
@@ -91,6 +96,7 @@ struct Options {
     std::string saveTw;
     std::string transcript;
     bool verbose = false;
+    bool releaseTerminal = false;
     bool echo = false;
     rv47::sim::RadioOptions radio;
 };
@@ -167,6 +173,8 @@ void applyRadioOptions(const std::vector<std::string>& args, int number, Options
                 {rv47::sim::FaultKind::Hangup, toInt(v, "--hangup-after"), -1});
         else if (a == "--verbose")
             o.verbose = true;
+        else if (a == "--release-terminal")
+            o.releaseTerminal = true;
         else if (a == "--echo")
             o.echo = true;
         else
@@ -353,6 +361,10 @@ public:
         slave_ = open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
         if (slave_ >= 0)
             setRaw(slave_, false);
+        if (o_.releaseTerminal && slave_ >= 0) {
+            close(slave_); // raw from the start, as a serial port is
+            slave_ = -1;
+        }
         fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
         unlink(o_.link.c_str());
         if (symlink(slaveName_.c_str(), o_.link.c_str()) != 0) {
@@ -382,6 +394,34 @@ public:
     }
 
     bool isOpen() const { return fd_ >= 0; }
+    bool releasesTerminal() const { return o_.releaseTerminal && !o_.link.empty(); }
+
+    // Told to stop: every byte already on the line is heard (not answered),
+    // so the transcript and the memory hold each message the program had sent
+    // by then, however busy the computer kept the simulator meanwhile.
+    void hearTheRest() {
+        receiveBytes(nowNs());
+        handleArrived(std::numeric_limits<std::int64_t>::max());
+    }
+
+    // Nobody has the port open: a pseudo-terminal's master end reports a
+    // hang-up until the program opens it again; the radio waits for that.
+    void portClosed() {
+        if (lastByte_ > 0)
+            model_.note("-- the port was closed");
+        inbox_.clear();
+        outbox_.clear();
+        closed_ = true;
+    }
+    /// Waiting for the next open (portClosed); looks whether it came.
+    bool waitingForOpen() {
+        if (!closed_)
+            return false;
+        pollfd line{fd_, POLLIN, 0};
+        poll(&line, 1, 0);
+        closed_ = (line.revents & (POLLERR | POLLHUP)) != 0;
+        return closed_;
+    }
     int fd() const { return fd_; }
     bool realDevice() const { return slave_ < 0; }
 
@@ -566,6 +606,7 @@ private:
     std::optional<std::int64_t> hangUpAt_;
     int vanishMs_ = 0;
     std::int64_t backAt_ = -1; // away until then (the vanish fault)
+    bool closed_ = false;      // the program closed the port (--release-terminal)
 };
 
 // Every radio of the process on one loop: one poll over all their lines.
@@ -586,6 +627,10 @@ public:
             std::cout << radio->readyText() << '\n';
         std::cout << std::flush;
         loop();
+        if (stop_)
+            for (auto& radio : radios_)
+                if (radio->isOpen())
+                    radio->hearTheRest();
         for (auto& radio : radios_)
             radio->save();
         closeAll();
@@ -655,11 +700,21 @@ private:
             }
             fds.clear();
             polled.clear();
-            for (auto& radio : radios_)
-                if (radio->isOpen()) {
-                    fds.push_back({radio->fd(), POLLIN, 0});
-                    polled.push_back(radio.get());
+            bool anyWaiting = false;
+            for (auto& radio : radios_) {
+                if (!radio->isOpen())
+                    continue;
+                if (radio->waitingForOpen()) {
+                    anyWaiting = true; // its hang-up would show on every poll
+                    continue;
                 }
+                fds.push_back({radio->fd(), POLLIN, 0});
+                polled.push_back(radio.get());
+            }
+            if (anyWaiting) {
+                const std::int64_t soon = nowNs() + 1000000;
+                next = next < 0 ? soon : std::min(next, soon);
+            }
             fds.push_back({gSignalPipe[0], POLLIN, 0});
             timespec timeout{};
             timespec* wait = nullptr;
@@ -679,6 +734,10 @@ private:
                 if (fds[i].revents & POLLIN)
                     polled[i]->receiveBytes(nowNs());
                 if ((fds[i].revents & (POLLERR | POLLHUP)) && polled[i]->realDevice()) {
+                    if (polled[i]->releasesTerminal()) {
+                        polled[i]->portClosed();
+                        continue;
+                    }
                     polled[i]->save(); // a real device went away
                     polled[i]->closeLine();
                 }
