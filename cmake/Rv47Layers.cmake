@@ -44,7 +44,10 @@ set(RV47_PLAIN_FILES
     "persistence/safe_file.*"
     "persistence/recovery.*"
     "persistence/backups.*"
-    "persistence/safety_settings.*")
+    "persistence/safety_settings.*"
+    "persistence/fleet_log.*"
+    "link/fleet_*"
+    "link/adapter_identity.*")
 
 function(rv47_layer target layer)
     cmake_parse_arguments(L "PLAIN" "" "" ${ARGN})

@@ -273,6 +273,7 @@ void frmMain::buildMenus() {
     mnuRead->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     mnuWrite = addItem(1, "mnuWrite", [this] { WriteToRadio(); });
     mnuWrite->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    mnuProgramSeveral = addItem(1, "mnuProgramSeveral", [this] { programSeveralRadios(); });
 
     mnuSet = addMenu(2, "mnuSet");
     mnuPort = addItem(2, "mnuPort", [this] { showPortDialog(); });
@@ -689,6 +690,7 @@ void frmMain::ApplyLanguage() {
     menus_[1]->setTitle(fixed(FixedText::MenuProgram));
     mnuRead->setText(fixed(FixedText::MenuRead));
     mnuWrite->setText(fixed(FixedText::MenuWrite));
+    mnuProgramSeveral->setText(fixed(FixedText::MenuProgramSeveral));
     menus_[2]->setTitle(fixed(FixedText::MenuSetting));
     mnuPort->setText(fixed(FixedText::MenuPort));
     mnuLanguage->setText(fixed(FixedText::MenuLanguage));

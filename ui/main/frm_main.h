@@ -149,6 +149,7 @@ public:
     QAction* mnuProgram = nullptr;
     QAction* mnuRead = nullptr;
     QAction* mnuWrite = nullptr;
+    QAction* mnuProgramSeveral = nullptr;
     QAction* mnuSet = nullptr;
     QAction* mnuPort = nullptr;
     QAction* mnuLanguage = nullptr;
@@ -196,6 +197,7 @@ private:
     void buildSafetyMenus();
     void applySafetyLanguage();
     void syncSafetyMenus();
+    void programSeveralRadios();
     void buildChannelListItems(QMenu& file);
     void applyChannelListLanguage();
     void showPrintPreview();
