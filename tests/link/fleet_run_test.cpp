@@ -92,9 +92,11 @@ public:
                 r.line = line.get();
                 RadioLink link{std::move(line), std::make_unique<FakeTimer>(clock),
                                std::make_unique<FakeTimer>(clock),
+                               std::make_unique<FakeTimer>(clock),
                                std::make_unique<FakeTimer>(clock)};
-                r.timers = {static_cast<FakeTimer*>(link.tmrOvertime.get()),
-                            static_cast<FakeTimer*>(link.tmrSend.get()),
+                r.timers = {static_cast<FakeTimer*>(link.waitTimer.get()),
+                            static_cast<FakeTimer*>(link.sendTimer.get()),
+                            static_cast<FakeTimer*>(link.quietLimitTimer.get()),
                             static_cast<FakeTimer*>(link.step.get())};
                 return link;
             },
