@@ -1,8 +1,8 @@
 #include "ui/prompts.h"
 
-#include <QDialog>
 #include "model/strings.h"
 #include "ui/main/twips.h"
+#include <QDialog>
 
 #include <QApplication>
 #include <QFileDialog>
