@@ -15,9 +15,9 @@
 #include "ui/main/find_bar.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/row_selection.h"
-#include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
+#include "ui/twips.h"
 
 #include <QAction>
 #include <QClipboard>

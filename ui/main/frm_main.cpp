@@ -22,7 +22,6 @@
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
 #include "ui/main/recovery_keeper.h"
-#include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
 #include "ui/qt_translations.h"
@@ -31,6 +30,7 @@
 #include "ui/service/frm_set_freq_range.h"
 #include "ui/transfer/frm_clone.h"
 #include "ui/transfer/frm_com_port.h"
+#include "ui/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "model/strings.h"
 #include "persistence/preferences.h"
 #include "persistence/safety_settings.h"
-#include "ui/backup_commands.h"
 #include "ui/file_commands.h"
+#include "ui/main/backups_dialog.h"
 #include "ui/qt_text.h"
 
 #include <QAction>

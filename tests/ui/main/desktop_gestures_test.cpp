@@ -10,7 +10,7 @@
 #include "test_data.h"
 #include "ui/main/edit_commands.h"
 #include "ui/main/row_selection.h"
-#include "ui/main/twips.h"
+#include "ui/twips.h"
 
 #include <QAction>
 #include <QClipboard>

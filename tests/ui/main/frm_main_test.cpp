@@ -12,10 +12,10 @@
 #include "ui/main/channel_grid_model.h"
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
-#include "ui/main/twips.h"
 #include "ui/service/filtered_edit.h"
 #include "ui/service/frm_memory_map.h"
 #include "ui/service/frm_set_freq_range.h"
+#include "ui/twips.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

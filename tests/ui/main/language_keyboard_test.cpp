@@ -7,9 +7,9 @@
 #include "model/strings.h"
 #include "ui/main/combo_popup.h"
 #include "ui/main/language_form.h"
-#include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/qt_translations.h"
+#include "ui/twips.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
