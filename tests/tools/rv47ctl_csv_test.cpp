@@ -2,6 +2,7 @@
 
 #include "model/radio_image.h"
 #include "persistence/data_file.h"
+#include "sample_image.h"
 #include "test_data.h"
 #include "tool_run.h"
 
@@ -32,22 +33,10 @@ const std::string kHeader =
 // decode, BCL 3 and the scrambler option; 3 receive only with D754I decode,
 // narrow, low power, not scanned.
 RadioImage sampleImage() {
-    RadioImage image;
-    image.fill(0xFF);
+    RadioImage image = test::sampleImage();
     const std::uint8_t channel1[16] = {0x00, 0x50, 0x62, 0x14, 0x00, 0x50, 0x56, 0x14,
                                        0x56, 0x06, 0x13, 0x28, 0x77, 0x05, 0xFF, 0xFF};
-    std::copy(std::begin(channel1), std::end(channel1), image.row(0).begin());
-    const std::uint8_t channel3[16] = {0x50, 0x62, 0x45, 0x14, 0xFF, 0xFF, 0xFF, 0xFF,
-                                       0xEC, 0xA9, 0xFF, 0xFF, 0x0F, 0x0C, 0xFF, 0xFF};
-    std::copy(std::begin(channel3), std::end(channel3), image.row(2).begin());
-    const std::uint8_t settings[10] = {15, 2, 3, 1, 0, 2, 4, 7, 0, 5};
-    std::copy(std::begin(settings), std::end(settings), image.row(layout::kSettingsRow).begin());
-    image.at(layout::kEmptyMap) = 0xFA;
-    image.at(layout::kScanSkipMap) = 0xFE;
-    image.at(layout::kBandLow) = 0x13;
-    image.at(layout::kBandLow + 1) = 0x60;
-    image.at(layout::kBandHigh) = 0x17;
-    image.at(layout::kBandHigh + 1) = 0x40;
+    test::putChannel(image, 0, channel1);
     return image;
 }
 

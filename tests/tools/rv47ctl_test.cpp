@@ -4,6 +4,7 @@
 #include "persistence/data_file.h"
 #include "persistence/eliminator.h"
 #include "rv47/version.h"
+#include "sample_image.h"
 #include "test_data.h"
 #include "tool_run.h"
 
@@ -36,29 +37,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 using test::ToolRun;
 
-// A sample image: band 136-174 MHz, 3 channels, two of them used.
-RadioImage sampleImage() {
-    RadioImage image;
-    image.fill(0xFF);
-    const std::uint8_t channel1[16] = {0x00, 0x25, 0x01, 0x40, 0x00, 0x50, 0x02, 0x40,
-                                       0x75, 0x03, 0x13, 0x28, 0x70, 0x05, 0xFF, 0xFF};
-    std::copy(std::begin(channel1), std::end(channel1), image.row(0).begin());
-    // Receive only, narrow, low power, BCL value 3 and option value 3 show "Off".
-    const std::uint8_t channel3[16] = {0x50, 0x62, 0x45, 0x14, 0xFF, 0xFF, 0xFF, 0xFF,
-                                       0xEC, 0xA9, 0xFF, 0xFF, 0x0F, 0x0C, 0xFF, 0xFF};
-    std::copy(std::begin(channel3), std::end(channel3), image.row(2).begin());
-    // Volume 16, working channel 3, 3 channels, scrambler on, compander off,
-    // voice English, time-out 60 s, squelch 7, beep off, battery save 1:4.
-    const std::uint8_t settings[10] = {15, 2, 3, 1, 0, 2, 4, 7, 0, 5};
-    std::copy(std::begin(settings), std::end(settings), image.row(layout::kSettingsRow).begin());
-    image.at(layout::kEmptyMap) = 0xFA; // channels 1 and 3 used
-    image.at(layout::kScanSkipMap) = 0xFE;
-    image.at(layout::kBandLow) = 0x13;
-    image.at(layout::kBandLow + 1) = 0x60;
-    image.at(layout::kBandHigh) = 0x17;
-    image.at(layout::kBandHigh + 1) = 0x40;
-    return image;
-}
+using test::sampleImage;
 
 Bytes imageBytes(const RadioImage& image) {
     return {image.bytes().begin(), image.bytes().end()};
