@@ -67,7 +67,8 @@ void BM_ImportRepeaterList(benchmark::State& bench) {
     for (auto _ : bench) {
         AppState state = start;
         CsvImport import = readChirpCsv(csv, state);
-        applyCsvImport(state, import, 1);
+        placeCsvChannels(import, 0);
+        applyCsvImport(state, import);
         CommitEdits(state);
         written = import.written;
         benchmark::DoNotOptimize(state.Image);
@@ -80,7 +81,8 @@ BENCHMARK(BM_ImportRepeaterList)->Unit(benchmark::kMicrosecond);
 void BM_ExportRepeaterList(benchmark::State& bench) {
     AppState state = ninetyNineChannels();
     CsvImport import = readChirpCsv(repeaterList(), state);
-    applyCsvImport(state, import, 1);
+    placeCsvChannels(import, 0);
+    applyCsvImport(state, import);
     CommitEdits(state);
     int channels = 0;
     for (auto _ : bench) {

@@ -2,6 +2,7 @@
 
 #include "link/write_check.h"
 #include "model/numbers.h"
+#include "model/text_format.h"
 
 #include <algorithm>
 
@@ -38,6 +39,78 @@ bool CloneTransfer::partlyWritten() const {
     // stopped while verifying had every row acknowledged.
     return direction_ == Direction::Write && st_.rowsSent && !rowsDone_ &&
            outcome_ != Outcome::Completed && outcome_ != Outcome::VerifyFailed;
+}
+
+bool CloneTransfer::partlyWrittenKnown() const {
+    // Rows the radio acknowledged are stored; rows that never went out are
+    // not. A row that went out without its Ack may be either.
+    return partlyWritten() && anyAcked_ &&
+           furthestSent_ < static_cast<int>(writeOrder(st_.TransferChannels).size());
+}
+
+bool CloneTransfer::nothingWritten() const {
+    return direction_ == Direction::Write && !st_.rowsSent && outcome_ == Outcome::Cancelled;
+}
+
+CloneTransfer::Cause CloneTransfer::cause() const {
+    // While running: the last failure's, as the retry question gives it.
+    switch (outcome_) {
+    case Outcome::Completed:
+        return Cause::None;
+    case Outcome::VerifyFailed:
+        return Cause::VerifyDiffers;
+    case Outcome::Running:
+    case Outcome::Cancelled:
+        break;
+    }
+    if ((cause_ == Cause::NoAnswer || cause_ == Cause::WrongAnswer) && echoes())
+        return Cause::Echo;
+    return cause_;
+}
+
+std::string CloneTransfer::causeText() const {
+    switch (cause()) {
+    case Cause::None:
+        return {};
+    case Cause::NoAnswer:
+        return localized(FixedText::CauseNoAnswer);
+    case Cause::WrongAnswer:
+        return localized(FixedText::CauseWrongAnswer);
+    case Cause::Echo:
+        return localized(FixedText::CauseEcho);
+    case Cause::LineLost:
+        return localized(FixedText::CauseLineLost);
+    case Cause::PortNotOpened:
+        // The system's own words, without the hints on the lines below them.
+        return fillIn(localized(FixedText::CausePortNotOpened),
+                      {portError_.substr(0, portError_.find('\n'))});
+    case Cause::VerifyDiffers:
+        return localized(FixedText::CauseVerifyDiffers);
+    }
+    return {};
+}
+
+std::string CloneTransfer::causeLine() const {
+    const std::string why = causeText();
+    return why.empty() ? why : fillIn(localized(FixedText::CauseLine), {why});
+}
+
+bool CloneTransfer::echoes() const {
+    return answered_ >= 2 && echoed_ == answered_;
+}
+
+void CloneTransfer::judgeEcho() {
+    // An Ack is answered by an Ack: its answer tells nothing about an echo.
+    const bool ack = lastSent_.size() == 1 && lastSent_[0] == kAck;
+    if (!lastSent_.empty() && !ack && !heard_.empty()) {
+        ++answered_;
+        const std::size_t n = std::min(lastSent_.size(), heard_.size());
+        if (std::equal(lastSent_.begin(), lastSent_.begin() + static_cast<std::ptrdiff_t>(n),
+                       heard_.begin()))
+            ++echoed_;
+    }
+    lastSent_.clear();
+    heard_.clear();
 }
 
 bool CloneTransfer::unverified() const {
@@ -105,6 +178,13 @@ void CloneTransfer::start() {
     st_.StartPort = app_.PortNumber;
     st_.rowsSent = false;
     mismatched_.clear();
+    lineErrors_ = 0;
+    reReads_ = 0;
+    furthestSent_ = 0;
+    anyAcked_ = false;
+    cause_ = Cause::None;
+    portFailed_ = false;
+    portGone_ = false;
     staging_ = options_.readInto ? *options_.readInto : app_.Image;
     TransferDatas();
 }
@@ -116,18 +196,26 @@ void CloneTransfer::TransferDatas() {
     tmrOvertime_.stop();
     st_.phase = Phase::Handshake;
     st_.repeated = false;
+    // Whether a cable echoes is a matter of this port.
+    answered_ = 0;
+    echoed_ = 0;
+    lastSent_.clear();
+    heard_.clear();
     std::string error;
     if (!line_.open(app_.PortNumber, kLineSettings, error)) {
         // Nothing can be sent on this port. Retrying it would only fail
         // again, so the attempt counts as a time-out with the budget spent:
         // the scan moves on to the next port, or the question comes.
         st_.wait = Wait::Question;
+        portError_ = error;
+        portFailed_ = true;
         user_.showPortError({error, localized(FixedText::PortErrorTitle)});
         st_.RetryCount = kRetryBudget;
         st_.wait = Wait::Reply;
         tmrOvertime_.start(kImmediateMs);
         return;
     }
+    portGone_ = false;
     line_.flush();
     resetProgress();
     beginAtHandshake();
@@ -136,6 +224,7 @@ void CloneTransfer::TransferDatas() {
 void CloneTransfer::beginAtHandshake() {
     st_.phase = Phase::Handshake;
     rowsDone_ = false;
+    reReads_ = 0;
     cursor_ = RowCursor();
     pendingRow_.clear();
     readings_.clear();
@@ -186,11 +275,15 @@ void CloneTransfer::tmrSend_Timer() {
 
 void CloneTransfer::sendNow() {
     const Message message = messageOfPhase();
+    judgeEcho();
     line_.arm(message.replyLength);
     line_.send(message.bytes);
+    lastSent_ = message.bytes;
     sentLength_ = static_cast<int>(message.bytes.size());
-    if (direction_ == Direction::Write && st_.phase == Phase::RowRequest)
+    if (direction_ == Direction::Write && st_.phase == Phase::RowRequest) {
         st_.rowsSent = true;
+        furthestSent_ = std::max(furthestSent_, cursor_.position() + 1);
+    }
 
     if (st_.phase == Phase::EndMark) {
         tmrOvertime_.stop();
@@ -220,6 +313,7 @@ void CloneTransfer::MSComm1_OnComm(std::span<const std::uint8_t> reply,
                                    std::chrono::microseconds sinceSend) {
     if (outcome_ != Outcome::Running)
         return;
+    heard_.insert(heard_.end(), reply.begin(), reply.end());
     if (st_.wait == Wait::Quiet) {
         quietByte(reply);
         return;
@@ -260,7 +354,7 @@ void CloneTransfer::MSComm1_OnComm(std::span<const std::uint8_t> reply,
         return;
     }
     if (!good) {
-        fail();
+        fail(Cause::WrongAnswer);
         return;
     }
     if (st_.repeated) {
@@ -307,6 +401,7 @@ void CloneTransfer::take(std::span<const std::uint8_t> reply) {
             st_.phase = Phase::RowAck;
             break;
         }
+        anyAcked_ = true;
         advanceProgress();
         cursor_.advance();
         if (cursor_.atEnd())
@@ -322,17 +417,30 @@ void CloneTransfer::take(std::span<const std::uint8_t> reply) {
         st_.phase = Phase::VerifyAck;
         break;
     }
-    case Phase::VerifyAck:
-        // The Ack after the data came: now the row is judged.
-        if (!readBackMatches(cursor_.row(), app_.Image,
-                             std::span<const std::uint8_t, kRowSize>(pendingRow_.data(), kRowSize)))
-            mismatched_.push_back(cursor_.row());
+    case Phase::VerifyAck: {
+        // The Ack after the data came: now the row is judged. A difference
+        // is read again before the radio is blamed for it: a byte changed on
+        // the line reads right the next time, a row stored wrongly does not.
+        const bool agrees =
+            readBackMatches(cursor_.row(), app_.Image,
+                            std::span<const std::uint8_t, kRowSize>(pendingRow_.data(), kRowSize));
         pendingRow_.clear();
         readings_.clear();
+        if (!agrees && reReads_ < kVerifyReReads) {
+            ++reReads_;
+            st_.phase = Phase::VerifyRequest;
+            break;
+        }
+        if (!agrees)
+            mismatched_.push_back(cursor_.row());
+        else if (reReads_ > 0)
+            ++lineErrors_;
+        reReads_ = 0;
         advanceProgress();
         cursor_.advance();
         st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::VerifyRequest;
         break;
+    }
     case Phase::RowAck:
         // The Ack after the data came: now the row is kept.
         std::copy(pendingRow_.begin(), pendingRow_.end(), staging_.row(cursor_.row()).begin());
@@ -355,6 +463,8 @@ void CloneTransfer::afterLastRow() {
         // Back over the same rows before the end mark, in the same transfer.
         cursor_ = RowCursor(writeOrder(st_.TransferChannels));
         mismatched_.clear();
+        lineErrors_ = 0;
+        reReads_ = 0;
         readings_.clear();
         st_.phase = Phase::VerifyRequest;
         return;
@@ -369,7 +479,7 @@ bool CloneTransfer::agreesWithAnEarlierReading(const clone::Bytes& reading) {
         std::find(readings_.begin(), readings_.end(), reading) != readings_.end())
         return true;
     readings_.push_back(reading);
-    fail();
+    fail(Cause::WrongAnswer);
     return false;
 }
 
@@ -386,7 +496,8 @@ void CloneTransfer::moveOn() {
 
 // ---- Faults -----------------------------------------------------------------
 
-void CloneTransfer::fail() {
+void CloneTransfer::fail(Cause why) {
+    cause_ = why;
     tmrOvertime_.stop();
     tmrSend_.stop();
     if (st_.RetryCount < kRetryBudget && line_.isOpen()) {
@@ -440,7 +551,7 @@ void CloneTransfer::quietWaitTooLong() {
     // retry goes ahead regardless (and fails again if it must).
     tmrOvertime_.stop();
     if (quietPurpose_ == QuietPurpose::ConfirmReply) {
-        fail();
+        fail(Cause::WrongAnswer);
         return;
     }
     line_.flush();
@@ -480,7 +591,7 @@ void CloneTransfer::quietWindowEnded() {
                                                 reply.end())) == readings_.end()) {
             heldReply_.clear();
             extraBytes_.clear();
-            fail();
+            fail(Cause::WrongAnswer);
             return;
         }
     }
@@ -504,9 +615,19 @@ void CloneTransfer::tmrOvertime_Timer() {
     case Wait::Quiet:
         quietWindowEnded();
         return;
-    case Wait::Reply:
+    case Wait::Reply: {
         tmrOvertime_.stop();
-        fail(); // no reply in time
+        // No reply in time: nothing at all, or the start of one too short.
+        Cause why =
+            heard_.empty() && line_.bytesWaiting() == 0 ? Cause::NoAnswer : Cause::WrongAnswer;
+        if (portFailed_)
+            why = Cause::PortNotOpened;
+        portFailed_ = false;
+        fail(why);
+        return;
+    }
+    case Wait::Port:
+        pollPort();
         return;
     case Wait::Nothing:
     case Wait::Send:
@@ -536,9 +657,11 @@ bool CloneTransfer::scanNextPort() {
 }
 
 void CloneTransfer::askRetryOrCancel() {
+    judgeEcho();
     if (!line_.isOpen()) {
         std::string ignored;
-        line_.open(app_.PortNumber, kLineSettings, ignored);
+        if (line_.open(app_.PortNumber, kLineSettings, ignored))
+            portGone_ = false;
     }
     // Nothing that arrives while the question is open is judged: the answer
     // decides what comes next, and a retry empties the line first.
@@ -546,7 +669,7 @@ void CloneTransfer::askRetryOrCancel() {
     tmrOvertime_.stop();
     st_.wait = Wait::Question;
     const RetryAnswer answer = user_.askRetry(
-        {localized(FixedText::CloneRetryQuestion), localized(FixedText::TitleError)});
+        {localized(FixedText::CloneRetryQuestion), localized(FixedText::TitleError), causeLine()});
     if (outcome_ != Outcome::Running)
         return;
 
@@ -555,7 +678,12 @@ void CloneTransfer::askRetryOrCancel() {
         st_.RetryCount = 0;
         resetProgress();
         if (!line_.isOpen()) {
-            TransferDatas();
+            // A port that went away with the line (an adapter that
+            // re-enumerates) is given a moment to come back.
+            if (portGone_)
+                awaitPort();
+            else
+                TransferDatas();
             return;
         }
         st_.phase = Phase::Handshake;
@@ -574,24 +702,64 @@ void CloneTransfer::askRetryOrCancel() {
     st_.phase = Phase::Finished;
     st_.wait = Wait::Nothing;
     stopAll();
-    if (unverified())
-        user_.showVerifyFailed({localized(FixedText::VerifyUnfinishedText),
-                                resString(str::kCaution, app_.LanguageIndex)});
+    const std::string caution = resString(str::kCaution, app_.LanguageIndex);
+    if (unverified() && !options_.verify)
+        // Every row acknowledged; only the end mark did not go out.
+        user_.showPartlyWritten({localized(FixedText::WrittenNotClosed), caution, causeLine()});
+    else if (unverified())
+        user_.showVerifyFailed({localized(FixedText::VerifyUnfinishedText), caution, causeLine()});
     else if (partlyWritten())
-        user_.showPartlyWritten({localized(FixedText::ClonePartlyWritten),
-                                 resString(str::kCaution, app_.LanguageIndex)});
+        user_.showPartlyWritten(
+            {localized(partlyWrittenKnown() ? FixedText::ClonePartlyWritten
+                                            : FixedText::ClonePartlyWrittenMaybe),
+             caution, causeLine()});
+    else if (direction_ == Direction::Write)
+        user_.showNothingWritten({localized(FixedText::CloneNothingWritten),
+                                  localized(FixedText::ModelName), causeLine()});
     user_.closeWindow();
 }
 
+void CloneTransfer::awaitPort() {
+    st_.wait = Wait::Port;
+    portPolls_ = 0;
+    user_.waitingForPort(
+        fillIn(localized(FixedText::WaitingForPort),
+               {localized(FixedText::StatusPortPrefix) + std::to_string(app_.PortNumber),
+                std::to_string(kPortReturnLimitMs / 1000)}));
+    tmrOvertime_.start(kPortPollMs);
+}
+
+void CloneTransfer::pollPort() {
+    ++portPolls_;
+    std::string error;
+    const bool back = line_.open(app_.PortNumber, kLineSettings, error);
+    if (!back && portPolls_ * kPortPollMs < kPortReturnLimitMs)
+        return; // the timer ticks again
+    tmrOvertime_.stop();
+    portGone_ = false;
+    user_.waitingForPort({});
+    if (!back) {
+        TransferDatas(); // the port error, then the question
+        return;
+    }
+    line_.flush();
+    resetProgress();
+    st_.repeated = false;
+    beginAtHandshake();
+}
+
 void CloneTransfer::lineFailed(const std::string& error) {
-    if (outcome_ != Outcome::Running || st_.phase == Phase::Finished)
+    if (outcome_ != Outcome::Running || st_.phase == Phase::Finished || st_.wait == Wait::Port)
         return;
     user_.lineLost(error);
     // Retrying on a line that is gone is pointless: the scan or the question
     // follows, and the question reopens the port.
     st_.RetryCount = kRetryBudget;
+    portGone_ = true;
     if (st_.wait != Wait::Question)
-        fail();
+        fail(Cause::LineLost);
+    else
+        cause_ = Cause::LineLost;
 }
 
 // ---- The end ----------------------------------------------------------------
@@ -602,11 +770,11 @@ void CloneTransfer::complete() {
             // Never "Writing completed!" for a radio that does not hold what was sent.
             outcome_ = Outcome::VerifyFailed;
             user_.showVerifyFailed({verifyFailedText(mismatched_, app_.LanguageIndex),
-                                    localized(FixedText::TitleError)});
+                                    localized(FixedText::TitleError), lineErrorsText()});
             return;
         }
-        user_.showCompleted(
-            {localized(FixedText::WritingCompleted), localized(FixedText::ModelName)});
+        user_.showCompleted({localized(FixedText::WritingCompleted),
+                             localized(FixedText::ModelName), lineErrorsText()});
         return;
     }
     if (options_.readInto) {
@@ -632,6 +800,12 @@ void CloneTransfer::complete() {
     // The document and its backup first: nothing waits for the box.
     user_.readApplied();
     user_.showCompleted({localized(FixedText::ReadingCompleted), localized(FixedText::ModelName)});
+}
+
+std::string CloneTransfer::lineErrorsText() const {
+    return lineErrors_ == 0
+               ? std::string()
+               : fillIn(localized(FixedText::VerifyLineErrors), {std::to_string(lineErrors_)});
 }
 
 void CloneTransfer::stopAll() {

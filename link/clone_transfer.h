@@ -91,6 +91,10 @@ public:
 
     /// Returns once every byte sent has left, plus the grace time.
     virtual void drain(std::chrono::milliseconds grace) = 0;
+
+    /// Bytes that came in and wait for the armed count to be reached: a
+    /// time-out with some waiting heard an answer too short.
+    virtual int bytesWaiting() const { return 0; }
 };
 
 /// tmrSend or tmrOvertime: a repeating timer with a millisecond interval.
@@ -110,6 +114,9 @@ enum class RetryAnswer { Retry, Cancel };
 struct TransferMessage {
     std::string text;
     std::string title;
+    /// Why the transfer stopped ("Cause: the radio did not answer."), shown
+    /// below the text; empty when there is nothing to say.
+    std::string detail{};
 };
 
 /// What the user sees of a transfer: the transfer window, or rv47ctl.
@@ -149,9 +156,17 @@ public:
     /// machine does nothing more in the handler that calls this.
     virtual void closeWindow() = 0;
 
+    /// A write stopped before any row went out: nothing was written.
+    /// Information box, OK.
+    virtual void showNothingWritten(const TransferMessage& message) { (void)message; }
+
     /// An open line broke (the cable or the device went away). The transfer
     /// goes on to the question; this is for a note only.
     virtual void lineLost(const std::string& error) { (void)error; }
+
+    /// The port went away and a start-over waits for it to come back (an
+    /// adapter that re-enumerates); empty text when the wait is over.
+    virtual void waitingForPort(const std::string& text) { (void)text; }
 };
 
 /// The rows a transfer moves, in order, and the one it is at. It stops at
@@ -195,6 +210,14 @@ public:
     static constexpr int kQuietAfterRetryMs = 15;
     /// A quiet wait gives up after this long on a line that keeps talking.
     static constexpr int kQuietWaitLimitMs = 1000;
+    /// A verify difference is read again up to this many times before the
+    /// radio is blamed: a row that then agrees was changed on the line.
+    static constexpr int kVerifyReReads = 2;
+    /// After the port went away, a start-over looks for it every so often,
+    /// for this long at most: a USB adapter that re-enumerates takes a
+    /// second or two to come back.
+    static constexpr int kPortPollMs = 100;
+    static constexpr int kPortReturnLimitMs = 5000;
     static constexpr std::string_view kLineSettings = "9600,N,8,2";
     /// The bar's length while a read's channel count is not yet known.
     static constexpr int kReadProgressMaximum = 108;
@@ -202,6 +225,17 @@ public:
     /// VerifyFailed: a verified write went through to its end mark, but rows
     /// read back differ from what was sent (mismatchedRows()).
     enum class Outcome { Running, Completed, Cancelled, VerifyFailed };
+
+    /// Why the last failure happened, as far as the line shows it.
+    enum class Cause {
+        None,
+        NoAnswer,      ///< nothing came back in time
+        WrongAnswer,   ///< bytes came, but not the answer (length, Ack, a reading that disagrees)
+        Echo,          ///< every answer began with a copy of what was sent
+        LineLost,      ///< the open line broke: hung up, unplugged
+        PortNotOpened, ///< the port could not be opened
+        VerifyDiffers, ///< rows read back differ from what was sent
+    };
 
     /// What a transfer does besides the plain read or write; set before start().
     struct Options {
@@ -236,6 +270,7 @@ public:
         Reply,    ///< the message is out: its reply, or the time-out
         Quiet,    ///< the line must fall silent (before a retry, or to confirm a reply)
         Question, ///< a message box is open; nothing that arrives is judged
+        Port,     ///< the port went away: a start-over waits for it to come back
     };
 
     /// The state of the transfer, by the transfer window's names where it has them.
@@ -286,12 +321,26 @@ public:
     int progressValue() const { return progressValue_; }
     /// A write that did not complete after rows had gone out.
     bool partlyWritten() const;
-    /// A verified write stopped while reading its rows back: every row went
-    /// out, but whether the radio holds them is not known.
+    /// A write stopped after every row was acknowledged: verified, while
+    /// reading them back (whether the radio holds them is not known); plain,
+    /// before its end mark.
     bool unverified() const;
     /// Rows a verified write read back differently from what it sent, in
     /// the order they travelled.
     const std::vector<int>& mismatchedRows() const { return mismatched_; }
+    /// A write that stopped with rows acknowledged and rows that never went
+    /// out: the radio surely holds a mix. partlyWritten() without this: the
+    /// radio may hold one (a row went out and its Ack never came).
+    bool partlyWrittenKnown() const;
+    /// A write that stopped before any row went out.
+    bool nothingWritten() const;
+    /// Rows read back differently from what was sent that agreed when read again.
+    int lineErrors() const { return lineErrors_; }
+    /// Why the transfer did not complete: the last failure's cause (None
+    /// before any failure and once completed).
+    Cause cause() const;
+    /// The cause as a clause in the user's language ("the radio did not answer").
+    std::string causeText() const;
 
 private:
     struct Message {
@@ -313,7 +362,13 @@ private:
     void take(std::span<const std::uint8_t> reply);
     bool agreesWithAnEarlierReading(const clone::Bytes& reading);
     void moveOn();
-    void fail();
+    void fail(Cause why);
+    void judgeEcho();
+    bool echoes() const;
+    std::string causeLine() const;
+    std::string lineErrorsText() const;
+    void awaitPort();
+    void pollPort();
     void startQuiet(QuietPurpose purpose, std::span<const std::uint8_t> reply = {});
     int quietWindowMs() const;
     void quietByte(std::span<const std::uint8_t> bytes);
@@ -351,6 +406,19 @@ private:
     Options options_;
     std::vector<int> mismatched_; // rows read back differently, this pass
     bool rowsDone_ = false;       // a write's every row acknowledged, this attempt
+    int reReads_ = 0;             // readings of the current verify row after a difference
+    int lineErrors_ = 0;          // verify rows that agreed when read again
+    int furthestSent_ = 0;        // write rows that have gone out, furthest attempt
+    bool anyAcked_ = false;       // a write row was acknowledged: the radio stored it
+    Cause cause_ = Cause::None;   // of the last failure
+    std::string portError_;       // the system's text when the port could not be opened
+    bool portFailed_ = false;     // the time-out pending is an open that failed
+    bool portGone_ = false;       // the line broke; a start-over waits for the port
+    int portPolls_ = 0;
+    clone::Bytes lastSent_; // the message last sent
+    clone::Bytes heard_;    // what came in since then
+    int answered_ = 0;      // messages (not Acks) that had bytes come back
+    int echoed_ = 0;        // of them, those whose bytes began with a copy of the message
 };
 
 } // namespace rv47

@@ -166,6 +166,15 @@ QList<SerialPortEntry> presentSerialPorts() {
     return found.values();
 }
 
+QList<SerialPortEntry> mappedPortsWithoutDevice() {
+    QList<SerialPortEntry> gone;
+    const QMap<int, QString> map = allMappings();
+    for (auto it = map.begin(); it != map.end(); ++it)
+        if (canonical(it.value()).isEmpty())
+            gone.append({it.key(), it.value(), QString()});
+    return gone;
+}
+
 QString devicePathForPort(int number) {
     if (number <= 0 || number > kMaxPortNumber)
         return {};

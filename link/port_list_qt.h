@@ -34,6 +34,9 @@ inline constexpr int kFirstFreePortNumber = 33;
 /// that exists. Sorted by number.
 QList<SerialPortEntry> presentSerialPorts();
 
+/// The mapped ports whose device is not there (a cable unplugged), by number.
+QList<SerialPortEntry> mappedPortsWithoutDevice();
+
 /// The device path of COM<number>; empty when no device has that number.
 QString devicePathForPort(int number);
 

@@ -158,6 +158,12 @@ void QtSerialLine::send(std::span<const std::uint8_t> bytes) {
     deliverLater();
 }
 
+int QtSerialLine::bytesWaiting() const {
+    const qint64 unread = port_.isOpen() ? port_.bytesAvailable() : 0;
+    return static_cast<int>(waiting_.size() +
+                            static_cast<std::size_t>(std::max<qint64>(unread, 0)));
+}
+
 void QtSerialLine::arm(int count) {
     armed_ = count;
     takeIn();

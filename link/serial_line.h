@@ -40,6 +40,7 @@ public:
     void send(std::span<const std::uint8_t> bytes) override;
     void arm(int count) override;
     void drain(std::chrono::milliseconds grace) override;
+    int bytesWaiting() const override;
 
     /// Opens a device path directly (open() resolves the number to one).
     bool openPath(const QString& path, std::string_view settings, std::string& error);

@@ -1,6 +1,7 @@
 #include "link/write_check.h"
 
 #include "link/clone_protocol.h"
+#include "model/image_diff.h"
 #include "model/strings.h"
 #include "model/text_format.h"
 
@@ -34,16 +35,7 @@ bool readBackMatches(int row, const RadioImage& written,
 }
 
 std::string rowsText(const std::vector<int>& rows, int lang) {
-    std::string out;
-    for (const int row : rows) {
-        if (!out.empty())
-            out += text(FixedText::DiffFieldSeparator, lang);
-        const std::string r = std::to_string(row);
-        out += row < kFixedBlockFirstRow
-                   ? fillIn(text(FixedText::VerifyRowChannel, lang), {r, std::to_string(row + 1)})
-                   : fillIn(text(FixedText::VerifyRow, lang), {r});
-    }
-    return out;
+    return rowNames(rows, lang);
 }
 
 std::string verifyFailedText(const std::vector<int>& rows, int lang) {

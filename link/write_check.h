@@ -27,7 +27,7 @@ RadioImage radioAfterWrite(const RadioImage& radio, const RadioImage& image, int
 bool readBackMatches(int row, const RadioImage& written,
                      std::span<const std::uint8_t, kRowSize> readBack);
 
-/// The rows a verify found different, for a person: "row 2 (CH. 3), row 103".
+/// The rows a verify found different, named by what they hold: "CH. 3, the tuning values".
 std::string rowsText(const std::vector<int>& rows, int languageIndex);
 
 /// The failure of a verified write, naming the rows.

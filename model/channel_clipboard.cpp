@@ -1,6 +1,7 @@
 #include "model/channel_clipboard.h"
 
 #include "model/app_state.h"
+#include "model/delimited_text.h"
 #include "model/frequency.h"
 #include "model/numbers.h"
 #include "model/option_columns.h"
@@ -70,77 +71,6 @@ std::string folded(std::string_view s) {
         out += asciiLower(c);
     }
     return out;
-}
-
-// Records of a delimited text: fields split at sep, quotes as spreadsheets
-// write them ("a ""b""" is a "b"; a quoted field may hold sep and line breaks).
-std::vector<std::pair<int, std::vector<std::string>>> splitRecords(std::string_view text,
-                                                                   char sep) {
-    std::vector<std::pair<int, std::vector<std::string>>> records;
-    std::vector<std::string> fields;
-    std::string field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    int line = 1;
-    int recordLine = 1;
-    auto endField = [&] {
-        fields.push_back(std::move(field));
-        field.clear();
-        fieldStarted = false;
-    };
-    auto endRecord = [&] {
-        endField();
-        records.emplace_back(recordLine, std::move(fields));
-        fields = {};
-        fields.reserve(kGridCols + 1);
-    };
-    fields.reserve(kGridCols + 1);
-    records.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                if (c == '\n')
-                    ++line;
-                field += c;
-            }
-            continue;
-        }
-        if (c == '"' && !fieldStarted && trimmed(field).empty()) {
-            field.clear();
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == sep) {
-            endField();
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            endRecord();
-            ++line;
-            recordLine = line;
-        } else {
-            // The run of plain characters up to the next one that matters.
-            std::size_t end = i;
-            while (end < text.size() && text[end] != '"' && text[end] != sep && text[end] != '\n' &&
-                   text[end] != '\r')
-                ++end;
-            const std::string_view run = text.substr(i, end - i);
-            field += run;
-            if (!fieldStarted && !isBlankText(run))
-                fieldStarted = true;
-            i = end - 1;
-        }
-    }
-    if (!field.empty() || !fields.empty())
-        endRecord();
-    return records;
 }
 
 bool allBlank(const std::vector<std::string>& fields) {
@@ -448,9 +378,9 @@ PastedText parseChannelText(std::string_view text) {
     PastedText out;
     std::vector<int> columnOf; // field position -> grid column, -1 for none
     bool mapped = false;
-    auto records = splitRecords(text, sep);
+    std::vector<TextRecord> records = splitDelimitedText(text, sep).records;
     out.lines.reserve(records.size());
-    for (auto& [line, fields] : records) {
+    for (auto& [fields, line] : records) {
         if (allBlank(fields))
             continue;
         if (!mapped) {
@@ -489,7 +419,9 @@ PastedCells splitPastedCells(std::string_view text) {
     PastedCells out;
     out.header = parseChannelText(text).header;
     const char sep = pastedSeparator(text);
-    for (auto& [line, fields] : splitRecords(text, sep)) {
+    SplitText split = splitDelimitedText(text, sep);
+    for (TextRecord& record : split.records) {
+        std::vector<std::string>& fields = record.fields;
         if (allBlank(fields))
             continue;
         for (std::string& f : fields)

@@ -16,7 +16,8 @@
 // header by position (the grid's order, with or without the channel
 // number). Every value goes through the rules its cell applies to typing:
 // the key filters, the tone normalisation, the band check. A row with a value
-// no typing could produce is refused and named; the others are pasted.
+// no typing could produce is refused and named; the others are pasted. The
+// text splits as a spreadsheet writes it (model/delimited_text.h).
 
 #include "model/channel_table.h"
 #include "model/row_operations.h"

@@ -186,9 +186,14 @@ std::string channelLine(const ChannelChange& change, int lang) {
         first = false;
         line += f.name + " ";
         switch (change.kind) {
-        case ChannelChangeKind::Changed:
-            line += f.before + text(FixedText::DiffArrow, lang) + f.after;
+        case ChannelChangeKind::Changed: {
+            // A value emptied (or filled) says so rather than ending the line.
+            auto shown = [lang](const std::string& t) {
+                return t.empty() ? text(FixedText::DiffEmpty, lang) : t;
+            };
+            line += shown(f.before) + text(FixedText::DiffArrow, lang) + shown(f.after);
             break;
+        }
         case ChannelChangeKind::Added:
             line += f.after;
             break;
@@ -219,6 +224,36 @@ std::vector<std::string> diffLines(const ImageDiff& diff, int lang) {
     if (diff.otherBytes > 0)
         lines.push_back(otherBytesLine(diff, lang));
     return lines;
+}
+
+std::string rowNames(const std::vector<int>& rows, int lang) {
+    std::vector<std::string> names;
+    for (const int row : rows) {
+        std::string name;
+        if (row >= 0 && row < layout::kChannelRows)
+            name = resString(str::kGridChannel, lang) + " " + std::to_string(row + 1);
+        else if (row == layout::kSettingsRow)
+            name = text(FixedText::RowSettings, lang);
+        else if (row == layout::kEmptyMapRow)
+            name = text(FixedText::RowUsedChannels, lang);
+        else if (row == layout::kScanSkipMapRow)
+            name = text(FixedText::RowScanList, lang);
+        else if (row == layout::kIdentRow)
+            name = text(FixedText::RowModelAndBand, lang);
+        else if (row >= layout::kTuningFirstRow && row <= layout::kTuningLastRow)
+            name = text(FixedText::RowTuning, lang);
+        else
+            name = text(FixedText::RowSpare, lang);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    std::string out;
+    for (const std::string& name : names) {
+        if (!out.empty())
+            out += text(FixedText::DiffFieldSeparator, lang);
+        out += name;
+    }
+    return out;
 }
 
 } // namespace rv47

@@ -74,6 +74,10 @@ std::string channelLine(const ChannelChange& change, int languageIndex);
 /// "Squelch Level: 5 → 3".
 std::string settingLine(const TextChange& change, int languageIndex);
 
+/// Rows of the image named by what they hold, for a person: "CH. 5, the
+/// settings, the tuning values" (each name once, in row order).
+std::string rowNames(const std::vector<int>& rows, int languageIndex);
+
 /// The line of the other bytes ("3 other bytes (service values) change"),
 /// "" when there are none.
 std::string otherBytesLine(const ImageDiff& diff, int languageIndex);

@@ -1,5 +1,8 @@
 #include "model/strings.h"
 
+#include <cerrno>
+#include <system_error>
+
 #include <array>
 #include <cstddef>
 
@@ -69,6 +72,37 @@ std::string text(FixedText which, int languageIndex) {
     if (i >= std::size(kFixed))
         return {};
     return languageIndex == 1 ? kFixed[i].chinese : kFixed[i].english;
+}
+
+std::string systemErrorText(int error, int languageIndex) {
+    struct Known {
+        int error;
+        FixedText text;
+    };
+    static const Known kKnown[] = {
+        {ENOENT, FixedText::SysNoEntry},
+        {EACCES, FixedText::SysAccess},
+        {EPERM, FixedText::SysAccess},
+        {EISDIR, FixedText::SysIsDirectory},
+        {ENOTDIR, FixedText::SysNotDirectory},
+        {EINVAL, FixedText::SysInvalid},
+        {EFBIG, FixedText::SysTooLarge},
+        {ELOOP, FixedText::SysLinkLoop},
+        {ENOSPC, FixedText::SysNoSpace},
+        {EROFS, FixedText::SysReadOnlyFs},
+        {ENAMETOOLONG, FixedText::SysNameTooLong},
+        {EIO, FixedText::SysIo},
+        {EBUSY, FixedText::SysBusy},
+        {EEXIST, FixedText::SysExists},
+    };
+    for (const Known& k : kKnown)
+        if (k.error == error)
+            return text(k.text, languageIndex);
+    if (languageIndex != 1)
+        return std::error_code(error, std::generic_category()).message();
+    std::string pattern = text(FixedText::SysOther, languageIndex);
+    pattern.replace(pattern.find("%1"), 2, std::to_string(error));
+    return pattern;
 }
 
 std::string textOf(TextId id, int languageIndex) {

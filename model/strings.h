@@ -75,6 +75,11 @@ enum class FixedText {
 /// The fixed pair in the given language: Chinese for 1, English for anything else.
 std::string text(FixedText which, int languageIndex);
 
+/// The system's reason for a failed file operation (an errno value) in the
+/// given language: the common ones in both languages, any other as the
+/// system words it in English for 0, or by its number in Chinese.
+std::string systemErrorText(int error, int languageIndex);
+
 /// A text of either kind, as the descriptor tables name their texts: an entry
 /// number of the string table or a fixed pair.
 struct TextId {

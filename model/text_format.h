@@ -29,4 +29,28 @@ inline std::string fillIn(std::string_view pattern,
     return out;
 }
 
+/// text with its control characters (C0, DEL and C1) written as "\x1B", so
+/// a value from a file can be shown or printed without steering a terminal.
+inline std::string visibleText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    auto escaped = [](unsigned c) {
+        return std::string{'\\', 'x', kHex[c >> 4 & 0xF], kHex[c & 0xF]};
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += escaped(c);
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += escaped(static_cast<unsigned char>(text[++i]));
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace rv47

@@ -5,6 +5,7 @@
 #include "model/frequency.h"
 #include "model/numbers.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "model/tones.h"
 #include "persistence/csv_text.h"
 
@@ -215,8 +216,12 @@ ToneResult dcsTone(std::string_view code, char polarity, int lang) {
 struct FreqResult {
     std::string rx;
     std::string tx;
-    bool outOfBand = false;
-    bool moved = false;
+    std::string rxFile;
+    std::string txFile;
+    bool rxOutOfBand = false;
+    bool txOutOfBand = false;
+    bool rxMoved = false;
+    bool txMoved = false;
     std::optional<Refused> refused;
 };
 
@@ -266,13 +271,15 @@ FreqResult frequencies(const Row& row, const FreqChecker& checker) {
     FreqResult r;
     const CheckedFreq rx = checker.check(rxHz);
     r.rx = rx.text;
-    r.outOfBand = rx.outOfRange;
-    r.moved = gridTextHz(rx.text) != rxHz;
+    r.rxFile = mhzText(rxHz);
+    r.rxOutOfBand = rx.outOfRange;
+    r.rxMoved = gridTextHz(rx.text) != rxHz;
     if (transmits) {
         const CheckedFreq tx = checker.check(txHz);
         r.tx = tx.text;
-        r.outOfBand = r.outOfBand || tx.outOfRange;
-        r.moved = r.moved || gridTextHz(tx.text) != txHz;
+        r.txFile = mhzText(txHz);
+        r.txOutOfBand = tx.outOfRange;
+        r.txMoved = gridTextHz(tx.text) != txHz;
     }
     return r;
 }
@@ -363,9 +370,31 @@ TonesResult tones(const Row& row, int lang, std::optional<Refused>& refused) {
     return t;
 }
 
+// Below this a power in watts is the radio's Low.
+constexpr long long kLowBelowMilliwatts = 2000;
+
+// The Power column: true for High. CHIRP writes the levels of the radio a
+// list came from, by name or in watts ("5.0W"); the nearer of our two wins.
+std::optional<bool> highPower(std::string_view power) {
+    if (power.empty() || sameWord(power, "High") || sameWord(power, "Mid") ||
+        sameWord(power, "Med"))
+        return true;
+    if (sameWord(power, "Low"))
+        return false;
+    std::string_view number = power;
+    if (!number.empty() && (number.back() == 'W' || number.back() == 'w'))
+        number.remove_suffix(1);
+    while (!number.empty() && (number.back() == ' ' || number.back() == '\t'))
+        number.remove_suffix(1);
+    const std::optional<long long> milliwatts = decimalUnits(number, 3);
+    if (!milliwatts)
+        return std::nullopt;
+    return *milliwatts >= kLowBelowMilliwatts;
+}
+
 // A channel from a row, or the reason the row cannot be one.
 std::optional<Refused> makeChannel(const Row& row, const FreqChecker& checker, int lang,
-                                   CsvChannel& channel, bool& outOfBand, bool& moved) {
+                                   CsvChannel& channel) {
     FreqResult f = frequencies(row, checker);
     if (f.refused)
         return f.refused;
@@ -384,12 +413,10 @@ std::optional<Refused> makeChannel(const Row& row, const FreqChecker& checker, i
         return Refused{CsvRefusal::BadMode, std::string(mode)};
 
     const std::string_view power = row[kPower];
-    if (power.empty() || sameWord(power, "High"))
-        channel.highPower = true;
-    else if (sameWord(power, "Low"))
-        channel.highPower = false;
-    else
-        return Refused{CsvRefusal::BadPower, std::string(power)};
+    const std::optional<bool> high = highPower(power);
+    channel.highPower = high.value_or(true);
+    if (!high)
+        channel.unknownPower = std::string(power);
 
     const std::string_view skip = row[kSkip];
     if (skip.empty())
@@ -403,8 +430,12 @@ std::optional<Refused> makeChannel(const Row& row, const FreqChecker& checker, i
     channel.txFreq = std::move(f.tx);
     channel.decodeTone = std::move(t.decode.text);
     channel.encodeTone = channel.txFreq.empty() ? std::string() : std::move(t.encode.text);
-    outOfBand = f.outOfBand;
-    moved = f.moved;
+    channel.rxFile = std::move(f.rxFile);
+    channel.txFile = std::move(f.txFile);
+    channel.rxOutOfBand = f.rxOutOfBand;
+    channel.txOutOfBand = f.txOutOfBand;
+    channel.rxMoved = f.rxMoved;
+    channel.txMoved = f.txMoved;
     return std::nullopt;
 }
 
@@ -532,10 +563,10 @@ std::string refusalReason(const CsvRefusedRow& row, int lang) {
         return fillIn(t(FixedText::CsvBadPolarity), {row.value});
     case CsvRefusal::BadMode:
         return fillIn(t(FixedText::CsvBadMode), {row.value});
-    case CsvRefusal::BadPower:
-        return fillIn(t(FixedText::CsvBadPower), {row.value});
     case CsvRefusal::BadSkip:
         return fillIn(t(FixedText::CsvBadSkip), {row.value});
+    case CsvRefusal::UnterminatedQuote:
+        return t(FixedText::CsvUnterminatedQuote);
     case CsvRefusal::BeyondChannelCount:
         return t(FixedText::CsvBeyondCount);
     case CsvRefusal::NoChannelLeft:
@@ -550,9 +581,66 @@ std::span<const std::string_view> chirpCsvColumns() {
     return kColumns;
 }
 
+namespace {
+
+// Where each line of text starts, counting line ends as the CSV reader does.
+std::size_t lineStart(std::string_view text, int line) {
+    std::size_t at = 0;
+    for (int l = 1; l < line && at < text.size(); ++l) {
+        const std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            return text.size();
+        at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return at;
+}
+
+// Records whose quote was never closed; a file seldom holds more than one.
+constexpr int kMostUnterminatedQuotes = 16;
+
+// The file's records, each row that opens a quote and never closes it taken
+// out (it would swallow every row after it) and returned in broken.
+CsvText recordsOf(std::string text, std::vector<CsvRecord>& broken) {
+    CsvText csv = parseCsvText(text);
+    for (int i = 0; i < kMostUnterminatedQuotes && csv.unterminatedQuoteLine > 1; ++i) {
+        const int line = csv.unterminatedQuoteLine;
+        if (csv.records.empty() || csv.records.front().line >= line)
+            break; // the header itself: no rows to save
+        CsvRecord record;
+        record.line = line;
+        if (csv.records.back().line == line)
+            record = csv.records.back();
+        broken.push_back(std::move(record));
+        // The line blanked, so the rows after it read as rows and keep their numbers.
+        const std::size_t from = lineStart(text, line);
+        std::size_t to = text.find_first_of("\r\n", from);
+        if (to == std::string::npos)
+            to = text.size();
+        text.erase(from, to - from);
+        csv = parseCsvText(text);
+    }
+    return csv;
+}
+
+// A Location as a channel number, nullopt when it is no whole number.
+std::optional<int> locationNumber(std::string_view location) {
+    if (location.empty() || location.size() > 4 ||
+        !std::all_of(location.begin(), location.end(), isDigit))
+        return std::nullopt;
+    int n = 0;
+    for (char c : location)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+} // namespace
+
 CsvImport readChirpCsv(std::string_view text, const AppState& state) {
     CsvImport result;
-    const CsvText csv = parseCsvText(text);
+    result.bandLow = state.BandLow;
+    result.bandHigh = state.BandHigh;
+    std::vector<CsvRecord> broken;
+    const CsvText csv = recordsOf(unicodeTextAsUtf8(text), broken);
     result.separator = csv.separator;
     if (csv.records.empty())
         return result;
@@ -570,47 +658,119 @@ CsvImport readChirpCsv(std::string_view text, const AppState& state) {
         CsvChannel channel;
         channel.location = std::string(row[kLocation]);
         channel.line = record.line;
-        bool outOfBand = false;
-        bool moved = false;
         if (const std::optional<Refused> refused =
-                makeChannel(row, checker, state.LanguageIndex, channel, outOfBand, moved)) {
+                makeChannel(row, checker, state.LanguageIndex, channel)) {
             result.refused.push_back(
                 {channel.location, record.line, refused->reason, refused->value});
             continue;
         }
-        result.outOfBand += outOfBand ? 1 : 0;
-        result.movedToRaster += moved ? 1 : 0;
+        result.outOfBand += channel.outOfBand() ? 1 : 0;
+        result.movedToRaster += channel.moved() ? 1 : 0;
         result.channels.push_back(std::move(channel));
     }
+    for (const CsvRecord& record : broken) {
+        const Row row{record.fields, at};
+        result.refused.push_back(
+            {std::string(row[kLocation]), record.line, CsvRefusal::UnterminatedQuote, {}});
+    }
+    std::stable_sort(
+        result.refused.begin(), result.refused.end(),
+        [](const CsvRefusedRow& a, const CsvRefusedRow& b) { return a.line < b.line; });
     return result;
 }
 
-int csvChannelsFitting(const AppState& state, int firstRow, int count) {
-    const int room = std::max(0, state.GridRows - firstRow);
-    return std::clamp(count, 0, room);
+void placeCsvChannels(CsvImport& import, int chosenFirstRow) {
+    const int lastChannel = kMaxGridRows - 1;
+    import.locationsFromZero = false;
+    import.firstRow = 0;
+
+    // Every row of the file counts, refused ones too: their channels stay free.
+    std::vector<std::optional<int>> numbers;
+    for (const CsvChannel& c : import.channels)
+        numbers.push_back(locationNumber(c.location));
+    // A row whose quote swallowed its Location has none to keep free.
+    for (const CsvRefusedRow& r : import.refused)
+        if (r.reason != CsvRefusal::BeyondChannelCount && r.reason != CsvRefusal::NoChannelLeft &&
+            !(r.reason == CsvRefusal::UnterminatedQuote && r.location.empty()))
+            numbers.push_back(locationNumber(r.location));
+    bool usable = !numbers.empty() &&
+                  std::all_of(numbers.begin(), numbers.end(), [](auto n) { return n.has_value(); });
+    int shift = 0;
+    if (usable) {
+        std::vector<int> sorted;
+        for (const auto& n : numbers)
+            sorted.push_back(*n);
+        std::sort(sorted.begin(), sorted.end());
+        shift = sorted.front() == 0 ? 1 : 0;
+        usable = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end() &&
+                 sorted.front() + shift >= 1 && sorted.back() + shift <= lastChannel;
+    }
+
+    if (chosenFirstRow > 0 || !usable) {
+        import.placement =
+            chosenFirstRow > 0 ? CsvPlacement::InOrderChosen : CsvPlacement::InOrderLocations;
+        import.firstRow = std::max(chosenFirstRow, 1);
+        for (std::size_t i = 0; i < import.channels.size(); ++i)
+            import.channels[i].channel = import.firstRow + static_cast<int>(i);
+        return;
+    }
+    import.placement = CsvPlacement::AtLocation;
+    import.locationsFromZero = shift == 1;
+    for (CsvChannel& c : import.channels)
+        c.channel = *locationNumber(c.location) + shift;
 }
 
-int csvChannelCountFor(int firstRow, int count) {
-    return std::clamp(firstRow - 1 + count, 1, kMaxGridRows - 1);
+int csvChannelCountNeeded(const CsvImport& import) {
+    int last = 1;
+    for (const CsvChannel& c : import.channels)
+        last = std::max(last, c.channel);
+    return std::clamp(last, 1, kMaxGridRows - 1);
 }
+
+void leaveOutOutsideBand(CsvImport& import) {
+    auto outside = [](const CsvChannel& c) { return c.outOfBand(); };
+    const bool inOrder = import.placement != CsvPlacement::AtLocation;
+    for (const CsvChannel& c : import.channels) {
+        if (outside(c)) {
+            import.leftOut.push_back(c);
+            if (inOrder)
+                import.leftOut.back().channel = 0; // the rows after it move up
+        }
+    }
+    import.channels.erase(std::remove_if(import.channels.begin(), import.channels.end(), outside),
+                          import.channels.end());
+    if (inOrder)
+        for (std::size_t i = 0; i < import.channels.size(); ++i)
+            import.channels[i].channel = import.firstRow + static_cast<int>(i);
+    import.outOfBand = 0;
+    import.movedToRaster = static_cast<int>(std::count_if(
+        import.channels.begin(), import.channels.end(), [](const auto& c) { return c.moved();
+}));
+} // namespace rv47
 
 void setChannelCount(AppState& state, int channels) {
     state.Panel.Combo1[3] = std::clamp(channels, 1, kMaxGridRows - 1) - 1;
     Combo1_Click(state, 3);
 }
 
-void applyCsvImport(AppState& state, CsvImport& import, int firstRow) {
-    firstRow = std::max(firstRow, 1);
-    import.firstRow = firstRow;
-    const int fit = csvChannelsFitting(state, firstRow, static_cast<int>(import.channels.size()));
+void applyCsvImport(AppState& state, CsvImport& import) {
     const int lang = state.LanguageIndex;
+    const int lastChannel = kMaxGridRows - 1;
 
-    // The frequencies were checked when the file was read: the band warning
-    // is the import's one summary, so the checks here are not reported.
+    // The frequencies were checked when the file was read: the summary
+    // reports them, so the checks here are not.
     ChannelTable& t = state.Channels;
-    for (int i = 0; i < fit; ++i) {
-        const CsvChannel& c = import.channels[static_cast<std::size_t>(i)];
-        const int row = firstRow + i;
+    std::vector<CsvChannel> written;
+    for (CsvChannel& c : import.channels) {
+        const int row = c.channel;
+        if (row < 1 || row >= state.GridRows) {
+            import.refused.push_back(
+                {c.location,
+                 c.line,
+                 row > lastChannel ? CsvRefusal::NoChannelLeft : CsvRefusal::BeyondChannelCount,
+                 {}});
+            continue;
+        }
         setChannelRx(state, row, c.rxFreq);
         setChannelTx(state, row, c.txFreq);
         t.setCell(row, col::kDecTone, c.decodeTone);
@@ -619,21 +779,10 @@ void applyCsvImport(AppState& state, CsvImport& import, int firstRow) {
         t.setCell(row, col::kPower, resString(c.highPower ? str::kHigh : str::kLow, lang));
         t.setCell(row, col::kBandwidth, resString(c.wide ? str::kWide : str::kNarrow, lang));
         t.setCell(row, col::kScanAdd, resString(c.scanAdd ? str::kYes : str::kNo, lang));
+        written.push_back(std::move(c));
     }
-    import.written = fit;
-
-    // What did not fit, in file order after the refused rows.
-    const int lastChannel = kMaxGridRows - 1;
-    for (std::size_t i = static_cast<std::size_t>(fit); i < import.channels.size(); ++i) {
-        const CsvChannel& c = import.channels[i];
-        const bool pastRadio = firstRow + static_cast<int>(i) > lastChannel;
-        import.refused.push_back(
-            {c.location,
-             c.line,
-             pastRadio ? CsvRefusal::NoChannelLeft : CsvRefusal::BeyondChannelCount,
-             {}});
-    }
-    import.channels.resize(static_cast<std::size_t>(fit));
+    import.channels = std::move(written);
+    import.written = static_cast<int>(import.channels.size());
     std::stable_sort(
         import.refused.begin(), import.refused.end(),
         [](const CsvRefusedRow& a, const CsvRefusedRow& b) { return a.line < b.line; });
@@ -652,7 +801,8 @@ CsvExport writeChirpCsv(const RadioImage& image, int channelCount) {
         const std::optional<long long> tx = storedUnits(channel.txFrequency());
 
         std::fill(f.begin(), f.end(), std::string());
-        f[kLocation] = std::to_string(++out.channels);
+        f[kLocation] = std::to_string(k + 1); // gaps kept: a re-import puts each back
+        ++out.channels;
         f[kFrequency] = mhzText(*rx * 10);
         f[kOffset] = mhzText(0);
         if (!tx) {
@@ -682,46 +832,45 @@ CsvExport writeChirpCsv(const RadioImage& image, int channelCount) {
 
 CsvFileText readCsvFile(const std::filesystem::path& path) {
     CsvFileText out;
+    auto failed = [&out](int error) {
+        out.errorNumber = error;
+        out.error = std::error_code(error, std::generic_category()).message();
+        return out;
+    };
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (ec) {
-        out.error = ec.message();
-        return out;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        out.error = std::make_error_code(std::errc::invalid_argument).message();
-        if (std::filesystem::is_directory(status))
-            out.error = std::make_error_code(std::errc::is_a_directory).message();
-        return out;
-    }
+    if (ec)
+        return failed(ec.value());
+    if (!std::filesystem::is_regular_file(status))
+        return failed(std::filesystem::is_directory(status) ? EISDIR : EINVAL);
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        out.error = std::strerror(errno);
-        return out;
-    }
+    if (!in)
+        return failed(errno != 0 ? errno : EIO);
     // One byte more than allowed tells a file that is too large.
     std::string text(kMaxCsvFileSize + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        out.error = std::strerror(errno);
-        return out;
-    }
+    if (in.bad())
+        return failed(errno != 0 ? errno : EIO);
     text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxCsvFileSize) {
-        out.error = std::make_error_code(std::errc::file_too_large).message();
-        return out;
-    }
+    if (text.size() > kMaxCsvFileSize)
+        return failed(EFBIG);
     out.ok = true;
     out.text = std::move(text);
     return out;
 }
 
+std::string csvFileErrorText(const std::string& name, const CsvFileText& file, int languageIndex) {
+    return text(FixedText::FileReadFailed, languageIndex) + "\n" + visibleText(name) + "\n\n" +
+           systemErrorText(file.errorNumber, languageIndex);
+}
+
 std::string csvRefusalText(const CsvRefusedRow& row, int languageIndex) {
-    const std::string reason = refusalReason(row, languageIndex);
+    const std::string reason = visibleText(refusalReason(row, languageIndex));
     if (row.location.empty())
         return fillIn(text(FixedText::CsvRowLine, languageIndex),
                       {std::to_string(row.line), reason});
-    return fillIn(text(FixedText::CsvRowLocation, languageIndex), {row.location, reason});
+    return fillIn(text(FixedText::CsvRowLocation, languageIndex),
+                  {visibleText(row.location), reason});
 }
 
 std::string csvRefusalList(const std::vector<CsvRefusedRow>& rows, int languageIndex,
@@ -738,23 +887,118 @@ std::string csvRefusalList(const std::vector<CsvRefusedRow>& rows, int languageI
     return out;
 }
 
+namespace {
+
+enum class FreqList { Moved, OutOfBand, LeftOut };
+
+// "CH. 12: Rx Freq 154.452500 → 154.45000": the sides a list is about, the
+// file's value and, for a channel imported, the grid's.
+std::string channelFreqLine(const CsvChannel& c, FreqList list, int lang) {
+    std::string line;
+    bool first = true;
+    auto side = [&](bool about, int title, const std::string& file, const std::string& grid) {
+        if (!about)
+            return;
+        if (!first)
+            line += text(FixedText::DiffFieldSeparator, lang);
+        first = false;
+        line += resString(title, lang) + " " + file;
+        if (list != FreqList::LeftOut)
+            line += text(FixedText::DiffArrow, lang) + grid;
+    };
+    const bool moved = list == FreqList::Moved;
+    side(moved ? c.rxMoved : c.rxOutOfBand, str::kGridRxFreq, c.rxFile, c.rxFreq);
+    side(moved ? c.txMoved : c.txOutOfBand, str::kGridTxFreq, c.txFile, c.txFreq);
+    if (c.channel > 0)
+        return resString(str::kGridChannel, lang) + " " + std::to_string(c.channel) +
+               text(FixedText::DiffColon, lang) + line;
+    // A row left out of an import in file order has no channel: named as the file names it.
+    if (c.location.empty())
+        return fillIn(text(FixedText::CsvRowLine, lang), {std::to_string(c.line), line});
+    return fillIn(text(FixedText::CsvRowLocation, lang), {c.location, line});
+}
+
+// A heading and one line per channel, at most kCsvListedChannels and a count.
+std::string channelList(const std::string& heading, const std::vector<std::string>& lines,
+                        int lang) {
+    if (lines.empty())
+        return {};
+    std::string out = "\n\n" + heading;
+    const std::size_t shown =
+        lines.size() <= kCsvListedChannels + 1 ? lines.size() : kCsvListedChannels;
+    for (std::size_t i = 0; i < shown; ++i)
+        out += "\n" + lines[i];
+    if (shown < lines.size())
+        out += "\n" + fillIn(text(FixedText::CsvMoreRefused, lang),
+                             {std::to_string(lines.size() - shown)});
+    return out;
+}
+
+std::vector<std::string> freqLines(const std::vector<CsvChannel>& channels, FreqList list,
+                                   int lang) {
+    std::vector<std::string> lines;
+    for (const CsvChannel& c : channels)
+        if (list == FreqList::Moved ? c.moved() : c.outOfBand())
+            lines.push_back(visibleText(channelFreqLine(c, list, lang)));
+    return lines;
+}
+
+std::string bandText(const CsvImport& import) {
+    return shortestDecimal(import.bandLow) + " - " + shortestDecimal(import.bandHigh);
+}
+
+} // namespace
+
+std::string csvOutOfBandList(const CsvImport& import, int languageIndex) {
+    const std::string list = channelList(
+        {}, freqLines(import.channels, FreqList::LeftOut, languageIndex), languageIndex);
+    return list.size() > 3 ? list.substr(3) : std::string(); // without "\n\n" and the heading
+}
+
 std::string csvImportSummary(const CsvImport& import, int languageIndex,
                              std::size_t maxRefusedLines) {
     const int lang = languageIndex;
     std::string out;
     if (import.written > 0) {
-        out += fillIn(text(FixedText::CsvImported, lang),
-                      {std::to_string(import.written), std::to_string(import.firstRow),
-                       std::to_string(import.firstRow + import.written - 1)});
+        int first = kMaxGridRows;
+        int last = 0;
+        for (const CsvChannel& c : import.channels) {
+            first = std::min(first, c.channel);
+            last = std::max(last, c.channel);
+        }
+        const bool atLocation = import.placement == CsvPlacement::AtLocation;
+        out += fillIn(
+            text(atLocation ? FixedText::CsvImportedAtLocation : FixedText::CsvImported, lang),
+            {std::to_string(import.written), std::to_string(first), std::to_string(last)});
+        if (import.placement == CsvPlacement::InOrderChosen)
+            out += "\n" + fillIn(text(FixedText::CsvPlacedFromChosen, lang),
+                                 {std::to_string(import.firstRow)});
+        else if (import.placement == CsvPlacement::InOrderLocations)
+            out += "\n" + fillIn(text(FixedText::CsvPlacedInOrder, lang),
+                                 {std::to_string(import.firstRow)});
+        else if (import.locationsFromZero)
+            out += "\n" + text(FixedText::CsvPlacedFromZero, lang);
         out += "\n" + text(FixedText::CsvKeptOptions, lang);
-        if (import.movedToRaster > 0)
-            out += "\n" + fillIn(text(FixedText::CsvRasterNote, lang),
-                                 {std::to_string(import.movedToRaster)});
     } else {
         out += text(FixedText::CsvNothingImported, lang);
     }
     if (import.namesDropped)
         out += "\n" + text(FixedText::CsvNamesDropped, lang);
+
+    out += channelList(text(FixedText::CsvRasterNote, lang),
+                       freqLines(import.channels, FreqList::Moved, lang), lang);
+    out += channelList(fillIn(text(FixedText::CsvOutOfBandKept, lang), {bandText(import)}),
+                       freqLines(import.channels, FreqList::OutOfBand, lang), lang);
+    out += channelList(fillIn(text(FixedText::CsvOutOfBandLeftOut, lang), {bandText(import)}),
+                       freqLines(import.leftOut, FreqList::LeftOut, lang), lang);
+    std::vector<std::string> powers;
+    for (const CsvChannel& c : import.channels)
+        if (!c.unknownPower.empty())
+            powers.push_back(
+                visibleText(resString(str::kGridChannel, lang) + " " + std::to_string(c.channel) +
+                            text(FixedText::DiffColon, lang) + "\"" + c.unknownPower + "\""));
+    out += channelList(text(FixedText::CsvUnknownPower, lang), powers, lang);
+
     if (!import.refused.empty()) {
         out += "\n\n" + text(FixedText::CsvRefusedHeading, lang) + "\n";
         out += csvRefusalList(import.refused, lang, maxRefusedLines);
@@ -764,11 +1008,18 @@ std::string csvImportSummary(const CsvImport& import, int languageIndex,
     return out;
 }
 
-std::string csvOutOfBandWarning(const CsvImport& import, double bandLow, double bandHigh,
-                                int languageIndex) {
-    return fillIn(
-        text(FixedText::CsvOutOfBand, languageIndex),
-        {std::to_string(import.outOfBand), shortestDecimal(bandLow), shortestDecimal(bandHigh)});
+std::string csvOutOfBandQuestion(const CsvImport& import, int languageIndex) {
+    return fillIn(text(FixedText::CsvOutOfBandQuestion, languageIndex),
+                  {std::to_string(import.outOfBand), bandText(import),
+                   csvOutOfBandList(import, languageIndex)});
+}
+
+std::string csvKeepOutsideBandButton(int languageIndex) {
+    return text(FixedText::CsvKeepOutsideBand, languageIndex);
+}
+
+std::string csvLeaveOutOutsideBandButton(int languageIndex) {
+    return text(FixedText::CsvLeaveOutOutsideBand, languageIndex);
 }
 
 std::string csvRaiseCountQuestion(int fileChannels, int firstRow, int channelCount, int newCount,
@@ -778,10 +1029,15 @@ std::string csvRaiseCountQuestion(int fileChannels, int firstRow, int channelCou
                    std::to_string(channelCount), std::to_string(newCount)});
 }
 
+std::string csvRaiseCountAtLocationQuestion(int channelCount, int newCount, int languageIndex) {
+    return fillIn(text(FixedText::CsvRaiseCountAtLocation, languageIndex),
+                  {std::to_string(newCount), std::to_string(channelCount)});
+}
+
 std::string csvExportSummary(const CsvExport& exported, const std::string& fileName,
                              int languageIndex) {
     return fillIn(text(FixedText::CsvExported, languageIndex),
-                  {std::to_string(exported.channels), fileName}) +
+                  {std::to_string(exported.channels), visibleText(fileName)}) +
            "\n" + text(FixedText::CsvExportLeftOut, languageIndex);
 }
 

@@ -13,6 +13,9 @@
 // Every row carries placeholder tones; only Tone (and CrossMode) says which
 // ones count. A channel and a row meet like this:
 //
+//   CH.        Location, the channel number (a list numbered from 0 moves up
+//              by one; Locations that are no distinct channel numbers give
+//              file order)
 //   Rx Freq    Frequency, MHz
 //   Tx Freq    Duplex "" the same, "+"/"-" Frequency +/- Offset,
 //              "split" Offset itself, "off" none (receive only)
@@ -25,7 +28,8 @@
 //                      RxDtcsCode receive
 //              DtcsPolarity: two letters, transmit then receive; N normal, R our I
 //   W/N        Mode FM / NFM
-//   TX Power   Power High / Low
+//   TX Power   Power High / Low (Mid and Med High), or watts: below 2 W Low,
+//              from 2 W High; any other text gives High and is reported
 //   Scan Add   Skip "" yes, "S" no
 //
 // BCL, Option and the scrambler number have no column. Name, Comment, TStep
@@ -59,8 +63,8 @@ enum class CsvRefusal {
     BadDtcsCode,
     BadPolarity,
     BadMode,
-    BadPower,
     BadSkip,
+    UnterminatedQuote,  ///< a quote opened in the row is never closed
     BeyondChannelCount, ///< the user kept the channel count
     NoChannelLeft,      ///< past channel 99
 };
@@ -77,6 +81,7 @@ struct CsvRefusedRow {
 struct CsvChannel {
     std::string location;
     int line = 0;
+    int channel = 0;    ///< where it goes (1-based), set by placeCsvChannels
     std::string rxFreq; ///< as CheckFreq corrects it
     std::string txFreq; ///< "" for a receive-only channel
     std::string decodeTone;
@@ -84,6 +89,25 @@ struct CsvChannel {
     bool wide = true;
     bool highPower = true;
     bool scanAdd = true;
+
+    // What typing did to the file's values, for the summary.
+    std::string rxFile; ///< the frequencies as read from the file, MHz ("154.452500")
+    std::string txFile;
+    bool rxMoved = false; ///< moved onto the raster
+    bool txMoved = false;
+    bool rxOutOfBand = false; ///< outside the band of the document
+    bool txOutOfBand = false;
+    std::string unknownPower; ///< a Power text not understood (the channel got High)
+
+    bool outOfBand() const { return rxOutOfBand || txOutOfBand; }
+    bool moved() const { return rxMoved || txMoved; }
+};
+
+/// Where the rows of a file go.
+enum class CsvPlacement {
+    AtLocation,       ///< each at its Location
+    InOrderChosen,    ///< rows were chosen: in file order from the first of them
+    InOrderLocations, ///< the Locations are no distinct channel numbers: in file order
 };
 
 struct CsvImport {
@@ -94,10 +118,19 @@ struct CsvImport {
     int outOfBand = 0;         ///< accepted channels with a frequency outside the band
     int movedToRaster = 0;     ///< accepted channels with a frequency moved onto the raster
     bool namesDropped = false; ///< some row had a Name or a Comment
+    double bandLow = 0;        ///< the band the frequencies were checked against
+    double bandHigh = 0;
+
+    // Filled by placeCsvChannels.
+    CsvPlacement placement = CsvPlacement::InOrderLocations;
+    bool locationsFromZero = false; ///< AtLocation with a file numbered from 0
+    int firstRow = 0;               ///< first channel of an import in file order
+
+    // Filled by leaveOutOutsideBand.
+    std::vector<CsvChannel> leftOut; ///< channels outside the band, not imported
 
     // Filled by applyCsvImport.
-    int firstRow = 0; ///< grid row of the first channel written
-    int written = 0;  ///< channels written into the grid
+    int written = 0; ///< channels written into the grid
 };
 
 /// Reads the text of a file and checks every row as typing its values would:
@@ -106,20 +139,26 @@ struct CsvImport {
 /// (normaliseToneText), the options against the grid's choices.
 CsvImport readChirpCsv(std::string_view text, const AppState& state);
 
-/// How many of count channels fit from grid row firstRow up to the channel count.
-int csvChannelsFitting(const AppState& state, int firstRow, int count);
-/// The channel count that holds count channels from grid row firstRow (at most 99).
-int csvChannelCountFor(int firstRow, int count);
+/// Gives every accepted channel its place. Without chosen rows
+/// (chosenFirstRow 0) each goes to its Location when every row's Location is
+/// a distinct whole number that fits the radio (a file numbered from 0 moves
+/// up by one); otherwise, or from the first chosen row, they go in file order.
+void placeCsvChannels(CsvImport& import, int chosenFirstRow);
+/// The channel count that holds every placed channel (at most 99).
+int csvChannelCountNeeded(const CsvImport& import);
+/// Moves the channels with a frequency outside the band into leftOut; in an
+/// import in file order the rest close up.
+void leaveOutOutsideBand(CsvImport& import);
 /// Sets the channel count as choosing it in the panel does: the grid is
 /// encoded, resized and decoded again, so no channel loses its data.
 void setChannelCount(AppState& state, int channels);
 
-/// Writes the accepted channels into the grid from firstRow on, each as typing
-/// it would (the receive frequency first, so a row that held no channel gets
-/// the new-channel defaults in BCL, Option and Scrambler No. and a channel
-/// that was there keeps its own). Channels past the channel count join the
-/// refused rows (BeyondChannelCount, or NoChannelLeft past channel 99).
-void applyCsvImport(AppState& state, CsvImport& import, int firstRow);
+/// Writes the placed channels into the grid, each as typing it would (the
+/// receive frequency first, so a row that held no channel gets the
+/// new-channel defaults in BCL, Option and Scrambler No. and a channel that
+/// was there keeps its own). Channels past the channel count join the refused
+/// rows (BeyondChannelCount, or NoChannelLeft past channel 99).
+void applyCsvImport(AppState& state, CsvImport& import);
 
 struct CsvExport {
     std::string text;
@@ -127,7 +166,7 @@ struct CsvExport {
 };
 
 /// The used channels among the first channelCount of image as CSV, Location
-/// from 1, written with "," and ".".
+/// the channel number, written with "," and ".".
 CsvExport writeChirpCsv(const RadioImage& image, int channelCount);
 
 /// Reading a file of at most kMaxCsvFileSize bytes.
@@ -135,9 +174,13 @@ inline constexpr std::size_t kMaxCsvFileSize = 4 * 1024 * 1024;
 struct CsvFileText {
     bool ok = false;
     std::string text;
-    std::string error; ///< the system's error text, or why the file was refused
+    std::string error;   ///< the system's error text (English), or why the file was refused
+    int errorNumber = 0; ///< its errno value
 };
 CsvFileText readCsvFile(const std::filesystem::path& path);
+/// "The file could not be read:", the file's name and the system's reason,
+/// in the given language.
+std::string csvFileErrorText(const std::string& name, const CsvFileText& file, int languageIndex);
 
 // ---- Texts, in a language ------------------------------------------------------
 
@@ -146,16 +189,26 @@ std::string csvRefusalText(const CsvRefusedRow& row, int languageIndex);
 /// The refused rows, one a line, at most maxLines and a line for the rest.
 std::string csvRefusalList(const std::vector<CsvRefusedRow>& rows, int languageIndex,
                            std::size_t maxLines);
-/// What an import did: channels written and where, what it dropped and why,
-/// the refused rows (at most maxRefusedLines of them).
+/// What an import did: channels written and where, how they were placed,
+/// the frequencies moved onto the raster, the channels outside the band (kept
+/// or left out) and the powers not understood, by channel (each list at most
+/// kCsvListedChannels lines and a count), the refused rows (at most
+/// maxRefusedLines of them).
 std::string csvImportSummary(const CsvImport& import, int languageIndex,
                              std::size_t maxRefusedLines);
-/// The one warning about accepted frequencies outside the band.
-std::string csvOutOfBandWarning(const CsvImport& import, double bandLow, double bandHigh,
-                                int languageIndex);
+inline constexpr std::size_t kCsvListedChannels = 20;
+/// The question before an import with channels outside the band, listing them.
+std::string csvOutOfBandQuestion(const CsvImport& import, int languageIndex);
+/// The captions of its first two buttons: "Import them", "Leave them out".
+std::string csvKeepOutsideBandButton(int languageIndex);
+std::string csvLeaveOutOutsideBandButton(int languageIndex);
+/// The channels outside the band, one a line, as the question and the summary list them.
+std::string csvOutOfBandList(const CsvImport& import, int languageIndex);
 /// The question when the file holds more channels than the count shows.
 std::string csvRaiseCountQuestion(int fileChannels, int firstRow, int channelCount, int newCount,
                                   int languageIndex);
+/// The same when the channels go to their Locations.
+std::string csvRaiseCountAtLocationQuestion(int channelCount, int newCount, int languageIndex);
 /// What an export wrote and what it left out.
 std::string csvExportSummary(const CsvExport& exported, const std::string& fileName,
                              int languageIndex);

@@ -1,5 +1,7 @@
 #include "persistence/csv_text.h"
 
+#include "model/delimited_text.h"
+
 #include <algorithm>
 
 namespace rv47 {
@@ -10,33 +12,40 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// The separator of the file, from its first non-blank line.
+// The separator of the file, from its first non-blank line. Quotes count as
+// the splitter reads them: only at the start of a field do they open one.
 char detectSeparator(std::string_view text) {
     int commas = 0;
     int semicolons = 0;
     bool quoted = false;
+    bool fieldStart = true;
     bool seenText = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == '\n' || c == '\r')) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
             if (seenText)
                 break;
-        } else if (!quoted && c == ',') {
-            ++commas;
-        } else if (!quoted && c == ';') {
-            ++semicolons;
+            fieldStart = true;
+            continue;
         }
-        if (!isBlank(c) && c != '\n' && c != '\r')
+        if (!isBlank(c))
             seenText = true;
+        if (c == '"' && fieldStart) {
+            quoted = true;
+            fieldStart = false;
+        } else if (c == ',' || c == ';') {
+            ++(c == ',' ? commas : semicolons);
+            fieldStart = true;
+        } else if (!isBlank(c)) {
+            fieldStart = false;
+        }
     }
     return semicolons > commas ? ';' : ',';
 }
@@ -47,74 +56,66 @@ CsvText parseCsvText(std::string_view text) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     if (text.substr(0, kBom.size()) == kBom)
         text.remove_prefix(kBom.size());
-
     CsvText out;
     out.separator = detectSeparator(text);
-    const char sep = out.separator;
+    SplitText split = splitDelimitedText(text, out.separator);
+    out.records = std::move(split.records);
+    out.unterminatedQuoteLine = split.unterminatedQuoteLine;
+    return out;
+}
 
-    CsvRecord record;
-    std::string field;
-    bool quoted = false;    // inside a quoted field
-    bool wasQuoted = false; // the current field started with a quote
-    bool fieldStarted = false;
-    int line = 1;
-    record.line = line;
+namespace {
 
-    auto endField = [&] {
-        record.fields.push_back(wasQuoted ? field : std::string(trimmed(field)));
-        field.clear();
-        wasQuoted = false;
-        fieldStarted = false;
-    };
-    auto endRecord = [&] {
-        endField();
-        const bool blank = std::all_of(record.fields.begin(), record.fields.end(),
-                                       [](const std::string& f) { return f.empty(); });
-        if (!blank)
-            out.records.push_back(std::move(record));
-        record = CsvRecord{};
-    };
-
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-                    ++line;
-                field += c;
-            }
-            continue;
-        }
-        if (c == '"' && !fieldStarted) {
-            quoted = true;
-            wasQuoted = true;
-            fieldStarted = true;
-            field.clear(); // blanks before the opening quote
-        } else if (c == sep) {
-            endField();
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            endRecord();
-            record.line = ++line;
-        } else {
-            // Blanks after a closing quote are layout; other text after it
-            // joins the field, as spreadsheets read it.
-            if (wasQuoted && isBlank(c))
-                continue;
-            if (!isBlank(c))
-                fieldStarted = true;
-            field += c;
-        }
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
-    endRecord(); // the last line may lack its line break
+}
+
+} // namespace
+
+std::string unicodeTextAsUtf8(std::string_view bytes) {
+    if (bytes.size() < 2)
+        return std::string(bytes);
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    const bool little = b0 == 0xFF && b1 == 0xFE;
+    const bool big = b0 == 0xFE && b1 == 0xFF;
+    if (!little && !big)
+        return std::string(bytes);
+    auto unit = [&](std::size_t i) -> char32_t {
+        const auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
+        const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
+        return static_cast<char32_t>(hi << 8 | lo);
+    };
+    constexpr char32_t kReplacement = 0xFFFD;
+    std::string out;
+    out.reserve(bytes.size());
+    // The byte order mark itself is dropped; an odd last byte is no character.
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t next = unit(i + 2);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        appendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
+    }
     return out;
 }
 

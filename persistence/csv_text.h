@@ -1,10 +1,13 @@
 #pragma once
 
-// Comma-separated text as spreadsheets and other radio tools write it:
-// fields in double quotes may hold the separator, line breaks and doubled
-// quotes (""); lines end in CR LF, LF or CR. Some tools write ";" between
-// fields (where the decimal separator is a comma); the reader tells the two
-// apart by the header line.
+// Comma-separated text as spreadsheets and other radio tools write it, split
+// into records as a paste is (model/delimited_text.h): fields in double
+// quotes may hold the separator, line breaks and doubled quotes (""); lines
+// end in CR LF, LF or CR. Some tools write ";" between fields (where the
+// decimal separator is a comma); the reader tells the two apart by the
+// header line.
+
+#include "model/delimited_text.h"
 
 #include <string>
 #include <string_view>
@@ -13,14 +16,14 @@
 namespace rv47 {
 
 /// One record of a file: its fields and the line it starts on (1-based).
-struct CsvRecord {
-    std::vector<std::string> fields;
-    int line = 0;
-};
+using CsvRecord = TextRecord;
 
 struct CsvText {
     char separator = ',';
     std::vector<CsvRecord> records; ///< every non-blank record, the header first
+    /// Line of the record whose quoted field runs to the end of the text
+    /// without its closing quote (that record is the last one); 0 when none.
+    int unterminatedQuoteLine = 0;
 };
 
 /// Splits text into records. The separator is ";" when the first non-blank
@@ -28,6 +31,11 @@ struct CsvText {
 /// A UTF-8 byte order mark is dropped; unquoted fields lose surrounding blanks;
 /// records whose fields are all empty are left out.
 CsvText parseCsvText(std::string_view text);
+
+/// Text a spreadsheet saved as "Unicode text" (UTF-16 behind a byte order
+/// mark, little or big endian) as UTF-8; any other text as it is. A lone
+/// surrogate becomes U+FFFD.
+std::string unicodeTextAsUtf8(std::string_view bytes);
 
 /// One field as written: quoted when it holds the separator, a quote, a line
 /// break or surrounding blanks.

@@ -1,5 +1,7 @@
 #include "persistence/safe_file.h"
 
+#include "model/strings.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +35,7 @@ std::string systemError(int error) {
 }
 
 WriteResult failure(int error, WriteRefusal refusal = WriteRefusal::None) {
-    return {false, systemError(error), refusal};
+    return {false, systemError(error), refusal, error};
 }
 
 WriteResult refusal(WriteRefusal why, std::string text) {
@@ -201,18 +203,31 @@ int removeStaleTemporaries(const fs::path& folder) {
     return removed;
 }
 
+std::string writeFailureReason(const WriteResult& result, int languageIndex) {
+    if (result.refusal == WriteRefusal::LinkLoop)
+        return text(FixedText::SysLinkLoop, languageIndex);
+    if (result.errorNumber != 0)
+        return systemErrorText(result.errorNumber, languageIndex);
+    return result.error;
+}
+
 WriteTarget checkWriteTarget(const fs::path& path) {
     WriteTarget t;
     t.file = path;
     std::error_code ec;
     const fs::file_status link = fs::symlink_status(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
-        t.refused = WriteResult{false, ec.message(), WriteRefusal::None};
+        t.refused = failure(ec.value());
         return t;
     }
     if (fs::is_symlink(link)) {
         // Replace the file the link leads to, never the link itself.
         const fs::path resolved = fs::canonical(path, ec);
+        if (ec == std::errc::too_many_symbolic_link_levels) {
+            t.refused = refusal(WriteRefusal::LinkLoop,
+                                "a symbolic link loop: the links lead back to themselves");
+            return t;
+        }
         if (ec) {
             t.refused = refusal(WriteRefusal::BrokenLink, "a symbolic link that leads to no file");
             return t;

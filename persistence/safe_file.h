@@ -24,7 +24,8 @@ enum class WriteRefusal {
     None,       ///< written, or a failure of the system (its text in error)
     NotRegular, ///< a device, a pipe or a socket
     Folder,     ///< a folder
-    BrokenLink, ///< a symbolic link that leads to no file (dangling or a loop)
+    BrokenLink, ///< a symbolic link that leads to no file
+    LinkLoop,   ///< symbolic links that lead back to themselves
     ReadOnly,   ///< a file the user may not write (error: the system's "Permission denied")
 };
 
@@ -32,6 +33,7 @@ struct WriteResult {
     bool ok = false;
     std::string error; ///< why not, in the system's words where it has some
     WriteRefusal refusal = WriteRefusal::None;
+    int errorNumber = 0; ///< the system's errno value behind error, 0 for a refusal
 };
 
 /// Where a save to path would write (the file a link leads to), or why it
@@ -50,6 +52,10 @@ WriteResult probeWritable(const std::filesystem::path& path);
 /// replaced file keeps its permissions. Leftovers of earlier saves that were
 /// killed part-way (our temporary names, their process gone) are removed
 /// from the folder first.
+/// The system's reason of a failed write in the given language (a link loop
+/// called so); for a refusal of our own its text as it stands.
+std::string writeFailureReason(const WriteResult& result, int languageIndex);
+
 WriteResult ReplaceFileContent(const std::filesystem::path& path,
                                std::span<const std::uint8_t> bytes);
 

@@ -57,7 +57,7 @@ QString documentNameWithSuffix(const std::string& documentName, const QString& s
     return info.path() == QLatin1String(".") ? name : info.dir().filePath(name);
 }
 
-bool ImportCsvFile(FileCommandHost& host, int firstRow) {
+bool ImportCsvFile(FileCommandHost& host, int chosenFirstRow) {
     run(host.transferFocus);
     AppState& state = host.state;
     const int lang = state.LanguageIndex;
@@ -67,7 +67,8 @@ bool ImportCsvFile(FileCommandHost& host, int firstRow) {
 
     const CsvFileText file = readCsvFile(documentPath(documentName(*chosen)));
     if (!file.ok) {
-        show(host, file.error, modelTitle(state), PromptIcon::Warning);
+        show(host, csvFileErrorText(ss(*chosen), file, lang), modelTitle(state),
+             PromptIcon::Warning);
         return false;
     }
     CsvImport import = readChirpCsv(file.text, state);
@@ -75,26 +76,44 @@ bool ImportCsvFile(FileCommandHost& host, int firstRow) {
         show(host, csvNotChannelListText(lang), modelTitle(state), PromptIcon::Error);
         return false;
     }
+    placeCsvChannels(import, chosenFirstRow);
 
-    const int count = static_cast<int>(import.channels.size());
+    // Before anything changes: channels outside the band are the user's choice.
+    if (import.outOfBand > 0) {
+        PromptMessage question;
+        question.text = qs(csvOutOfBandQuestion(import, lang));
+        question.title = qs(resString(str::kCaution, lang));
+        question.icon = PromptIcon::Question;
+        question.buttons = PromptButtons::YesNoCancel;
+        question.defaultButton = PromptAnswer::No;
+        question.yesCaption = qs(csvKeepOutsideBandButton(lang));
+        question.noCaption = qs(csvLeaveOutOutsideBandButton(lang));
+        const PromptAnswer answer = host.prompts.ask(host.window, question);
+        if (answer == PromptAnswer::No)
+            leaveOutOutsideBand(import);
+        else if (answer != PromptAnswer::Yes)
+            return false;
+    }
+
     const int shown = state.GridRows - 1;
-    const int needed = csvChannelCountFor(firstRow, count);
-    if (csvChannelsFitting(state, firstRow, count) < count && needed > shown) {
-        const PromptAnswer answer = show(
-            host, csvRaiseCountQuestion(count, firstRow, shown, needed, lang), modelTitle(state),
-            PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::Yes);
+    const int needed = csvChannelCountNeeded(import);
+    if (needed > shown) {
+        const std::string question =
+            import.placement == CsvPlacement::AtLocation
+                ? csvRaiseCountAtLocationQuestion(shown, needed, lang)
+                : csvRaiseCountQuestion(static_cast<int>(import.channels.size()), import.firstRow,
+                                        shown, needed, lang);
+        const PromptAnswer answer = show(host, question, modelTitle(state), PromptIcon::Question,
+                                         PromptButtons::YesNoCancel, PromptAnswer::Yes);
         if (answer == PromptAnswer::Yes)
             setChannelCount(state, needed);
         else if (answer != PromptAnswer::No)
             return false;
     }
 
-    applyCsvImport(state, import, firstRow);
+    applyCsvImport(state, import);
     run(host.showState);
 
-    if (import.outOfBand > 0)
-        show(host, csvOutOfBandWarning(import, state.BandLow, state.BandHigh, lang),
-             resString(str::kCaution, lang), PromptIcon::Warning);
     show(host, csvImportSummary(import, lang, kListedRefusals), modelTitle(state),
          import.refused.empty() ? PromptIcon::Information : PromptIcon::Warning);
     return import.written > 0;
@@ -124,7 +143,8 @@ bool ExportCsvFile(FileCommandHost& host) {
     const std::vector<std::uint8_t> bytes(exported.text.begin(), exported.text.end());
     const WriteResult written = ReplaceFileContent(documentPath(documentName(*chosen)), bytes);
     if (!written.ok) {
-        show(host, written.error, modelTitle(state), PromptIcon::Warning);
+        show(host, saveFailureText(ss(*chosen), written, lang), modelTitle(state),
+             PromptIcon::Warning);
         return false;
     }
     show(host, csvExportSummary(exported, ss(QFileInfo(*chosen).fileName()), lang),

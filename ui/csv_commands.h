@@ -5,9 +5,10 @@
 // rules are the core's (persistence/chirp_csv.h).
 //
 //   Import : TransferFocus, file dialog, read and check every row, the
-//            channel-count question when the list does not fit, the rows into
-//            the grid (as typed: not committed), one warning for frequencies
-//            outside the band, one message with what was done and refused
+//            question when channels lie outside the band (Import them / Leave
+//            them out / Cancel), the channel-count question when the list
+//            does not fit, the rows into the grid, one message with what was
+//            done, moved, left out and refused
 //   Export : TransferFocus, the grid encoded into a copy of the image (the
 //            document and its snapshot stay as they are), file dialog, the
 //            file written the safe way, one message with what was left out
@@ -16,9 +17,10 @@
 
 namespace rv47 {
 
-/// Imports a channel list into the grid from grid row firstRow on. True when
-/// channels were imported.
-bool ImportCsvFile(FileCommandHost& host, int firstRow);
+/// Imports a channel list into the grid: from grid row chosenFirstRow on in
+/// file order, or (0: no rows chosen) each row at its Location where the
+/// file's Locations allow. True when channels were imported.
+bool ImportCsvFile(FileCommandHost& host, int chosenFirstRow);
 
 /// Exports the used channels of the grid. True when a file was written.
 bool ExportCsvFile(FileCommandHost& host);

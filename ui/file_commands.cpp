@@ -5,6 +5,7 @@
 #include "model/document.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "persistence/data_file.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
@@ -111,13 +112,16 @@ std::string saveFailureText(const std::string& name, const WriteResult& result, 
     case WriteRefusal::BrokenLink:
         reason = text(FixedText::SaveRefusedBrokenLink, lang);
         break;
+    case WriteRefusal::LinkLoop:
+        reason = writeFailureReason(result, lang) + text(FixedText::FullStop, lang);
+        break;
     case WriteRefusal::None:
     case WriteRefusal::Folder:
     case WriteRefusal::ReadOnly:
-        reason = result.error; // the system's own words
+        reason = writeFailureReason(result, lang); // the system's, in the language in force
         break;
     }
-    return text(FixedText::SaveFailedIntro, lang) + "\n" + name + "\n\n" + reason;
+    return text(FixedText::SaveFailedIntro, lang) + "\n" + visibleText(name) + "\n\n" + reason;
 }
 
 bool writeDocument(FileCommandHost& host, const std::string& name) {

@@ -4,6 +4,7 @@
 #include "ui/twips.h"
 #include <QDialog>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -92,6 +93,10 @@ std::unique_ptr<QMessageBox> buildMessageBox(QWidget* parent, const PromptMessag
     auto box = std::make_unique<QMessageBox>(toStandard(message.icon), title, message.text,
                                              toStandard(message.buttons), parent);
     box->setDefaultButton(toStandard(message.defaultButton));
+    if (QAbstractButton* yes = box->button(QMessageBox::Yes); yes && !message.yesCaption.isEmpty())
+        yes->setText(message.yesCaption);
+    if (QAbstractButton* no = box->button(QMessageBox::No); no && !message.noCaption.isEmpty())
+        no->setText(message.noCaption);
 
     const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
     const int width = std::max(twips(kMinimumBoxWidth),

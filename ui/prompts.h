@@ -27,6 +27,8 @@ struct PromptMessage {
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
     PromptAnswer defaultButton = PromptAnswer::Ok; // Cancel where a question says so
+    QString yesCaption{}; // instead of "Yes" when the answers need their own words
+    QString noCaption{};  // instead of "No"
 };
 
 struct FileDialogRequest {

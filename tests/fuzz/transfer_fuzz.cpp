@@ -1,14 +1,17 @@
 // The clone transfer machine in virtual time against a radio whose every
 // answer the input may spoil: dropped, cut short, late by up to two
 // seconds, repeated, with noise before or after it, replaced by other bytes,
-// or followed by a hang-up; the user's answers to the retry question come
-// from the input too.
+// or followed by a hang-up (the port then gone for a while, maybe); the
+// cable may echo; the user's answers to the retry question come from the
+// input too.
 //
 // Whatever the input: no crash and no sanitizer report; the transfer ends
 // (the window closes) within a bounded number of events; a completed
 // transfer kept exactly one reply for every row it moved, and unless an
 // answer's own data bytes were replaced, those are the radio's rows (read)
-// or the file's rows are on the radio (write).
+// or the file's rows are on the radio (write); a write that stops says
+// nothing was written only of an untouched radio, and that it holds a
+// partly written memory only of one that does.
 
 #include "link/clone_transfer.h"
 #include "virtual_link.h"
@@ -75,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const sim::Memory radioBefore = radioMemory(channels);
     auto radio = std::make_shared<sim::RadioModel>(radioBefore, sim::RadioOptions{});
     link.line.ports[1].radio = radio;
+    link.line.ports[1].echoes = (mode & 4) != 0;
     if (write) {
         for (std::size_t a = 0; a < kImageSize; ++a)
             state.Image.at(a) = static_cast<std::uint8_t>((a * 29 + 7) % 255);
@@ -139,6 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 7:
             answer.hangUpAfter = true;
+            if (arg & 1)
+                answer.vanishMs = arg * 20; // an adapter that re-enumerates
             break;
         }
     };
@@ -169,6 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A read that stops changes nothing.
         if (!write)
             check(state.Image == documentBefore && link.user.completions.empty());
+        if (!link.user.nothingWritten.empty())
+            check(radio->memory() == radioBefore);
+        for (const TransferMessage& m : link.user.partlyWritten)
+            if (m.text == text(FixedText::ClonePartlyWritten, 0))
+                check(radio->memory() != radioBefore && radio->memory() != expected.bytes());
         return 0;
     }
     check(link.user.completions.size() == 1);

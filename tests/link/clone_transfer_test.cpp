@@ -3,10 +3,12 @@
 // progress bar and what a transfer leaves in the document.
 
 #include "link/clone_transfer.h"
+#include "link/write_check.h"
 #include "virtual_link.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 
 namespace rv47 {
@@ -80,6 +82,8 @@ protected:
         EXPECT_FALSE(link.stuck);
         last = transfer.state();
         mismatched = transfer.mismatchedRows();
+        cause = transfer.cause();
+        lineErrors = transfer.lineErrors();
         return transfer.outcome();
     }
 
@@ -100,6 +104,8 @@ protected:
 
     CloneTransfer::State last;
     std::vector<int> mismatched;
+    CloneTransfer::Cause cause = CloneTransfer::Cause::None;
+    int lineErrors = 0;
 };
 
 // ---- Reading --------------------------------------------------------------
@@ -445,6 +451,124 @@ TEST_F(TransferTest, PortThatCannotBeOpenedWithNothingListedLeadsToTheQuestion) 
     EXPECT_TRUE(link.user.closed);
 }
 
+// ---- Why a transfer stopped ---------------------------------------------------
+
+// Faults at every send of one message: the first one and each of its retries.
+std::vector<sim::Fault> atEveryTry(sim::FaultKind kind, int first, int value = -1) {
+    std::vector<sim::Fault> faults;
+    for (int m = first; m <= first + CloneTransfer::kRetryBudget; ++m)
+        faults.push_back({kind, m, value});
+    return faults;
+}
+
+struct CauseCase {
+    std::string name;
+    int direction;
+    std::function<void(VirtualLink&)> cable;
+    CloneTransfer::Cause cause;
+    std::string says; // the question's cause line
+    int language = 0;
+};
+
+void PrintTo(const CauseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CauseTest : public TransferTest, public ::testing::WithParamInterface<CauseCase> {};
+
+TEST_P(CauseTest, TheQuestionAndTheEndNameWhatWentWrong) {
+    const auto& c = GetParam();
+    state.LanguageIndex = c.language;
+    state.GridRows = 4;
+    c.cable(link);
+
+    EXPECT_EQ(run(c.direction), CloneTransfer::Outcome::Cancelled);
+
+    EXPECT_EQ(cause, c.cause);
+    ASSERT_FALSE(link.user.questions.empty());
+    EXPECT_EQ(link.user.questions.back().text,
+              c.language ? "检测连接。重试或取消？" : "Check Connection. Retry or Cancel?");
+    EXPECT_EQ(link.user.questions.back().detail, c.says);
+    if (c.direction == 1) {
+        // Nothing got as far as a row: the write says so, and why.
+        ASSERT_EQ(link.user.nothingWritten.size(), 1u);
+        EXPECT_EQ(link.user.nothingWritten[0].detail, c.says);
+        EXPECT_TRUE(link.user.partlyWritten.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, CauseTest,
+    ::testing::Values(
+        CauseCase{"SilentRadio", 0, [](VirtualLink& v) { v.line.ports[1] = {}; },
+                  CloneTransfer::Cause::NoAnswer, "Cause: the radio did not answer."},
+        CauseCase{"SilentRadioInChinese", 0, [](VirtualLink& v) { v.line.ports[1] = {}; },
+                  CloneTransfer::Cause::NoAnswer, "原因：对讲机没有应答。", 1},
+        CauseCase{"ShortIdentification", 1,
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
+                      l.ports[1].radio = std::make_shared<sim::RadioModel>(
+                          patternMemory(3), radioWith(3, atEveryTry(sim::FaultKind::Short, 2)));
+                  },
+                  CloneTransfer::Cause::WrongAnswer, "Cause: the radio's answer was wrong."},
+        CauseCase{"NakToTheIdentAck", 1,
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
+                      std::vector<sim::Fault> naks;
+                      for (int m = 3; m <= 3 + 2 * CloneTransfer::kRetryBudget; m += 2)
+                          naks.push_back({sim::FaultKind::Wrong, m, 0x15});
+                      l.ports[1].radio =
+                          std::make_shared<sim::RadioModel>(patternMemory(3), radioWith(3, naks));
+                  },
+                  CloneTransfer::Cause::WrongAnswer, "Cause: the radio's answer was wrong."},
+        CauseCase{"HangUp", 1,
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
+                      l.ports[1].radio = std::make_shared<sim::RadioModel>(
+                          patternMemory(3), radioWith(3, {{sim::FaultKind::Hangup, 2}}));
+                  },
+                  CloneTransfer::Cause::LineLost,
+                  "Cause: the line was hung up or the cable unplugged."},
+        CauseCase{"PortNotOpened", 0, [](VirtualLink& v) { v.line.ports[1].openFails = true; },
+                  CloneTransfer::Cause::PortNotOpened,
+                  "Cause: the port could not be opened (Permission denied)."},
+        CauseCase{"EchoingCable", 1,
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
+                      l.ports[1].radio =
+                          std::make_shared<sim::RadioModel>(patternMemory(3), radioWith(3));
+                      l.ports[1].echoes = true;
+                  },
+                  CloneTransfer::Cause::Echo,
+                  "Cause: the cable echoes: every answer begins with a copy of what was sent."},
+        CauseCase{"EchoingCableWithoutARadio", 0,
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
+                      l.ports[1] = {};
+                      l.ports[1].echoes = true;
+                  },
+                  CloneTransfer::Cause::Echo,
+                  "Cause: the cable echoes: every answer begins with a copy of what was sent."},
+        // The scan leaves the echoing cable for a port where nothing answers.
+        CauseCase{"EchoingCableThenASilentPort", 0,
+                  [](VirtualLink& v) {
+                      v.line.ports[1] = {};
+                      v.line.ports[1].echoes = true;
+                      v.line.ports[3] = {};
+                      v.portList.names = {"COM3"};
+                  },
+                  CloneTransfer::Cause::NoAnswer, "Cause: the radio did not answer."},
+        CauseCase{"EchoingCableInChinese", 0,
+                  [](VirtualLink& v) {
+                      auto& l = v.line;
+                      l.ports[1].radio =
+                          std::make_shared<sim::RadioModel>(patternMemory(3), radioWith(3));
+                      l.ports[1].echoes = true;
+                  },
+                  CloneTransfer::Cause::Echo,
+                  "原因：数据线回送数据：每个应答都以发出内容的副本开头。", 1}),
+    [](const auto& info) { return info.param.name; });
+
 struct StrayCase {
     int strays;
     int retries;
@@ -715,6 +839,46 @@ TEST_F(TransferTest, NoWaitBetweenAReplyAndTheNextMessage) {
     EXPECT_EQ(link.tmrSend.fires, 2);
 }
 
+// A clean line carries exactly the protocol's messages, nothing more: no
+// check of the read-back, the backup or the cable may cost traffic there.
+TEST_F(TransferTest, ACleanNinetyNineChannelTransferSendsOnlyTheProtocolsMessages) {
+    for (const int direction : {0, 1, 2}) {
+        SCOPED_TRACE(direction);
+        VirtualLink own;
+        own.line.ports[1].radio =
+            std::make_shared<sim::RadioModel>(patternMemory(99), radioWith(99));
+        for (std::size_t a = 0; a < kImageSize; ++a)
+            state.Image.at(a) = static_cast<std::uint8_t>(a % 253);
+        state.GridRows = 100;
+        state.TransferDirection = direction == 0 ? 0 : 1;
+        CloneTransfer transfer(state, own.line, own.tmrSend, own.tmrOvertime, own.portList,
+                               own.user);
+        transfer.setOptions({.verify = direction == 2});
+        own.run(transfer);
+        ASSERT_EQ(transfer.outcome(), CloneTransfer::Outcome::Completed);
+        std::vector<clone::Bytes> expected{clone::handshakeMessage(), clone::identRequestMessage(),
+                                           clone::ackMessage()};
+        for (const int row : range(0, 107)) {
+            if (direction == 0) {
+                expected.push_back(clone::readRequest(row));
+                expected.push_back(clone::ackMessage());
+            } else {
+                expected.push_back(clone::writeMessage(row, state.Image));
+            }
+        }
+        if (direction == 2)
+            for (const int row : range(0, 107)) {
+                expected.push_back(clone::readRequest(row));
+                expected.push_back(clone::ackMessage());
+            }
+        expected.push_back(clone::endMarkMessage());
+        std::vector<clone::Bytes> sent;
+        for (const auto& m : own.line.sent)
+            sent.push_back(m.bytes);
+        EXPECT_EQ(sent, expected);
+    }
+}
+
 TEST_F(TransferTest, ChannelRowsShownButNotSentHoldEmptyChannels) {
     // The radio reports 150 channels (read as 16); its count byte says 40.
     const sim::Memory memory = patternMemory(40);
@@ -744,6 +908,7 @@ struct StopCase {
     std::deque<RetryAnswer> answers;
     CloneTransfer::Outcome outcome;
     std::string warning; // empty: no warning
+    bool nothingWritten = false;
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) {
@@ -771,11 +936,23 @@ TEST_P(WriteThatStops, SaysWhenTheRadioIsPartlyWritten) {
         EXPECT_EQ(link.user.partlyWritten[0].text, c.warning);
         EXPECT_EQ(link.user.partlyWritten[0].title, c.language ? "注意" : "Caution");
     }
+    ASSERT_EQ(link.user.nothingWritten.size(), c.nothingWritten ? 1u : 0u);
+    if (c.nothingWritten) {
+        EXPECT_EQ(link.user.nothingWritten[0].text,
+                  "Writing did not complete before any row went out: nothing was written, the "
+                  "radio holds what it held.");
+        EXPECT_EQ(link.line.sent.end(),
+                  std::find_if(link.line.sent.begin(), link.line.sent.end(),
+                               [](const auto& m) { return m.bytes[0] == clone::kWriteCommand; }));
+    }
     EXPECT_TRUE(link.user.closed);
 }
 
 const std::string kPartlyWritten = "Writing did not complete: the radio now holds a partly written "
                                    "memory. Write to the radio again before you use it.";
+const std::string kMayBePartlyWritten =
+    "Writing did not complete: the radio may hold a partly "
+    "written memory. Write to the radio again before you use it.";
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, WriteThatStops,
@@ -809,14 +986,56 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {RetryAnswer::Cancel},
                  CloneTransfer::Outcome::Cancelled,
-                 ""},
+                 "",
+                 true},
         StopCase{"SilentRadio",
                  0,
                  {},
                  false,
                  {RetryAnswer::Cancel},
                  CloneTransfer::Outcome::Cancelled,
-                 ""},
+                 "",
+                 true},
+        // Every row went out; whether the radio stored the last one is not known.
+        // Message 18 is row 107, the last of the 15.
+        StopCase{"LastAckThreeSecondsLate",
+                 0,
+                 {{sim::FaultKind::Delay, 18, 3000}},
+                 true,
+                 {RetryAnswer::Cancel},
+                 CloneTransfer::Outcome::Cancelled,
+                 kMayBePartlyWritten},
+        // Every row acknowledged; the line went before the end mark.
+        StopCase{"HangUpRightAfterTheLastAck",
+                 0,
+                 {{sim::FaultKind::Hangup, 18}},
+                 true,
+                 {RetryAnswer::Cancel},
+                 CloneTransfer::Outcome::Cancelled,
+                 "Every row was written and acknowledged, but the transfer stopped before its end "
+                 "mark: the radio holds what was sent."},
+        StopCase{"HangUpBeforeTheLastAck",
+                 0,
+                 {{sim::FaultKind::Drop, 18}, {sim::FaultKind::Hangup, 18}},
+                 true,
+                 {RetryAnswer::Cancel},
+                 CloneTransfer::Outcome::Cancelled,
+                 kMayBePartlyWritten},
+        // The first row went out and nothing came back: it may or may not be stored.
+        StopCase{"SilentFromTheFirstRow",
+                 0,
+                 atEveryTry(sim::FaultKind::Drop, 4),
+                 true,
+                 {RetryAnswer::Cancel},
+                 CloneTransfer::Outcome::Cancelled,
+                 kMayBePartlyWritten},
+        StopCase{"MayBeInChinese",
+                 1,
+                 atEveryTry(sim::FaultKind::Drop, 4),
+                 true,
+                 {RetryAnswer::Cancel},
+                 CloneTransfer::Outcome::Cancelled,
+                 "写入未完成：对讲机内的数据可能只写入了一部分。请在使用前重新写入对讲机。"},
         StopCase{"RetryCompletes",
                  0,
                  {{sim::FaultKind::Hangup, 8}},
@@ -915,15 +1134,136 @@ TEST_P(MisstoreTest, ARowStoredWronglyFailsTheWriteAndIsNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, MisstoreTest,
     ::testing::Values(
-        MisstoreCase{"ChannelRow", {{sim::FaultKind::Misstore, 5, 6}}, {1}, "row 1 (CH. 2)", 0},
+        MisstoreCase{"ChannelRow", {{sim::FaultKind::Misstore, 5, 6}}, {1}, "written: CH. 2.", 0},
         MisstoreCase{"EmptyChannelAndSettingsRow",
                      {{sim::FaultKind::Misstore, 6, 0}, {sim::FaultKind::Misstore, 9, 0}},
                      {2, 99},
-                     "row 2 (CH. 3), row 99",
+                     "written: CH. 3, the settings.",
                      0},
         MisstoreCase{
-            "LastRowInChinese", {{sim::FaultKind::Misstore, 17, 2}}, {107}, "第 107 行", 1}),
+            "LastRowInChinese", {{sim::FaultKind::Misstore, 17, 2}}, {107}, "不同：调谐数值。", 1}),
     [](const auto& info) { return info.param.name; });
+
+// A byte changed on the line while a row is read back: the row is read again,
+// twice at most, before the radio is blamed. Messages 18, 20, 22, ... are the
+// read-back requests; row 1 is asked for at 20, and again at 22 and 24.
+struct ReReadCase {
+    const char* name;
+    std::vector<int> spoiledReadings; // messages whose answer has a byte changed
+    CloneTransfer::Outcome outcome;
+    int readsOfRow1;
+    int lineErrors;
+};
+
+void PrintTo(const ReReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReReadTest : public VerifyTest, public ::testing::WithParamInterface<ReReadCase> {};
+
+TEST_P(ReReadTest, ADifferenceIsReadAgainBeforeTheRadioIsBlamed) {
+    const ReReadCase& c = GetParam();
+    std::vector<sim::Fault> faults;
+    for (int m : c.spoiledReadings)
+        faults.push_back({sim::FaultKind::Corrupt, m, 9});
+    auto radio = addRadio(1, patternMemory(9), radioWith(-1, faults));
+    prepareWrite();
+
+    EXPECT_EQ(run(1, {.verify = true}), c.outcome);
+
+    const std::vector<int> reads = rowsRequested(clone::kReadCommand);
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), 1), c.readsOfRow1);
+    EXPECT_EQ(reads.size(), 13u + static_cast<std::size_t>(c.readsOfRow1));
+    EXPECT_EQ(lineErrors, c.lineErrors);
+    EXPECT_TRUE(rowEquals(radio->memory(), state.Image, 1)); // the radio is right all along
+    if (c.outcome == CloneTransfer::Outcome::Completed) {
+        ASSERT_EQ(link.user.completions.size(), 1u);
+        EXPECT_EQ(link.user.completions[0].text, "Writing completed!");
+        EXPECT_EQ(link.user.completions[0].detail,
+                  c.lineErrors ? "Rows read back differently at first and the same as sent when "
+                                 "read again: 1. The line changed them, not the radio."
+                               : "");
+        EXPECT_EQ(link.user.value, link.user.maximum); // re-reads do not move the bar
+        EXPECT_EQ(link.user.overruns, 0);
+    } else {
+        EXPECT_EQ(mismatched, std::vector<int>{1});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineErrors, ReReadTest,
+    ::testing::Values(
+        ReReadCase{"Clean", {}, CloneTransfer::Outcome::Completed, 1, 0},
+        ReReadCase{"OnceInTheReadBack", {20}, CloneTransfer::Outcome::Completed, 2, 1},
+        ReReadCase{"AgainInTheFirstReRead", {20, 22}, CloneTransfer::Outcome::Completed, 3, 1},
+        // Three wrong readings in a row: no more than two more are asked for.
+        ReReadCase{"InEveryReading", {20, 22, 24}, CloneTransfer::Outcome::VerifyFailed, 3, 0}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- A port that goes away and comes back -----------------------------------
+
+struct PortReturnCase {
+    const char* name;
+    int goneMs;
+    std::deque<RetryAnswer> answers;
+    CloneTransfer::Outcome outcome;
+    Micros waited; // from the line's loss to the end of the wait
+};
+
+void PrintTo(const PortReturnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PortReturnTest : public VerifyTest, public ::testing::WithParamInterface<PortReturnCase> {};
+
+TEST_P(PortReturnTest, AStartOverWaitsForThePortToComeBack) {
+    const PortReturnCase& c = GetParam();
+    // The port goes away once the Ack to row 1 (message 5) is out.
+    auto radio =
+        addRadio(1, patternMemory(9), radioWith(-1, {{sim::FaultKind::Vanish, 5, c.goneMs}}));
+    prepareWrite();
+    const RadioImage written = state.Image;
+    link.user.answers = c.answers;
+
+    EXPECT_EQ(run(1, {.verify = true}), c.outcome);
+
+    ASSERT_EQ(link.user.portWaits.size(), 2u);
+    EXPECT_EQ(link.user.portWaits[0].second,
+              "COM1 went away: waiting for it to come back (at most 5 s)");
+    EXPECT_EQ(link.user.portWaits[1].second, "");
+    EXPECT_EQ(link.user.portWaits[1].first - link.user.portWaits[0].first, c.waited);
+    const auto handshakes = link.sentStartingWith('Q');
+    if (c.outcome == CloneTransfer::Outcome::Completed) {
+        // Started over once, when the port was back.
+        ASSERT_EQ(handshakes.size(), 2u);
+        EXPECT_GE(handshakes[1].at, link.user.portWaits[1].first);
+        EXPECT_LE(handshakes[1].at, link.user.portWaits[1].first + kMs); // the next tick
+        EXPECT_EQ(link.user.portErrors.size(), 0u);
+        RadioImage before;
+        before.bytes() = patternMemory(9);
+        EXPECT_EQ(radio->memory(), clone::radioAfterWrite(before, written, 5).bytes());
+    } else {
+        // It did not come back: the port's error and the question once more.
+        EXPECT_EQ(handshakes.size(), 1u);
+        ASSERT_EQ(link.user.portErrors.size(), 1u);
+        ASSERT_EQ(link.user.questions.size(), 2u);
+        EXPECT_EQ(link.user.questions[1].detail,
+                  "Cause: the port could not be opened (No such file or directory).");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, PortReturnTest,
+                         ::testing::Values(PortReturnCase{"BackAfterHalfASecond",
+                                                          500,
+                                                          {RetryAnswer::Retry},
+                                                          CloneTransfer::Outcome::Completed,
+                                                          500 * kMs},
+                                           PortReturnCase{"GoneForGood",
+                                                          60000,
+                                                          {RetryAnswer::Retry, RetryAnswer::Cancel},
+                                                          CloneTransfer::Outcome::Cancelled,
+                                                          5000 * kMs}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(VerifyTest, ARowStoredWronglyGoesUnseenWithoutVerify) {
     addRadio(1, patternMemory(9), radioWith(-1, {{sim::FaultKind::Misstore, 5, 6}}));

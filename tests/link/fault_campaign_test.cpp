@@ -6,9 +6,10 @@
 // Every run must end in one of two ways:
 //  - exact: a read holds the radio's rows, a write has put the file's rows on
 //    the radio (and nothing else);
-//  - a clean failure: a read changed nothing in the document; a write either
-//    sent no row or said that the radio is partly written; a verified write
-//    that says its rows differ has indeed left the radio wrong.
+//  - a clean failure: a read changed nothing in the document; a write says
+//    what it knows: nothing written (and the radio is untouched), the radio
+//    holds a partly written memory (and it does), or it may hold one; a
+//    verified write that says its rows differ has indeed left the radio wrong.
 // Never a silent corruption (wrong rows reported as success), never a write
 // reported as failed although the radio holds exactly the file's rows, and a
 // single fault is recovered without the user at nearly every position.
@@ -17,10 +18,12 @@
 // rows, so a reply taken one byte early would look like an Ack.
 
 #include "link/clone_transfer.h"
+#include "model/image_diff.h"
 #include "virtual_link.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <map>
 #include <random>
@@ -89,10 +92,18 @@ bool sameRow(const RadioImage& image, const sim::Memory& memory, int row) {
                       memory.begin() + row * kRowSize);
 }
 
+/// What the cable does besides carrying the bytes, and what the user answers.
+struct Setup {
+    bool echoes = false;
+    std::deque<RetryAnswer> answers{}; // Cancel once they run out
+};
+
 /// One transfer with the given faults; how it ended.
 Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>& faults,
-               std::string* why = nullptr) {
+               std::string* why = nullptr, const Setup& setup = {},
+               CloneTransfer::Cause* cause = nullptr) {
     VirtualLink link;
+    link.user.answers = setup.answers;
     AppState state;
     state.LanguageIndex = 0;
     state.PortNumber = 1;
@@ -103,6 +114,7 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     options.faults = faults;
     auto radio = std::make_shared<sim::RadioModel>(radioBefore, options);
     link.line.ports[1].radio = radio;
+    link.line.ports[1].echoes = setup.echoes;
 
     if (direction == Direction::Read) {
         state.Image.fill(0xAA);
@@ -123,6 +135,8 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     link.run(transfer);
     if (link.stuck || !link.user.closed)
         return Ending::Stuck;
+    if (cause)
+        *cause = transfer.cause();
     const bool completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
     const bool verifyFailed = transfer.outcome() == CloneTransfer::Outcome::VerifyFailed;
 
@@ -165,11 +179,16 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     // that the write could not be checked, whatever the radio now holds.
     if (transfer.unverified())
         return link.user.partlyWritten.size() == 1 ? Ending::CleanFailure : Ending::DirtyFailure;
-    if (radioRight && !radioUntouched)
-        return Ending::FalseFailure;
-    if (radioUntouched || !link.user.partlyWritten.empty())
-        return Ending::CleanFailure;
-    return Ending::DirtyFailure;
+    const std::string now = text(FixedText::ClonePartlyWritten, 0);
+    const std::string may = text(FixedText::ClonePartlyWrittenMaybe, 0);
+    const auto& told = link.user.partlyWritten;
+    if (told.size() + link.user.nothingWritten.size() != 1)
+        return Ending::DirtyFailure; // exactly one of the three, once
+    if (!link.user.nothingWritten.empty())
+        return radioUntouched ? Ending::CleanFailure : Ending::SilentCorruption;
+    if (told[0].text == now)
+        return radioRight || radioUntouched ? Ending::FalseFailure : Ending::CleanFailure;
+    return told[0].text == may ? Ending::CleanFailure : Ending::DirtyFailure;
 }
 
 /// Messages the radio receives in a fault-free transfer (the end mark included).
@@ -325,11 +344,130 @@ TEST(VerifiedWrite, ARowStoredWronglyIsNamedAtEveryPosition) {
                 EXPECT_TRUE(link.user.completions.empty());
                 ASSERT_EQ(link.user.partlyWritten.size(), 1u); // the failure's box
                 const std::string& text = link.user.partlyWritten[0].text;
-                EXPECT_NE(text.find("row " + std::to_string(rows[i])), std::string::npos) << text;
+                EXPECT_NE(text.find(rowNames({rows[i]}, 0)), std::string::npos) << text;
             }
         }
     }
     std::cout << "[ campaign ] stored wrongly, verified: " << tally.summary() << '\n';
+}
+
+// ---- Faults that once ended in something the program could not know ---------
+
+int rowsOf(Direction direction, int channels) {
+    return static_cast<int>(direction == Direction::Read ? clone::readOrder(channels).size()
+                                                         : clone::writeOrder(channels).size());
+}
+
+std::vector<sim::Fault> atEveryTry(sim::FaultKind kind, int first) {
+    std::vector<sim::Fault> faults;
+    for (int m = first; m <= first + CloneTransfer::kRetryBudget; ++m)
+        faults.push_back({kind, m, -1});
+    return faults;
+}
+
+// A byte changed on the line in a row read back: read again, it agrees, and
+// the write is reported as done. Once at every row, and twice in a row.
+TEST(Truth, AByteChangedInTheReadBackIsALineErrorAtEveryRow) {
+    Tally tally;
+    for (int channels : kChannelCounts) {
+        const int rows = rowsOf(Direction::VerifiedWrite, channels);
+        for (int i = 0; i < rows; ++i) {
+            const int request = 3 + rows + 1 + 2 * i; // the read-back request of row i
+            for (const std::vector<sim::Fault>& faults :
+                 {std::vector<sim::Fault>{{sim::FaultKind::Corrupt, request, 10}},
+                  std::vector<sim::Fault>{{sim::FaultKind::Corrupt, request, 4},
+                                          {sim::FaultKind::Corrupt, request + 2, 19}}}) {
+                std::string why;
+                const Ending e = runOnce(Direction::VerifiedWrite, channels, faults, &why);
+                tally.add(e);
+                EXPECT_EQ(e, Ending::Exact) << channels << " channels, row " << i << " ("
+                                            << faults.size() << " changed): " << nameOf(e) << why;
+            }
+        }
+    }
+    std::cout << "[ campaign ] byte changed in the read-back: " << tally.summary() << '\n';
+}
+
+struct StopFault {
+    const char* name;
+    std::function<std::vector<sim::Fault>(int lastRowMessage)> faults;
+    CloneTransfer::Cause cause;
+};
+
+// The last row reached the radio but its Ack never came, or the radio went
+// silent at the first row: whether the radio stored that row is not known,
+// and the write says it may be partly written. Silence before the first row:
+// nothing was written.
+TEST(Truth, AWriteThatStopsSaysOnlyWhatItKnows) {
+    const StopFault cases[] = {
+        {"last Ack 3 s late",
+         [](int last) {
+             return std::vector<sim::Fault>{{sim::FaultKind::Delay, last, 3000}};
+         },
+         CloneTransfer::Cause::NoAnswer},
+        {"last Ack lost", [](int last) { return atEveryTry(sim::FaultKind::Drop, last); },
+         CloneTransfer::Cause::NoAnswer},
+        {"hang-up before the last Ack",
+         [](int last) {
+             return std::vector<sim::Fault>{{sim::FaultKind::Drop, last, -1},
+                                            {sim::FaultKind::Hangup, last, -1}};
+         },
+         CloneTransfer::Cause::LineLost},
+        {"hang-up right after the last Ack",
+         [](int last) {
+             return std::vector<sim::Fault>{{sim::FaultKind::Hangup, last, -1}};
+         },
+         CloneTransfer::Cause::LineLost},
+        {"silent at the first row", [](int) { return atEveryTry(sim::FaultKind::Drop, 4); },
+         CloneTransfer::Cause::NoAnswer},
+        {"silent before the first row", [](int) { return atEveryTry(sim::FaultKind::Drop, 2); },
+         CloneTransfer::Cause::NoAnswer},
+    };
+    Tally tally;
+    for (const StopFault& c : cases)
+        for (Direction direction : {Direction::Write, Direction::VerifiedWrite})
+            for (int channels : kChannelCounts) {
+                std::string why;
+                CloneTransfer::Cause cause{};
+                const Ending e =
+                    runOnce(direction, channels, c.faults(3 + rowsOf(direction, channels)), &why,
+                            {}, &cause);
+                tally.add(e);
+                EXPECT_EQ(e, Ending::CleanFailure) << nameOf(direction) << channels << " channels, "
+                                                   << c.name << ": " << nameOf(e) << why;
+                EXPECT_EQ(cause, c.cause) << c.name;
+            }
+    std::cout << "[ campaign ] writes that stop: " << tally.summary() << '\n';
+}
+
+// An adapter that re-enumerates: the port is gone for half a second after any
+// message. A start-over waits for it and then completes.
+TEST(Truth, APortThatVanishesForHalfASecondIsWaitedFor) {
+    Tally tally;
+    for (Direction direction : {Direction::Read, Direction::Write, Direction::VerifiedWrite})
+        for (int message = 1; message < messagesOf(direction, 8); ++message) {
+            std::string why;
+            const Ending e = runOnce(direction, 8, {{sim::FaultKind::Vanish, message, 500}}, &why,
+                                     {.answers = {RetryAnswer::Retry}});
+            tally.add(e);
+            EXPECT_EQ(e, Ending::Exact) << nameOf(direction) << "port gone after message "
+                                        << message << ": " << nameOf(e) << why;
+        }
+    std::cout << "[ campaign ] port gone for 0.5 s: " << tally.summary() << '\n';
+}
+
+TEST(Truth, AnEchoingCableIsNamedAndNothingIsWritten) {
+    Tally tally;
+    for (Direction direction : {Direction::Read, Direction::Write, Direction::VerifiedWrite})
+        for (int channels : kChannelCounts) {
+            std::string why;
+            CloneTransfer::Cause cause{};
+            const Ending e = runOnce(direction, channels, {}, &why, {.echoes = true}, &cause);
+            tally.add(e);
+            EXPECT_EQ(e, Ending::CleanFailure) << nameOf(direction) << channels << ": " << why;
+            EXPECT_EQ(cause, CloneTransfer::Cause::Echo) << nameOf(direction) << channels;
+        }
+    std::cout << "[ campaign ] echoing cable: " << tally.summary() << '\n';
 }
 
 } // namespace

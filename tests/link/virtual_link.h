@@ -74,6 +74,8 @@ struct FakePort {
     std::shared_ptr<sim::RadioModel> radio; // null: nothing answers
     bool openFails = false;
     std::string openError = "Permission denied";
+    bool echoes = false;  // the cable sends every byte back as it goes out
+    Micros goneUntil = 0; // the device is not there before this moment
 };
 
 struct SentMessage {
@@ -108,6 +110,10 @@ public:
             error = it->second.openError;
             return false;
         }
+        if (clock_.now < it->second.goneUntil) {
+            error = "No such file or directory";
+            return false;
+        }
         close();
         open_ = portNumber;
         return true;
@@ -119,6 +125,7 @@ public:
         pending_.clear();
         received_.clear();
         failureAt_.reset();
+        vanishMs_ = 0;
         lineFreeOut_ = lineFreeIn_ = 0;
     }
     /// Drops what has arrived; bytes still on their way come in later.
@@ -133,6 +140,11 @@ public:
             return;
         lastSend_ = clock_.now;
         sent.push_back({open_, clock_.now, clone::Bytes(bytes.begin(), bytes.end())});
+        if (ports[open_].echoes) {
+            Micros at = std::max(clock_.now, lineFreeOut_);
+            for (std::uint8_t b : bytes)
+                pending_.push_back({at += kByteTime, b});
+        }
         auto& radio = ports[open_].radio;
         if (!radio || (failureAt_ && clock_.now >= *failureAt_))
             return; // nothing on the cable, or the radio has hung up
@@ -150,14 +162,17 @@ public:
                 pending_.push_back({t, r});
             }
             lineFreeIn_ = t;
-            if (answer->hangUpAfter)
+            if (answer->hangUpAfter) {
                 failureAt_ = t;
+                vanishMs_ = answer->vanishMs;
+            }
         }
         lineFreeOut_ = at;
         std::stable_sort(pending_.begin(), pending_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     }
     void arm(int count) override { armed_ = count; }
+    int bytesWaiting() const override { return static_cast<int>(received_.size()); }
     void drain(std::chrono::milliseconds grace) override {
         clock_.now = std::max(clock_.now, lineFreeOut_) + grace.count() * kMs;
     }
@@ -195,6 +210,8 @@ public:
             return true;
         }
         if (failureAt_ && *failureAt_ <= now) {
+            if (vanishMs_ > 0)
+                ports[open_].goneUntil = now + vanishMs_ * kMs;
             close();
             if (onFailure_)
                 onFailure_("Input/output error");
@@ -214,6 +231,7 @@ private:
     std::deque<std::pair<Micros, std::uint8_t>> received_;
     Micros lastSend_ = 0;
     std::optional<Micros> failureAt_;
+    int vanishMs_ = 0;
     Micros lineFreeOut_ = 0;
     Micros lineFreeIn_ = 0;
 };
@@ -242,7 +260,10 @@ public:
     std::vector<TransferMessage> portErrors;
     std::vector<TransferMessage> completions;
     std::vector<TransferMessage> partlyWritten;
+    std::vector<TransferMessage> nothingWritten;
     std::vector<std::string> linesLost;
+    std::vector<std::pair<Micros, std::string>> portWaits; // when, and what was shown
+    const VirtualClock* clock = nullptr;
     int readsApplied = 0;
     bool closed = false;
 
@@ -280,6 +301,10 @@ public:
     void readApplied() override { ++readsApplied; }
     void closeWindow() override { closed = true; }
     void lineLost(const std::string& e) override { linesLost.push_back(e); }
+    void showNothingWritten(const TransferMessage& m) override { nothingWritten.push_back(m); }
+    void waitingForPort(const std::string& t) override {
+        portWaits.emplace_back(clock ? clock->now : 0, t);
+    }
 };
 
 /// Everything a transfer runs on, and the loop that runs it.
@@ -292,6 +317,7 @@ public:
     FakePortList portList;
     ScriptedUser user;
     bool stuck = false;
+    VirtualLink() { user.clock = &clock; }
     int events = 0; // turns of the loop
 
     /// Runs until the window closes, nothing is left to happen, or the limit.

@@ -133,24 +133,27 @@ TEST_P(PastedByPosition, FollowsTheGridsOrder) {
 const std::vector<std::string> kDefault435 = {"435.00000", "435.00000", "None", "None", "High",
                                               "Wide",      "Off",       "No",   "Off",  "1"};
 
-INSTANTIATE_TEST_SUITE_P(Table, PastedByPosition,
-                         ::testing::Values(PositionCase{"WithChannelNumber",
-                                                        "7\t435\t440.0\t67\td23",
-                                                        {"435.00000", "440.00000", "67.0", "D023N",
-                                                         "High", "Wide", "Off", "No", "Off", "1"}},
-                                           PositionCase{"WithoutChannelNumber", "435", kDefault435},
-                                           PositionCase{"Semicolons",
-                                                        "435;;;None;;Narrow",
-                                                        {"435.00000", "", "None", "", "High",
-                                                         "Narrow", "Off", "No", "Off", "1"}},
-                                           PositionCase{"QuotedCommaDecimal",
-                                                        "\"435,5\",\"44\"\"0\"",
-                                                        {"refused: Tx Freq \"44\"0\""}},
-                                           PositionCase{"CrLfAndByteOrderMark",
-                                                        "\xEF\xBB\xBF"
-                                                        "435\r\n\r\n",
-                                                        kDefault435}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PastedByPosition,
+    ::testing::Values(
+        PositionCase{
+            "WithChannelNumber",
+            "7\t435\t440.0\t67\td23",
+            {"435.00000", "440.00000", "67.0", "D023N", "High", "Wide", "Off", "No", "Off", "1"}},
+        PositionCase{"WithoutChannelNumber", "435", kDefault435},
+        PositionCase{"Semicolons",
+                     "435;;;None;;Narrow",
+                     {"435.00000", "", "None", "", "High", "Narrow", "Off", "No", "Off", "1"}},
+        PositionCase{"QuotedCommaDecimal", "\"435,5\",\"44\"\"0\"", {"refused: Tx Freq \"44\"0\""}},
+        PositionCase{"QuotesInsideAField",
+                     "Repeater \"North\"",
+                     {"refused: Rx Freq \"Repeater \"North\"\""}},
+        PositionCase{"QuoteAfterTheTxFreq", "438.5\t439\"", {"refused: Tx Freq \"439\"\""}},
+        PositionCase{"CrLfAndByteOrderMark",
+                     "\xEF\xBB\xBF"
+                     "435\r\n\r\n",
+                     kDefault435}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ValueCase {
     int column;

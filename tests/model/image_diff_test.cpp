@@ -46,6 +46,13 @@ TEST(ImageDiff, ListsExactlyWhatChangesByMeaning) {
          {"CH. 1: Tx Freq 400.25000 → 400.27500, CTCSS/DCS Dec 88.5 → None, "
           "CTCSS/DCS Enc D023N → D024N"},
          {}},
+        {"transmit frequency emptied",
+         [](RadioImage& i) {
+             for (int b = 0; b < 4; ++b)
+                 i.at(0, layout::kTxFreq + b) = 0xFF;
+         },
+         {"CH. 1: Tx Freq 400.25000 → (empty), CTCSS/DCS Enc D023N → (empty)"},
+         {}},
         {"a hidden column: transmit power",
          [](RadioImage& i) { i.at(0, layout::kOptions) &= ~layout::kHighPowerBit; },
          {"CH. 1: TX Power High → Low"},
@@ -118,6 +125,22 @@ TEST(ImageDiff, ListsExactlyWhatChangesByMeaning) {
         EXPECT_EQ(diff.otherRows, c.otherRows);
         EXPECT_EQ(diff.same(), c.lines.empty());
     }
+}
+
+TEST(ImageDiff, RowsAreNamedByWhatTheyHold) {
+    const struct {
+        std::vector<int> rows;
+        int lang;
+        const char* names;
+    } cases[] = {
+        {{0, 2, 102, 110}, 0, "CH. 1, CH. 3, the model and band, the spare bytes"},
+        {{4, 99, 100, 101}, 0, "CH. 5, the settings, the list of used channels, the scan list"},
+        {{103, 105, 107}, 0, "the tuning values"},
+        {{4, 99, 104}, 1, "信道 5，功能设置，调谐数值"},
+        {{}, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rowNames(c.rows, c.lang), c.names);
 }
 
 TEST(ImageDiff, EveryDifferingByteIsEitherReportedOrCounted) {

@@ -1,8 +1,11 @@
 #include "model/strings.h"
+#include "model/text_format.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 namespace rv47 {
 namespace {
@@ -63,6 +66,46 @@ TEST(FixedTexts, PickTheLanguage) {
 TEST(StringTable, EveryNumberedEntryHasOneTextPerLanguage) {
     for (int n = 1000; n < 2000; ++n)
         EXPECT_EQ(LoadResString(n).empty(), LoadResString(n + 1000).empty()) << n;
+}
+
+TEST(SystemErrors, SpeakTheLanguageInForce) {
+    const struct {
+        int error;
+        int lang;
+        const char* text;
+    } cases[] = {
+        {ENOENT, 0, "No such file or directory"},
+        {ENOENT, 1, "没有那个文件或目录"},
+        {EFBIG, 1, "文件过大"},
+        {EINVAL, 1, "无效的参数"},
+        {ELOOP, 0, "Symbolic link loop: the links lead back to themselves"},
+        {ELOOP, 1, "符号链接循环：链接最终指回自身"},
+        {EXDEV, 1, "系统错误 18"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(systemErrorText(c.error, c.lang), c.text) << c.error;
+    EXPECT_EQ(systemErrorText(EXDEV, 0), std::error_code(EXDEV, std::generic_category()).message());
+}
+
+TEST(VisibleText, WritesControlCharactersOut) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"plain 146.52", "plain 146.52"},
+        {"信道 5：无", "信道 5：无"},
+        {"\x1b[2Jclear", "\\x1B[2Jclear"},
+        {"bell\x07 tab\t nl\n", "bell\\x07 tab\\x09 nl\\x0A"},
+        {"del\x7f", "del\\x7F"},
+        {"csi \xc2\x9b"
+         "31m",
+         "csi \\x9B"
+         "31m"},                          // U+009B, the one-byte CSI
+        {"\xc2\xa0nbsp", "\xc2\xa0nbsp"}, // U+00A0 stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(visibleText(c.in), c.out) << c.in;
+    EXPECT_EQ(visibleText(visibleText("\x1b")), "\\x1B"); // once is enough
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -38,6 +39,15 @@ TEST(CsvText, ReadsQuotedFieldsLineEndingsAndTheSeparator) {
     EXPECT_EQ(csv.records[1].line, 2);
     EXPECT_EQ(csv.records[2].line, 5);
     EXPECT_EQ(csv.records[3].line, 7); // the quoted line break counts
+
+    // A quote inside a field is a character, as a spreadsheet reads it.
+    const CsvText names = parseCsvText("Location,Name,Frequency\r\n"
+                                       "1,Repeater \"North\",438.5\r\n"
+                                       "2,5\" mast,439\"\r\n");
+    ASSERT_EQ(names.records.size(), 3u);
+    EXPECT_EQ(names.records[1].fields,
+              (std::vector<std::string>{"1", "Repeater \"North\"", "438.5"}));
+    EXPECT_EQ(names.records[2].fields, (std::vector<std::string>{"2", "5\" mast", "439\""}));
 }
 
 TEST(CsvText, TellsSemicolonFilesByTheirHeader) {
@@ -47,6 +57,9 @@ TEST(CsvText, TellsSemicolonFilesByTheirHeader) {
     EXPECT_EQ(csv.records[1].fields, (std::vector<std::string>{"1", "a,b", "146,52"}));
     // A comma inside a quoted header name does not make a comma file of it.
     EXPECT_EQ(parseCsvText("\"a,b,c\";x;y\n").separator, ';');
+    // A quote inside a header name is a character and hides nothing after it.
+    EXPECT_EQ(parseCsvText("Name 5\";Location;Frequency\n").separator, ';');
+    EXPECT_EQ(parseCsvText("\"a\"\";b\",c\n").separator, ',');
 }
 
 TEST(CsvText, WritesFieldsThatReadBackTheSame) {
@@ -57,6 +70,31 @@ TEST(CsvText, WritesFieldsThatReadBackTheSame) {
     const CsvText back = parseCsvText(line);
     ASSERT_EQ(back.records.size(), 1u);
     EXPECT_EQ(back.records[0].fields, fields);
+}
+
+TEST(CsvText, ReadsUnicodeTextAsUtf8) {
+    const struct {
+        std::string bytes;
+        std::string utf8;
+    } cases[] = {
+        {std::string("\xFF\xFE"
+                     "A\0,\0\xE9\0\x35\x75",
+                     10),
+         "A,é电"},                                                        // little endian
+        {std::string("\xFE\xFF\0A\0,\0\xE9\x75\x35", 10), "A,é电"},       // big endian
+        {std::string("\xFF\xFE\x34\xD8\x1E\xDD", 6), "\xF0\x9D\x84\x9E"}, // a surrogate pair
+        {std::string("\xFF\xFE\x1E\xDDx\0", 6), "\xEF\xBF\xBDx"},         // a lone surrogate
+        {std::string("\xFF\xFEx\0y", 5), "x"},                            // an odd last byte
+        {"plain,text", "plain,text"},
+        {"\xEF\xBB\xBFutf-8", "\xEF\xBB\xBFutf-8"}, // UTF-8 is left to the reader
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unicodeTextAsUtf8(c.bytes), c.utf8) << c.utf8;
+}
+
+TEST(CsvText, SaysWhereAQuoteThatIsNeverClosedStarts) {
+    EXPECT_EQ(parseCsvText("A,B\n1,x\n2,\"open\n3,y\n").unterminatedQuoteLine, 3);
+    EXPECT_EQ(parseCsvText("A,B\n1,\"closed\nacross\"\n").unterminatedQuoteLine, 0);
 }
 
 // ---- Channels ------------------------------------------------------------------
@@ -135,9 +173,12 @@ protected:
         return writeChirpCsv(s.Image, s.GridRows - 1).text;
     }
 
-    CsvImport import(const std::string& text, int firstRow = 1) {
+    // A file read, placed (from the chosen row chosenFirstRow, 0: none chosen)
+    // and written into the grid.
+    CsvImport import(const std::string& text, int chosenFirstRow = 0) {
         CsvImport result = readChirpCsv(text, s);
-        applyCsvImport(s, result, firstRow);
+        placeCsvChannels(result, chosenFirstRow);
+        applyCsvImport(s, result);
         return result;
     }
 
@@ -229,7 +270,7 @@ TEST_F(ChirpCsv, ExportThenImportGivesTheSameChannels) {
         EXPECT_TRUE(s.Image.emptyMap().test(k)) << k;
 }
 
-TEST_F(ChirpCsv, ExportLeavesEmptyChannelsOutAndCountsLocationsFromOne) {
+TEST_F(ChirpCsv, ExportLeavesEmptyChannelsOutAndWritesTheChannelNumber) {
     type(s, 3, kShapes[0]);
     type(s, 7, kShapes[5]);
     type(s, 20, kShapes[9]); // within the count of 39
@@ -241,8 +282,8 @@ TEST_F(ChirpCsv, ExportLeavesEmptyChannelsOutAndCountsLocationsFromOne) {
     EXPECT_EQ(out.channels, 2);
     const std::vector<std::string> rows = lines(out.text);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1].substr(0, 15), "1,,146.520000,,");
-    EXPECT_EQ(rows[2].substr(0, 15), "2,,145.750000,-");
+    EXPECT_EQ(rows[1].substr(0, 15), "3,,146.520000,,");
+    EXPECT_EQ(rows[2].substr(0, 15), "7,,145.750000,-");
 }
 
 TEST_F(ChirpCsv, ImportsAnOlderColumnSetWithSemicolonsAndDecimalCommas) {
@@ -319,7 +360,8 @@ TEST_F(ChirpCsv, RefusesRowsThatTypingWouldNotTakeAndNamesThem) {
          "Tone->DV"},
         {"13,,146.52,,0,DTCS-R,88.5,88.5,023,NN,023,Tone->Tone,FM,5,,High", CsvRefusal::BadToneMode,
          "DTCS-R"},
-        {"14,,146.52,,0,,88.5,88.5,023,NN,023,Tone->Tone,FM,5,,5W", CsvRefusal::BadPower, "5W"},
+        {"14,,146.52,-,0.6.1,,88.5,88.5,023,NN,023,Tone->Tone,FM,5,,High", CsvRefusal::BadOffset,
+         "0.6.1"},
         {"15,,146.52,,0,,88.5,88.5,023,NN,023,Tone->Tone,FM,5,P,High", CsvRefusal::BadSkip, "P"},
         {"16,,146.52,,0,Cross,88.5,88.5,023,NN,8,->DTCS,FM,5,,High", CsvRefusal::BadDtcsCode, "8"},
     };
@@ -337,7 +379,7 @@ TEST_F(ChirpCsv, RefusesRowsThatTypingWouldNotTakeAndNamesThem) {
         EXPECT_EQ(result.refused[i].value, cases[i].value) << cases[i].row;
     }
     EXPECT_EQ(result.written, 1);
-    EXPECT_EQ(s.Channels.cell(1, col::kRxFreq), "145.50000");
+    EXPECT_EQ(s.Channels.cell(17, col::kRxFreq), "145.50000"); // at its Location
 
     const std::string summary = csvImportSummary(result, 0, 50);
     EXPECT_NE(summary.find("Location 1: Mode \"AM\" is not FM or NFM"), std::string::npos)
@@ -363,7 +405,7 @@ TEST_F(ChirpCsv, RefusedListsAreCutShortWithACount) {
     EXPECT_EQ(lines(csvRefusalList(rows, 0, 30)).size(), 31u);
 }
 
-TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreKeptAndCountedOncePerChannel) {
+TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreCountedOncePerChannelAndListed) {
     s.BandLow = 400.0;
     s.BandHigh = 480.0;
     const CsvImport result = import("Location,Frequency,Duplex,Offset\n"
@@ -376,9 +418,13 @@ TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreKeptAndCountedOncePerChannel) {
     EXPECT_EQ(result.movedToRaster, 1);
     EXPECT_EQ(s.Channels.cell(1, col::kRxFreq), "146.52000");
     EXPECT_EQ(s.Channels.cell(4, col::kRxFreq), "145.52000");
-    EXPECT_EQ(csvOutOfBandWarning(result, s.BandLow, s.BandHigh, 0),
-              "Imported channels with a frequency outside the band 400 - 480 MHz: 3. They were "
-              "kept.");
+    EXPECT_EQ(csvOutOfBandQuestion(result, 0),
+              "The file holds 3 channels outside the band 400 - 480 MHz of this document:\n"
+              "CH. 1: Rx Freq 146.520000, Tx Freq 146.520000\n"
+              "CH. 3: Tx Freq 139.000000\n"
+              "CH. 4: Rx Freq 145.521300, Tx Freq 145.521300\n"
+              "\n"
+              "Import them all the same, or leave them out?");
 }
 
 TEST_F(ChirpCsv, AnExistingChannelKeepsWhatTheFileDoesNotCarry) {
@@ -414,12 +460,13 @@ TEST_F(ChirpCsv, RowsPastTheChannelCountAreLeftOutUnlessTheCountIsRaised) {
 
     // Raised, from channel 80: 20 fit, the rest have no channel left.
     CsvImport raised = readChirpCsv(file, s);
-    const int count = csvChannelCountFor(80, static_cast<int>(raised.channels.size()));
+    placeCsvChannels(raised, 80);
+    const int count = csvChannelCountNeeded(raised);
     EXPECT_EQ(count, 99);
     setChannelCount(s, count);
     EXPECT_EQ(s.GridRows, 100);
     EXPECT_EQ(s.Channels.cell(5, col::kRxFreq), "146.10500"); // the grid kept its rows
-    applyCsvImport(s, raised, 80);
+    applyCsvImport(s, raised);
     EXPECT_EQ(raised.written, 20);
     ASSERT_EQ(raised.refused.size(), 10u);
     EXPECT_EQ(raised.refused.front().reason, CsvRefusal::NoChannelLeft);
@@ -449,6 +496,321 @@ TEST_F(ChirpCsv, ImportedChannelsAreTypedInTheCurrentLanguage) {
     EXPECT_EQ(s.Image.at(0, 3), 0x14);
     EXPECT_EQ(s.Image.at(0, layout::kOptions) & 0x70, 0x00);
 }
+
+// ---- Lists as people have them -----------------------------------------------------
+
+// Text as a spreadsheet saves it as "Unicode text": UTF-16 behind a byte order mark.
+std::string utf16(std::string_view utf8, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    auto unit = [&](char32_t u) {
+        const char hi = static_cast<char>(u >> 8);
+        const char lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : b & (0x3F >> (length - 1));
+        for (int k = 1; k < length; ++k)
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<std::size_t>(length);
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return out;
+}
+
+struct Cell {
+    int channel;
+    int column;
+    const char* text;
+};
+
+struct ImportCase {
+    const char* name;
+    std::string file;
+    std::vector<std::pair<int, const char*>> rx; ///< every channel with a receive frequency
+    std::vector<Cell> cells = {};                ///< other cells worth a look
+    std::vector<std::string> summaryHas = {};
+    std::vector<std::string> refused = {}; ///< the refused rows' texts, all of them
+    int chosenRow = 0;
+    bool keepOutsideBand = true;
+    double bandLow = 400.0;
+    double bandHigh = 480.0;
+};
+
+const std::string kPowerHead = "Location,Frequency,Power\n";
+
+const ImportCase kImportCases[] = {
+    {"watts",
+     kPowerHead + "1,440.0,5.0W\n2,440.1,50W\n3,440.2,1.0W\n4,440.3,4.0W\n5,440.4,8.0W\n"
+                  "6,440.5,25W\n7,440.6,0.5W\n8,440.7,2W\n9,440.8,\"1,9W\"\n10,440.9,2.0 w\n",
+     {{1, "440.00000"},
+      {2, "440.10000"},
+      {3, "440.20000"},
+      {4, "440.30000"},
+      {5, "440.40000"},
+      {6, "440.50000"},
+      {7, "440.60000"},
+      {8, "440.70000"},
+      {9, "440.80000"},
+      {10, "440.90000"}},
+     {{1, col::kPower, "High"},
+      {2, col::kPower, "High"},
+      {3, col::kPower, "Low"},
+      {4, col::kPower, "High"},
+      {5, col::kPower, "High"},
+      {6, col::kPower, "High"},
+      {7, col::kPower, "Low"},
+      {8, col::kPower, "High"},
+      {9, col::kPower, "Low"},
+      {10, col::kPower, "High"}}},
+    {"named powers",
+     kPowerHead + "1,440.0,High\n2,440.1,Low\n3,440.2,Mid\n4,440.3,Med\n5,440.4,\n6,440.5,low\n",
+     {{1, "440.00000"},
+      {2, "440.10000"},
+      {3, "440.20000"},
+      {4, "440.30000"},
+      {5, "440.40000"},
+      {6, "440.50000"}},
+     {{1, col::kPower, "High"},
+      {2, col::kPower, "Low"},
+      {3, col::kPower, "High"},
+      {4, col::kPower, "High"},
+      {5, col::kPower, "High"},
+      {6, col::kPower, "Low"}},
+     {"Channels imported: 6, each at its Location (channels 1 - 6)."}},
+    {"unknown power",
+     kPowerHead + "1,440.0,Turbo\n2,440.1,L3\n3,440.2,Low\n",
+     {{1, "440.00000"}, {2, "440.10000"}, {3, "440.20000"}},
+     {{1, col::kPower, "High"}, {2, col::kPower, "High"}, {3, col::kPower, "Low"}},
+     {"Power not understood, the channel got High:\nCH. 1: \"Turbo\"\nCH. 2: \"L3\""}},
+    {"2.5 kHz channels",
+     "Location,Frequency,Duplex,Offset\n1,154.4525,,0\n2,159.4725,,0\n3,156.1725,-,0.6\n"
+     "4,155.5200,,0\n",
+     {{1, "154.45000"}, {2, "159.47000"}, {3, "156.17000"}, {4, "155.52000"}},
+     {{3, col::kTxFreq, "155.57000"}},
+     {"Frequencies moved onto the 5 kHz / 6.25 kHz raster:\n"
+      "CH. 1: Rx Freq 154.452500 → 154.45000, Tx Freq 154.452500 → 154.45000\n"
+      "CH. 2: Rx Freq 159.472500 → 159.47000, Tx Freq 159.472500 → 159.47000\n"
+      "CH. 3: Rx Freq 156.172500 → 156.17000, Tx Freq 155.572500 → 155.57000"},
+     {},
+     0,
+     true,
+     136.0,
+     174.0},
+    {"outside the band, left out",
+     "Location,Frequency,Duplex,Offset\n1,146.52,,0\n2,435.0,,0\n3,439.0,-,300.0\n",
+     {{2, "435.00000"}},
+     {},
+     {"Channels imported: 1, each at its Location (channels 2 - 2).",
+      "Channels outside the band 400 - 480 MHz, left out:\n"
+      "CH. 1: Rx Freq 146.520000, Tx Freq 146.520000\n"
+      "CH. 3: Tx Freq 139.000000"},
+     {},
+     0,
+     false},
+    {"outside the band, left out of a list in file order",
+     "Location,Frequency\nA,440.0\nB,146.52\n,145.5\nD,441.0\n",
+     {{1, "440.00000"}, {2, "441.00000"}}, // the rows after them close up
+     {},
+     {"Channels imported: 2, into channels 1 - 2.",
+      "Channels outside the band 400 - 480 MHz, left out:\n"
+      "Location B: Rx Freq 146.520000, Tx Freq 146.520000\n"
+      "Line 4: Rx Freq 145.500000, Tx Freq 145.500000"},
+     {},
+     0,
+     false},
+    {"outside the band, kept",
+     "Location,Frequency\n1,146.52\n2,435.0\n",
+     {{1, "146.52000"}, {2, "435.00000"}},
+     {},
+     {"Channels outside the band 400 - 480 MHz, imported all the same:\n"
+      "CH. 1: Rx Freq 146.520000 → 146.52000, Tx Freq 146.520000 → 146.52000"}},
+    {"Location from 0",
+     "Location,Frequency\n0,440.0\n1,440.1\n2,440.2\n",
+     {{1, "440.00000"}, {2, "440.10000"}, {3, "440.20000"}},
+     {},
+     {"each at its Location (channels 1 - 3).\nThe Locations count from 0: each channel went "
+      "to its Location plus one."}},
+    {"Location from 1",
+     "Location,Frequency\n1,440.0\n2,440.1\n3,440.2\n",
+     {{1, "440.00000"}, {2, "440.10000"}, {3, "440.20000"}},
+     {},
+     {"Channels imported: 3, each at its Location (channels 1 - 3).\nBCL"}},
+    {"Locations with gaps",
+     "Location,Frequency\n2,440.0\n7,440.1\n39,440.2\n",
+     {{2, "440.00000"}, {7, "440.10000"}, {39, "440.20000"}},
+     {},
+     {"Channels imported: 3, each at its Location (channels 2 - 39)."}},
+    {"Locations with gaps, a row refused",
+     "Location,Frequency,Mode\n2,440.0,FM\n5,440.1,AM\n9,440.2,NFM\n",
+     {{2, "440.00000"}, {9, "440.20000"}},
+     {{9, col::kBandwidth, "Narrow"}},
+     {},
+     {"Location 5: Mode \"AM\" is not FM or NFM"}},
+    {"Locations duplicated",
+     "Location,Frequency\n1,440.0\n1,440.1\n2,440.2\n",
+     {{1, "440.00000"}, {2, "440.10000"}, {3, "440.20000"}},
+     {},
+     {"Channels imported: 3, into channels 1 - 3.\nThe Locations are not distinct channel "
+      "numbers 1 - 99: the channels went in file order from channel 1."}},
+    {"Locations not numbers",
+     "Location,Frequency\nA,440.0\nB,440.1\n3,440.2\n",
+     {{1, "440.00000"}, {2, "440.10000"}, {3, "440.20000"}},
+     {},
+     {"The Locations are not distinct channel numbers 1 - 99"}},
+    {"Locations missing",
+     "Frequency\n440.0\n440.1\n",
+     {{1, "440.00000"}, {2, "440.10000"}},
+     {},
+     {"The Locations are not distinct channel numbers 1 - 99"}},
+    {"Location beyond the radio",
+     "Location,Frequency\n5,440.0\n100,440.1\n",
+     {{1, "440.00000"}, {2, "440.10000"}},
+     {},
+     {"went in file order from channel 1."}},
+    {"rows chosen",
+     "Location,Frequency\n1,440.0\n5,440.1\n",
+     {{10, "440.00000"}, {11, "440.10000"}},
+     {},
+     {"Channels imported: 2, into channels 10 - 11.\nRows were chosen in the grid: the channels "
+      "went in file order from channel 10."},
+     {},
+     10},
+    {"decimal comma in a tone, comma file",
+     "Location,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq\n"
+     "1,\"438,5\",-,\"7,6\",Tone,\"88,5\",\"88,5\"\n"
+     "2,439.0,,0,TSQL,\"88,5\",\"162,2\"\n",
+     {{1, "438.50000"}, {2, "439.00000"}},
+     {{1, col::kTxFreq, "430.90000"},
+      {1, col::kEncTone, "88.5"},
+      {1, col::kDecTone, "None"},
+      {2, col::kEncTone, "162.2"},
+      {2, col::kDecTone, "162.2"}}},
+    {"decimal comma in a tone, semicolon file",
+     "Location;Frequency;Tone;rToneFreq;cToneFreq;Power\n1;438,5;Tone;67,0;88,5;4,0W\n",
+     {{1, "438.50000"}},
+     {{1, col::kEncTone, "67.0"}, {1, col::kPower, "High"}}},
+    {"UTF-16 little endian",
+     utf16("Location,Name,Frequency,Tone,rToneFreq,Power\r\n1,Café 电台 𝄞,439.125,Tone,"
+           "\"88,5\",1.0W\r\n2,,439.15,,,5.0W\r\n",
+           false),
+     {{1, "439.12500"}, {2, "439.15000"}},
+     {{1, col::kEncTone, "88.5"}, {1, col::kPower, "Low"}, {2, col::kPower, "High"}},
+     {"Names and comments"}},
+    {"UTF-16 big endian",
+     utf16("Location;Frequency;Power\n3;439,125;1,0W\n", true),
+     {{3, "439.12500"}},
+     {{3, col::kPower, "Low"}}},
+    {"unterminated quote",
+     "Location,Name,Frequency\n1,Town,440.0\n2,\"Hall,440.1\n3,Park,440.2\n4,,440.3\n",
+     {{1, "440.00000"}, {3, "440.20000"}, {4, "440.30000"}},
+     {},
+     {"Channels imported: 3, each at its Location (channels 1 - 4)."},
+     {"Location 2: a quote opened in this row is never closed"}},
+    {"unterminated quote before the Location",
+     "Name,Location,Frequency\nTown,1,440.0\n\"Hall,2,440.1\nPark,3,440.2\n",
+     {{1, "440.00000"}, {3, "440.20000"}},
+     {},
+     {},
+     {"Line 3: a quote opened in this row is never closed"}},
+    {"control characters are not echoed",
+     "Location,Frequency,Mode\n1,440.0,\"\x1b[2J\x07\"\n",
+     {},
+     {},
+     {},
+     {"Location 1: Mode \"\\x1B[2J\\x07\" is not FM or NFM"}},
+};
+
+class ImportCases : public ChirpCsv, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(ImportCases, PutEachRowWhereItBelongsAndSayWhatChanged) {
+    const ImportCase& c = GetParam();
+    s.BandLow = c.bandLow;
+    s.BandHigh = c.bandHigh;
+    CsvImport result = readChirpCsv(c.file, s);
+    ASSERT_TRUE(result.isChannelList);
+    placeCsvChannels(result, c.chosenRow);
+    if (!c.keepOutsideBand)
+        leaveOutOutsideBand(result);
+    applyCsvImport(s, result);
+    const std::string summary = csvImportSummary(result, 0, 50);
+
+    for (int channel = 1; channel < s.GridRows; ++channel) {
+        std::string expected;
+        for (const auto& [ch, rx] : c.rx)
+            if (ch == channel)
+                expected = rx;
+        EXPECT_EQ(s.Channels.cell(channel, col::kRxFreq), expected) << "channel " << channel;
+    }
+    for (const Cell& cell : c.cells)
+        EXPECT_EQ(s.Channels.cell(cell.channel, cell.column), cell.text)
+            << "channel " << cell.channel << " column " << cell.column;
+    for (const std::string& part : c.summaryHas)
+        EXPECT_NE(summary.find(part), std::string::npos) << summary;
+    std::vector<std::string> refused;
+    for (const CsvRefusedRow& row : result.refused)
+        refused.push_back(csvRefusalText(row, 0));
+    EXPECT_EQ(refused, c.refused) << summary;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ImportCases, ::testing::ValuesIn(kImportCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST_F(ChirpCsv, ListsOfChangedChannelsStopAtTwentyWithACount) {
+    std::string file = "Location,Frequency,Power\n";
+    for (int i = 1; i <= 25; ++i)
+        file +=
+            std::to_string(i) + ",440." + std::to_string(1000 + i * 10) + "1,?\n"; // off the raster
+    const CsvImport result = import(file);
+    EXPECT_EQ(result.written, 25);
+    const std::string summary = csvImportSummary(result, 0, 50);
+    EXPECT_NE(summary.find("CH. 20: Rx Freq 440.120010 → 440.12000, Tx Freq 440.120010 → "
+                           "440.12000\n... and 5 more.\n\nPower not understood"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("CH. 21:"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("CH. 20: \"?\"\n... and 5 more."), std::string::npos) << summary;
+    // The same in Chinese, by channel.
+    EXPECT_NE(csvImportSummary(result, 1, 50).find("信道 20：接收频率 440.120010 → 440.12000"),
+              std::string::npos)
+        << csvImportSummary(result, 1, 50);
+}
+
+// Images with gaps, exported and imported again into a new document.
+class RoundTrip : public ChirpCsv, public ::testing::WithParamInterface<std::vector<int>> {};
+
+TEST_P(RoundTrip, GivesTheSameImage) {
+    for (std::size_t i = 0; i < GetParam().size(); ++i)
+        type(s, GetParam()[i], kShapes[i % kShapeCount]);
+    CommitEdits(s);
+    const AppState exported = s;
+    const std::string text = writeChirpCsv(s.Image, s.GridRows - 1).text;
+
+    s = fresh();
+    const CsvImport imported = import(text);
+    EXPECT_TRUE(imported.refused.empty()) << csvImportSummary(imported, 0, 50);
+    EXPECT_EQ(imported.placement, CsvPlacement::AtLocation);
+    CommitEdits(s);
+    EXPECT_EQ(s.Image, exported.Image) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, RoundTrip,
+                         ::testing::Values(std::vector<int>{1, 3, 6}, std::vector<int>{2, 39},
+                                           std::vector<int>{5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                                            14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                                            23, 24, 25, 26, 27, 28, 30, 33, 36}));
 
 TEST(ChirpCsvFile, ReadsAFileAndRefusesWhatIsNoFile) {
     test::TempDir dir;

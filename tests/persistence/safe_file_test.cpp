@@ -111,7 +111,8 @@ TEST_F(SafeFile, RefusesWhatIsNoRegularFileTheUserMayWriteAndLeavesItAsItWas) {
         {"read-only", WriteRefusal::ReadOnly, "Permission denied"},
         {"link-to-read-only", WriteRefusal::ReadOnly, "Permission denied"},
         {"dangling", WriteRefusal::BrokenLink, "a symbolic link that leads to no file"},
-        {"loop-a", WriteRefusal::BrokenLink, "a symbolic link that leads to no file"},
+        {"loop-a", WriteRefusal::LinkLoop,
+         "a symbolic link loop: the links lead back to themselves"},
     };
     if (device)
         cases.push_back({"full", WriteRefusal::NotRegular,

@@ -74,7 +74,7 @@ TEST_F(Rv47ctlCsv, ExportWritesTheUsedChannels) {
               kHeader +
                   "1,,146.250000,-,0.600000,Cross,88.5,162.2,023,NN,023,DTCS->Tone,FM,5.00,,High,"
                   ",,,,\r\n"
-                  "2,,144.562500,off,0.000000,Cross,88.5,88.5,023,NR,754,->DTCS,NFM,6.25,S,Low,,,"
+                  "3,,144.562500,off,0.000000,Cross,88.5,88.5,023,NR,754,->DTCS,NFM,6.25,S,Low,,,"
                   ",,\r\n");
     EXPECT_NE(r.out.find("Channels exported: 2"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("BCL, Option and Scrambler No."), std::string::npos) << r.out;
@@ -94,17 +94,34 @@ TEST_F(Rv47ctlCsv, ImportThenExportGivesTheListBack) {
         "1,,439.125000,-,7.600000,Tone,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,High,,,,,\r\n"
         "2,,145.500000,,0.000000,DTCS,88.5,88.5,754,RN,754,Tone->Tone,NFM,5.00,S,Low,,,,,\r\n"
         "3,,162.550000,off,0.000000,Cross,88.5,162.2,023,NN,023,->Tone,FM,5.00,,High,,,,,\r\n";
-    const ToolRun in = run({"import-csv", textFile(list, "in.csv"), path("radio.tw")});
+    // A new document, band 400-480 MHz in its band bytes: the two channels
+    // outside it are left out and named.
+    const ToolRun leftOut = run({"import-csv", textFile(list, "in.csv"), path("radio.tw")});
+    ASSERT_EQ(leftOut.status, 0) << leftOut.err;
+    EXPECT_TRUE(leftOut.err.empty()) << leftOut.err;
+    EXPECT_NE(leftOut.out.find("Channels imported: 1, each at its Location (channels 1 - 1).\n"),
+              std::string::npos)
+        << leftOut.out;
+    EXPECT_NE(leftOut.out.find("Channels outside the band 400 - 480 MHz, left out:\n"
+                               "CH. 2: Rx Freq 145.500000, Tx Freq 145.500000\n"
+                               "CH. 3: Rx Freq 162.550000\n"),
+              std::string::npos)
+        << leftOut.out;
+    EXPECT_TRUE(imageOf(path("radio.tw")).emptyMap().test(1));
+
+    const ToolRun in = run({"import-csv", path("in.csv"), path("radio.tw"), "--keep-outside-band"});
     ASSERT_EQ(in.status, 0) << in.err;
-    EXPECT_NE(in.out.find("Channels imported: 3, into channels 1 - 3."), std::string::npos)
+    EXPECT_NE(in.out.find("Channels imported: 3, each at its Location (channels 1 - 3)."),
+              std::string::npos)
         << in.out;
-    // A new document, band 400-480 MHz in its band bytes: one warning for the
-    // two channels outside it.
+    EXPECT_NE(in.out.find("Channels outside the band 400 - 480 MHz, imported all the same:\n"
+                          "CH. 2: Rx Freq 145.500000 → 145.50000, Tx Freq 145.500000 → "
+                          "145.50000\n"),
+              std::string::npos)
+        << in.out;
     const RadioImage image = imageOf(path("radio.tw"));
     EXPECT_EQ(image.at(layout::kBandLow), 0x40);
     EXPECT_EQ(image.at(layout::kBandHigh), 0x48);
-    EXPECT_EQ(std::count(in.err.begin(), in.err.end(), '\n'), 1) << in.err;
-    EXPECT_NE(in.err.find("outside the band 400 - 480 MHz: 2"), std::string::npos) << in.err;
 
     const ToolRun out = run({"export-csv", path("radio.tw"), path("out.csv")});
     ASSERT_EQ(out.status, 0) << out.err;
@@ -127,7 +144,8 @@ TEST_F(Rv47ctlCsv, RefusedRowsWriteNothingUnlessSkipped) {
         << refused.err;
     EXPECT_NE(refused.err.find("nothing written"), std::string::npos) << refused.err;
 
-    const ToolRun skipped = run({"import-csv", "--skip-bad", list, path("radio.tw")});
+    const ToolRun skipped =
+        run({"import-csv", "--skip-bad", "--keep-outside-band", list, path("radio.tw")});
     ASSERT_EQ(skipped.status, 0) << skipped.err;
     EXPECT_NE(skipped.err.find("Location 7"), std::string::npos) << skipped.err;
     const RadioImage image = imageOf(path("radio.tw"));
@@ -167,6 +185,12 @@ TEST_F(Rv47ctlCsv, ImportRefusesWhatIsNoChannelList) {
     const ToolRun missing = run({"import-csv", path("none.csv"), path("radio.tw")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.csv: cannot read"), std::string::npos) << missing.err;
+    // A name that would steer the terminal is shown, not obeyed.
+    const ToolRun steering = run({"import-csv", path("\x1b[2Jnone.csv"), path("radio.tw")});
+    EXPECT_EQ(steering.status, 1);
+    EXPECT_NE(steering.err.find("\\x1B[2Jnone.csv: cannot read"), std::string::npos)
+        << steering.err;
+    EXPECT_EQ(steering.err.find('\x1b'), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "radio.tw"));
     EXPECT_EQ(run({"import-csv", path("in.csv")}).status, 2);
     EXPECT_EQ(run({"import-csv", path("in.csv"), path("radio.tw"), "--skip"}).status, 2);

@@ -297,11 +297,9 @@ TEST_F(Rv47ctl, PackAndUnpackReplaceOnlyARegularFileTheUserMayWrite) {
         std::string message;
     };
     std::vector<Case> cases = {
-        {"pipe", "not a regular file"},
-        {"link-to-pipe", "not a regular file"},
-        {"read-only", "Permission denied"},
-        {"dangling", "symbolic link that leads to no file"},
-        {"loop-a", "symbolic link that leads to no file"},
+        {"pipe", "not a regular file"},     {"link-to-pipe", "not a regular file"},
+        {"read-only", "Permission denied"}, {"dangling", "symbolic link that leads to no file"},
+        {"loop-a", "symbolic link loop"},
     };
     if (device)
         cases.push_back({"full", "not a regular file"});
@@ -363,6 +361,9 @@ TEST_F(Rv47ctl, DiffComparesTwoFilesByMeaning) {
     RadioImage service = sampleImage();
     service.at(layout::kNoiseTuning) = 0x51;
     writeBytes(dir / "notes.tw", Bytes{'n', 'o', 't', 'e', 's'});
+    fs::create_symlink(dir / "loop-b.tw", dir / "loop-a.tw");
+    fs::create_symlink(dir / "loop-a.tw", dir / "loop-b.tw");
+    fs::create_directory(dir / "folder.tw");
 
     const struct {
         std::vector<std::string> args;
@@ -380,6 +381,13 @@ TEST_F(Rv47ctl, DiffComparesTwoFilesByMeaning) {
         {{base, packed(squelch, "squelch.tw"), "--lang", "zh"}, 1, "静噪等级：7 → 3\n", ""},
         {{base, packed(service, "service.tw")}, 1, "1 other byte (service values) changes\n", ""},
         {{base, path("missing.tw")}, 2, "", "missing.tw: no such file"},
+        {{base, path("missing.tw"), "--lang", "zh"}, 2, "", "missing.tw: 没有这个文件"},
+        {{base, path("loop-a.tw")}, 2, "", "loop-a.tw: a symbolic link loop"},
+        {{base, path("folder.tw"), "--lang", "zh"}, 2, "", "folder.tw: 是一个文件夹"},
+        {{base, packed(channels, "channels.tw"), "--lang", "zh"},
+         1,
+         "信道 1：CTCSS/DCS 解码 88.5 → 100.0\n信道 3 清除：接收频率 144.56250\n",
+         ""},
         {{path("notes.tw"), base}, 2, "", "notes.tw: Incorrect File Type."},
         {{base}, 2, "", "missing argument"},
     };
@@ -455,7 +463,14 @@ TEST_F(Rv47ctl, PortsShowsTheAdapterAndWhatIsWrong) {
     EXPECT_NE(com9->find(slave), std::string::npos);
     EXPECT_NE(com9->find("pseudo-terminal"), std::string::npos);
     EXPECT_EQ(displayColumn(*com9, "pseudo-terminal"), displayColumn(out[0], "Chip"));
-    EXPECT_EQ(all.out.find("COM10"), std::string::npos); // only present devices are listed
+    // A mapped port whose device is gone is listed and explained, as the window does.
+    const auto com10 = std::find_if(out.begin(), out.end(),
+                                    [](const std::string& l) { return l.rfind("COM10 ", 0) == 0; });
+    ASSERT_NE(com10, out.end()) << all.out;
+    EXPECT_NE(com10->find(path("gone")), std::string::npos) << *com10;
+    EXPECT_NE(all.out.find(path("gone") + " is not there: the cable may be unplugged."),
+              std::string::npos)
+        << all.out;
 
     ASSERT_EQ(gone.status, 0) << gone.err;
     EXPECT_NE(gone.out.find("not there"), std::string::npos) << gone.out;

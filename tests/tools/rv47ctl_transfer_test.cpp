@@ -262,6 +262,7 @@ struct FailCase {
     std::string name;
     std::vector<std::string> simOptions;
     std::vector<std::string> toolOptions;
+    std::string cause;
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) {
@@ -282,16 +283,50 @@ TEST_P(ReadThatFails, WritesNothingAndSaysWhy) {
 
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_NE(r.err.find("did not complete"), std::string::npos) << r.err;
+    const auto& options = GetParam().toolOptions;
+    const bool chinese = std::find(options.begin(), options.end(), "zh") != options.end();
+    // The tool's own lines speak the language asked for too, and name the cause.
+    const std::string incomplete = chinese ? "上的读取未完成：" : "did not complete: ";
+    EXPECT_NE(r.err.find(incomplete + GetParam().cause), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(chinese ? "；未写入任何文件" : "; nothing written"), std::string::npos)
+        << r.err;
+    if (chinese) {
+        EXPECT_EQ(r.err.find("did not complete"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(r.out.find("completed!"), std::string::npos) << r.out;
+    // --retries answers the question: the tool says what it does instead of asking.
+    if (options.size() == 2 && options[0] == "--retries") {
+        const std::string last = "Retrying (" + options[1] + " of " + options[1] + ")";
+        EXPECT_NE(r.err.find(last), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Retry or Cancel?"), std::string::npos) << r.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ReadThatFails,
-    ::testing::Values(FailCase{"SilentRadio", {"--silent"}, {}},
-                      FailCase{"SilentRadioWithRetry", {"--silent"}, {"--retries", "1"}},
-                      FailCase{"HangUpMidway", {"--hangup-after", "20"}, {}},
-                      FailCase{"HangUpAndRetry", {"--hangup-after", "20"}, {"--retries", "2"}}),
+    ::testing::Values(
+        FailCase{"SilentRadio", {"--silent"}, {}, "the radio did not answer"},
+        FailCase{"SilentRadioInChinese", {"--silent"}, {"--lang", "zh"}, "对讲机没有应答"},
+        FailCase{
+            "SilentRadioWithRetry", {"--silent"}, {"--retries", "1"}, "the radio did not answer"},
+        FailCase{"HangUpMidway",
+                 {"--hangup-after", "20"},
+                 {},
+                 "the line was hung up or the cable unplugged"},
+        FailCase{"HangUpAndRetry",
+                 {"--hangup-after", "20"},
+                 {"--retries", "2"},
+                 "the port could not be opened"},
+        FailCase{"WrongAnswers",
+                 {"--fault", "short@2", "--fault", "short@3", "--fault", "short@4", "--fault",
+                  "short@5", "--fault", "short@6", "--fault", "short@7", "--fault", "short@8",
+                  "--fault", "short@9"},
+                 {},
+                 "the radio's answer was wrong"},
+        FailCase{"EchoingCable",
+                 {"--echo"},
+                 {},
+                 "the cable echoes: every answer begins with a copy of what was sent"}),
     [](const auto& info) { return info.param.name; });
 
 // An output that cannot be written is found out before the radio is read
@@ -331,6 +366,10 @@ TEST_F(Rv47ctlTransfer, ReadFromAPortWithNoDeviceFailsCleanly) {
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(fs::exists(out));
     EXPECT_NE(r.err.find("COM77"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("did not complete: the port could not be opened (There is no serial "
+                         "device COM77.)"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(Rv47ctlTransfer, BadPortArgumentsAreUsageErrors) {
@@ -430,8 +469,8 @@ TEST_F(Rv47ctlTransfer, WriteVerifiesByDefaultAndNamesARowTheRadioStoredWrongly)
         const char* out;
         const char* err;
     } cases[] = {
-        {{}, 1, "", "row 3 (CH. 4)"},
-        {{"--verify"}, 1, "", "row 3 (CH. 4)"},
+        {{}, 1, "", "written: CH. 4."},
+        {{"--verify"}, 1, "", "written: CH. 4."},
         {{"--no-verify"}, 0, "Writing completed!\n", ""},
     };
     for (const auto& c : cases) {
@@ -526,7 +565,10 @@ TEST_P(WriteThatStopsOnTheLine, FailsAndSaysWhetherTheRadioIsPartlyWritten) {
     const ToolRun r = run(args);
 
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("did not complete"), std::string::npos) << r.err;
+    const bool chinese =
+        std::find(c.toolOptions.begin(), c.toolOptions.end(), "zh") != c.toolOptions.end();
+    EXPECT_NE(r.err.find(chinese ? "上的写入未完成" : "did not complete"), std::string::npos)
+        << r.err;
     if (c.partlyWritten.empty()) {
         EXPECT_EQ(r.err.find("partly"), std::string::npos) << r.err;
     } else {
@@ -543,6 +585,144 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"InChinese", "40", {"--lang", "zh"}, "对讲机内的数据只写入了一部分"},
         StopCase{"BeforeTheFirstRow", "34", {}, ""},
         StopCase{"InTheReadBeforeTheWrite", "8", {}, ""}),
+    [](const auto& info) { return info.param.name; });
+
+// Faults that once ended in a claim the tool could not know, or in the wrong
+// cause. Eight channels: the read before the write is messages 1..38, the
+// write's handshake 39, its identification 40 and Ack 41, rows 0..7 and
+// 99..107 are 42..58, and the read-back of row i is 59 + 2i (its Ack 60 + 2i).
+enum class RadioAfter { Written, Untouched, Either };
+
+struct TruthCase {
+    std::string name;
+    std::vector<std::string> simOptions;
+    std::vector<std::string> toolOptions;
+    int status;
+    std::vector<std::string> says; // each somewhere in the output
+    RadioAfter radio;
+};
+
+void PrintTo(const TruthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteEndsAsTheTruth : public Rv47ctlTransfer,
+                            public ::testing::WithParamInterface<TruthCase> {};
+
+TEST_P(WriteEndsAsTheTruth, SaysWhatHappenedAndNothingElse) {
+    const auto& c = GetParam();
+    const RadioImage::Bytes before = patternMemory(13, 8);
+    RadioImage file;
+    const RadioImage::Bytes fileBytes = patternMemory(31, 8);
+    std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
+    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    Simulator sim(dir.path(), before, c.simOptions);
+    ASSERT_TRUE(sim.ready());
+    std::vector<std::string> args{"write", (dir / "write.tw").string(), "--port",
+                                  sim.link().string()};
+    args.insert(args.end(), c.toolOptions.begin(), c.toolOptions.end());
+
+    const ToolRun r = run(args);
+
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const std::string& say : c.says)
+        EXPECT_NE((r.out + r.err).find(say), std::string::npos) << say << "\n" << r.out << r.err;
+    if (c.status != 0) {
+        EXPECT_EQ(r.out.find("completed!"), std::string::npos) << r.out;
+    }
+    // What the radio holds, whatever was said.
+    RadioImage sent = file;
+    clone::prepareImageForWrite(sent);
+    RadioImage expected;
+    std::copy(before.begin(), before.end(), expected.bytes().begin());
+    for (int row : clone::writeOrder(8))
+        std::copy_n(sent.row(row).begin(), kRowSize, expected.row(row).begin());
+    const Bytes after = sim.memory();
+    if (c.radio == RadioAfter::Written) {
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), expected.bytes().begin()));
+    } else if (c.radio == RadioAfter::Untouched) {
+        EXPECT_EQ(after, Bytes(before.begin(), before.end()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WriteEndsAsTheTruth,
+    ::testing::Values(
+        TruthCase{"ByteChangedInTheReadBack",
+                  {"--fault", "corrupt@61:10"},
+                  {},
+                  0,
+                  {"Writing completed!\n",
+                   "Rows read back differently at first and the same as sent when read again: 1."},
+                  RadioAfter::Written},
+        TruthCase{"ByteChangedTwiceInTheReadBack",
+                  {"--fault", "corrupt@61:10", "--fault", "corrupt@63:12"},
+                  {},
+                  0,
+                  {"Writing completed!\n"},
+                  RadioAfter::Written},
+        // Every row went out; the last one's Ack comes after the retries are spent.
+        TruthCase{"LastAckLate",
+                  {"--fault", "delay@58:3000"},
+                  {"--no-verify"},
+                  1,
+                  {"the radio may hold a partly written memory", "the write on",
+                   "did not complete: the radio did not answer"},
+                  RadioAfter::Written},
+        TruthCase{"HangUpBeforeTheLastAck",
+                  {"--fault", "drop@58", "--fault", "hangup@58"},
+                  {},
+                  1,
+                  {"the radio may hold a partly written memory",
+                   "did not complete: the line was hung up or the cable unplugged"},
+                  RadioAfter::Written},
+        TruthCase{"SilentAtTheFirstRow",
+                  {"--fault", "drop@42", "--fault", "drop@43", "--fault", "drop@44", "--fault",
+                   "drop@45", "--fault", "drop@46", "--fault", "drop@47", "--fault", "drop@48",
+                   "--fault", "drop@49"},
+                  {},
+                  1,
+                  {"the radio may hold a partly written memory", "the radio did not answer"},
+                  RadioAfter::Either},
+        TruthCase{"SilentInChinese",
+                  {"--fault", "drop@42", "--fault", "drop@43", "--fault", "drop@44", "--fault",
+                   "drop@45", "--fault", "drop@46", "--fault", "drop@47", "--fault", "drop@48",
+                   "--fault", "drop@49"},
+                  {"--lang", "zh"},
+                  1,
+                  {"对讲机内的数据可能只写入了一部分", "对讲机没有应答"},
+                  RadioAfter::Either},
+        TruthCase{"SilentBeforeTheFirstRow",
+                  {"--fault", "drop@40", "--fault", "drop@41", "--fault", "drop@42", "--fault",
+                   "drop@43", "--fault", "drop@44", "--fault", "drop@45", "--fault", "drop@46",
+                   "--fault", "drop@47"},
+                  {},
+                  1,
+                  {"nothing was written, the radio holds what it held",
+                   "did not complete: the radio did not answer; nothing written"},
+                  RadioAfter::Untouched},
+        // An adapter that re-enumerates: gone for half a second, in the write
+        // and in the read before it. The start-over waits for it.
+        TruthCase{
+            "PortGoneInTheWrite",
+            {"--fault", "vanish@45:500"},
+            {"--retries", "2"},
+            0,
+            {"/radio went away: waiting for it to come back (at most 5 s)", "Writing completed!\n"},
+            RadioAfter::Written},
+        TruthCase{"PortGoneInTheReadBeforeTheWrite",
+                  {"--fault", "vanish@10:500"},
+                  {"--retries", "1"},
+                  0,
+                  {"went away: waiting for it to come back (at most 5 s)", "Writing completed!\n"},
+                  RadioAfter::Written},
+        TruthCase{"EchoingCable",
+                  {"--echo"},
+                  {},
+                  1,
+                  {"reading the radio before the write did not complete: the cable echoes: every "
+                   "answer begins with a copy of what was sent; nothing written"},
+                  RadioAfter::Untouched}),
     [](const auto& info) { return info.param.name; });
 
 // A path is opened as given, from the working folder, and named in messages
@@ -610,11 +790,11 @@ INSTANTIATE_TEST_SUITE_P(
                       VerifyCase{"BadByteInTheSecondRead",
                                  {"--fault", "corrupt@50:10"},
                                  1,
-                                 "the two reads differ in row 0 (channel 1); nothing written"},
+                                 "the two reads differ in CH. 1; nothing written"},
                       VerifyCase{"BadByteInRowNinetyNine",
                                  {"--fault", "corrupt@28:4"},
                                  1,
-                                 "the two reads differ in row 99; nothing written"}),
+                                 "the two reads differ in the settings; nothing written"}),
     [](const auto& info) { return info.param.name; });
 
 // ---- The campaign, end to end -------------------------------------------------

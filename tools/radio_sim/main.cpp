@@ -63,7 +63,10 @@ constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device 
                         garbage[:n] (noise with Acks in it before the answer),
                         corrupt[:index] (one byte of the answer changed),
                         misstore[:index] (write message M stored with one data
-                        byte changed, acknowledged as usual); repeatable
+                        byte changed, acknowledged as usual), vanish[:ms] (once
+                        the answer is out the port goes away for ms, default
+                        500, and comes back as a new terminal); repeatable
+  --echo                the cable sends every byte back as it arrives
   --hangup-after M      hang up once message M is answered
   --verbose             print every message on stderr
 Prints "ready PATH" on stdout once PATH can be opened.
@@ -79,6 +82,7 @@ struct Options {
     std::string transcript;
     bool busyWait = false;
     bool verbose = false;
+    bool echo = false;
     rv47::sim::RadioOptions radio;
 };
 
@@ -139,6 +143,8 @@ Options parseArgs(int argc, char** argv) {
                 {rv47::sim::FaultKind::Hangup, toInt(value(), "--hangup-after"), -1});
         else if (a == "--verbose")
             o.verbose = true;
+        else if (a == "--echo")
+            o.echo = true;
         else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             std::exit(0);
@@ -294,6 +300,30 @@ private:
         return true;
     }
 
+    // The adapter goes away and comes back: the terminal closes and its link
+    // goes, and after a while a new terminal is published under the same link.
+    bool vanish() {
+        if (o_.verbose)
+            std::cerr << "port gone for " << vanishMs_ << " ms\n";
+        closeLine();
+        const std::int64_t back = nowNs() + static_cast<std::int64_t>(vanishMs_) * 1000000;
+        while (!stop_ && nowNs() < back) {
+            pollfd fds[1] = {{gSignalPipe[0], POLLIN, 0}};
+            const std::int64_t d = back - nowNs();
+            timespec timeout{static_cast<time_t>(d / 1000000000),
+                             static_cast<long>(d % 1000000000)};
+            if (ppoll(fds, 1, &timeout, nullptr) > 0)
+                handleSignals();
+        }
+        hangUpAt_.reset();
+        vanishMs_ = 0;
+        inbox_.clear();
+        outbox_.clear();
+        rxFree_ = txFree_ = 0;
+        model_.lineIdle();
+        return !stop_ && openLine();
+    }
+
     void closeLine() {
         if (linked_)
             unlink(o_.link.c_str());
@@ -340,6 +370,12 @@ private:
                 const std::int64_t at = std::max(now, rxFree_) + kByteNs;
                 rxFree_ = at;
                 inbox_.push_back({at, buf[i]});
+                if (o_.echo) {
+                    // Back as it came, on the host's own receive line.
+                    const std::int64_t back = std::max(at, txFree_ + kByteNs);
+                    txFree_ = back;
+                    outbox_.push_back({back, buf[i]});
+                }
             }
         }
     }
@@ -363,8 +399,10 @@ private:
                 txFree_ = at;
                 outbox_.push_back({at, b});
             }
-            if (answer->hangUpAfter)
+            if (answer->hangUpAfter) {
                 hangUpAt_ = outbox_.empty() ? start : outbox_.back().at;
+                vanishMs_ = answer->vanishMs;
+            }
         }
     }
 
@@ -399,6 +437,11 @@ private:
             handleArrived(now);
             sendDue(now);
             if (hangUpAt_ && *hangUpAt_ <= now && outbox_.empty()) {
+                if (vanishMs_ > 0 && !o_.link.empty()) {
+                    if (!vanish())
+                        return;
+                    continue;
+                }
                 if (o_.verbose)
                     std::cerr << "hanging up\n";
                 return;
@@ -474,6 +517,7 @@ private:
     std::int64_t lastByte_ = 0;
     bool idleNoted_ = true;
     std::optional<std::int64_t> hangUpAt_;
+    int vanishMs_ = 0;
 };
 
 } // namespace

@@ -63,6 +63,8 @@ std::optional<Fault> parseFault(const std::string& text) {
         f.kind = FaultKind::Corrupt;
     else if (kind == "misstore")
         f.kind = FaultKind::Misstore;
+    else if (kind == "vanish")
+        f.kind = FaultKind::Vanish;
     else
         return std::nullopt;
     const std::string rest = text.substr(at + 1);
@@ -176,6 +178,11 @@ std::optional<Answer> RadioModel::complete(const std::string& what, std::vector<
         case FaultKind::Hangup:
             answer.hangUpAfter = true;
             faults += " [hang up]";
+            break;
+        case FaultKind::Vanish:
+            answer.hangUpAfter = true;
+            answer.vanishMs = f.value >= 0 ? f.value : 500;
+            faults += " [port gone " + std::to_string(answer.vanishMs) + " ms]";
             break;
         case FaultKind::Duplicate: {
             const std::vector<std::uint8_t> once = answer.bytes;

@@ -39,6 +39,8 @@ enum class FaultKind {
     Corrupt,   ///< byte `value` of the answer (default the last) changed: a bad byte no one can see
     Misstore,  ///< the write message stored with data byte `value` (default the first) changed,
                ///< its Ack as usual: a write that silently did not take
+    Vanish,    ///< once the answer is out the port goes away for `value` ms (default 500) and
+               ///< comes back, as a USB adapter that re-enumerates
 };
 
 struct Fault {
@@ -63,10 +65,11 @@ struct Answer {
     std::vector<std::uint8_t> bytes;
     int delayMs = 0;
     bool hangUpAfter = false;
+    int vanishMs = 0; ///< with hangUpAfter: the port is gone this long, then back
 };
 
 /// Parses "KIND@MESSAGE[:VALUE]" (drop@5, short@7:19, wrong@3:0x15, delay@9:400,
-/// stray@1:21, hangup@40, dup@6, garbage@8:5, corrupt@4:10); nullopt when it
+/// stray@1:21, hangup@40, dup@6, garbage@8:5, corrupt@4:10, vanish@9:500); nullopt when it
 /// does not read.
 std::optional<Fault> parseFault(const std::string& text);
 

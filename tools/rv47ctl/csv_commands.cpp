@@ -8,6 +8,7 @@
 #include "model/channel_table.h"
 #include "model/document.h"
 #include "model/settings.h"
+#include "model/text_format.h"
 #include "persistence/chirp_csv.h"
 #include "persistence/data_file.h"
 #include "persistence/preferences.h"
@@ -24,28 +25,36 @@ const std::string_view kExportCsvHelp =
     "Writes the used channels of the data file FILE.tw as a channel list in the\n"
     "generic CSV of CHIRP: receive and transmit frequency (as Duplex and Offset),\n"
     "the CTCSS/DCS tones, bandwidth, transmit power and scan membership, one row\n"
-    "per used channel with Location counted from 1. Empty channels, BCL, Option\n"
-    "and the scrambler number are left out. An existing OUT.csv is replaced only\n"
+    "per used channel with Location the channel number. Empty channels, BCL,\n"
+    "Option and the scrambler number are left out. An existing OUT.csv is replaced only\n"
     "once the new one is complete.\n";
 
 const std::string_view kImportCsvHelp =
     "Usage: rv47ctl import-csv IN.csv FILE.tw [--base B.tw] [--skip-bad]\n"
+    "                          [--keep-outside-band]\n"
     "\n"
     "Reads a channel list in the generic CSV of CHIRP (columns found by their\n"
-    "names, \",\" or \";\" between fields, \".\" or \",\" before decimals) into\n"
-    "channels 1, 2, ... and writes the data file FILE.tw. Settings, band and the\n"
+    "names, \",\" or \";\" between fields, \".\" or \",\" before decimals, UTF-8\n"
+    "or UTF-16 with a byte order mark) and writes the data file FILE.tw. Each row\n"
+    "goes to the channel its Location names when every Location is a distinct\n"
+    "channel number (a list numbered from 0 moves up by one), otherwise the rows\n"
+    "go to channels 1, 2, ... in file order. Settings, band and the\n"
     "other channels come from B.tw, or are those of a new document. Every value is\n"
     "checked as typing it in the channel grid would check it; the channel count is\n"
     "raised to hold the list (at most 99 channels). Names and comments are left\n"
     "out; BCL, Option and the scrambler number keep the base file's values or get\n"
-    "those of a new channel.\n"
+    "those of a new channel. Power may be High, Low, Mid or watts (below 2 W is\n"
+    "Low); any other power gives High and is listed. Channels outside the band\n"
+    "of FILE.tw are left out and listed, frequencies moved onto the raster are\n"
+    "listed with their old and new value.\n"
     "\n"
     "Rows that cannot be used are listed with their Location and the reason, and\n"
     "then nothing is written and the exit status is 1.\n"
     "\n"
     "Options:\n"
     "  --base B.tw   the data file the list goes into (default: a new document)\n"
-    "  --skip-bad    write the usable rows all the same, exit status 0\n";
+    "  --skip-bad    write the usable rows all the same, exit status 0\n"
+    "  --keep-outside-band   import the channels outside the band as well\n";
 
 namespace {
 
@@ -95,14 +104,15 @@ int runExportCsv(const Invocation& call) {
     const std::vector<std::uint8_t> bytes(exported.text.begin(), exported.text.end());
     const WriteResult written = ReplaceFileContent(target, bytes);
     if (!written.ok)
-        return fail(call, target + ": cannot write: " + written.error);
-    call.out << csvExportSummary(exported, target, kEnglish) << '\n';
+        return fail(call, visibleText(target) + ": cannot write: " + written.error);
+    call.out << csvExportSummary(exported, visibleText(target), kEnglish) << '\n';
     return kExitOk;
 }
 
 int runImportCsv(const Invocation& call) {
     std::vector<std::string> rest = call.args;
     const bool skipBad = takeFlag(rest, "--skip-bad");
+    const bool keepOutsideBand = takeFlag(rest, "--keep-outside-band");
     const ParsedArgs args = parseArgs(rest, {"--base"}, 2);
     const std::string& source = args.positionals[0];
     const std::string& target = args.positionals[1];
@@ -122,24 +132,25 @@ int runImportCsv(const Invocation& call) {
 
     const CsvFileText file = readCsvFile(source);
     if (!file.ok)
-        return fail(call, source + ": cannot read: " + file.error);
+        return fail(call, visibleText(source) + ": cannot read: " + file.error);
     CsvImport import = readChirpCsv(file.text, state);
     if (!import.isChannelList)
-        return fail(call, source + ": " + csvNotChannelListText(kEnglish));
+        return fail(call, visibleText(source) + ": " + csvNotChannelListText(kEnglish));
+    placeCsvChannels(import, 0);
+    if (!keepOutsideBand)
+        leaveOutOutsideBand(import);
 
     const int shown = state.GridRows - 1;
-    const int needed = csvChannelCountFor(1, static_cast<int>(import.channels.size()));
+    const int needed = csvChannelCountNeeded(import);
     if (needed > shown) {
         setChannelCount(state, needed);
         call.out << "Channel count raised from " << shown << " to " << needed << ".\n";
     }
-    applyCsvImport(state, import, 1);
+    applyCsvImport(state, import);
 
-    if (import.outOfBand > 0)
-        call.err << "rv47ctl: warning: "
-                 << csvOutOfBandWarning(import, state.BandLow, state.BandHigh, kEnglish) << '\n';
     for (const CsvRefusedRow& row : import.refused)
-        call.err << "rv47ctl: " << source << ": " << csvRefusalText(row, kEnglish) << '\n';
+        call.err << "rv47ctl: " << visibleText(source) << ": " << csvRefusalText(row, kEnglish)
+                 << '\n';
     if (!import.refused.empty() && !skipBad)
         return fail(call, "rows refused: " + std::to_string(import.refused.size()) +
                               "; nothing written (--skip-bad writes the rest)");
@@ -147,10 +158,12 @@ int runImportCsv(const Invocation& call) {
     CommitEdits(state);
     const WriteResult written = WriteDataFile(target, state.Image);
     if (!written.ok)
-        return fail(call, target + ": cannot write: " + written.error);
+        return fail(call, visibleText(target) + ": cannot write: " + written.error);
     CsvImport summary = import;
     summary.refused.clear(); // listed above
     call.out << csvImportSummary(summary, kEnglish, 0) << '\n';
+    if (!import.leftOut.empty())
+        call.out << "(--keep-outside-band imports them as well.)\n";
     return kExitOk;
 }
 

@@ -37,7 +37,7 @@ int runDiff(const Invocation& call) {
     RadioImage a;
     RadioImage b;
     for (auto [path, image] : {std::pair{&args.positionals[0], &a}, {&args.positionals[1], &b}}) {
-        if (const std::optional<std::string> error = loadDataFileImage(*path, *image)) {
+        if (const std::optional<std::string> error = loadDataFileImage(*path, *image, lang)) {
             call.err << "rv47ctl: " << *error << '\n';
             return kExitTrouble;
         }

@@ -3,6 +3,7 @@
 #include "command.h"
 #include "input_files.h"
 
+#include "model/text_format.h"
 #include "persistence/data_file.h"
 
 #include <string>
@@ -37,7 +38,7 @@ int runUnpack(const Invocation& call) {
     const std::vector<std::uint8_t> bytes(image.bytes().begin(), image.bytes().end());
     const WriteResult written = ReplaceFileContent(target, bytes);
     if (!written.ok) {
-        return fail(call, target + ": cannot write: " + written.error);
+        return fail(call, visibleText(target) + ": cannot write: " + written.error);
     }
     return kExitOk;
 }
@@ -53,7 +54,7 @@ int runPack(const Invocation& call) {
     }
     const WriteResult written = WriteDataFile(target, image);
     if (!written.ok) {
-        return fail(call, target + ": cannot write: " + written.error);
+        return fail(call, visibleText(target) + ": cannot write: " + written.error);
     }
     return kExitOk;
 }

@@ -1,6 +1,7 @@
 #include "input_files.h"
 
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "persistence/data_file.h"
 
 #include <cerrno>
@@ -17,57 +18,58 @@ namespace fs = std::filesystem;
 namespace {
 
 // Why a file cannot be read, in the system's words where there are some.
-std::string unreadableReason(const std::string& path) {
+std::string unreadableReason(const std::string& path, int lang) {
+    const std::string name = visibleText(path) + ": ";
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) {
-        return path + ": no such file";
-    }
-    if (fs::is_directory(st)) {
-        return path + ": is a folder";
-    }
-    if (!fs::is_regular_file(st)) {
-        return path + ": not a regular file";
-    }
+    if (ec == std::errc::too_many_symbolic_link_levels)
+        return name + text(FixedText::ToolLinkLoop, lang);
+    if (ec || !fs::exists(st))
+        return name + text(FixedText::ToolNoSuchFile, lang);
+    if (fs::is_directory(st))
+        return name + text(FixedText::ToolIsFolder, lang);
+    if (!fs::is_regular_file(st))
+        return name + text(FixedText::ToolNotRegular, lang);
     std::ifstream probe(path, std::ios::binary);
-    if (!probe) {
-        return path + ": cannot read: " + std::strerror(errno);
-    }
-    return path + ": cannot read";
+    if (!probe)
+        return name + text(FixedText::ToolCannotRead, lang) + ": " + systemErrorText(errno, lang);
+    return name + text(FixedText::ToolCannotRead, lang);
 }
 
 } // namespace
 
-std::optional<std::string> loadDataFileImage(const std::string& path, RadioImage& image) {
+std::optional<std::string> loadDataFileImage(const std::string& path, RadioImage& image,
+                                             int languageIndex) {
+    const int lang = languageIndex;
     const DataFileContent content = ReadDataFile(path);
     switch (content.status) {
     case DataFileStatus::Ok:
         image = content.image;
         return std::nullopt;
     case DataFileStatus::Unreadable:
-        return unreadableReason(path);
+        return unreadableReason(path, lang);
     case DataFileStatus::WrongType:
-        return path + ": " + resString(str::kIncorrectFileType, 0);
+        return visibleText(path) + ": " + resString(str::kIncorrectFileType, lang);
     case DataFileStatus::Damaged:
-        return path + ": " + resString(str::kIncorrectFileType, 0) +
-               " (the compressed data is damaged)";
+        return visibleText(path) + ": " + resString(str::kIncorrectFileType, lang) +
+               text(FixedText::ToolDamaged, lang);
     }
-    return path + ": cannot read";
+    return visibleText(path) + ": " + text(FixedText::ToolCannotRead, lang);
 }
 
 std::optional<std::string> loadRawImage(const std::string& path, RadioImage& image) {
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
     if (ec || !fs::is_regular_file(st)) {
-        return unreadableReason(path);
+        return unreadableReason(path, 0);
     }
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) {
-        return unreadableReason(path);
+        return unreadableReason(path, 0);
     }
     if (size != kImageSize) {
-        return path + ": wrong size: " + std::to_string(size) + " bytes, a memory image has " +
-               std::to_string(kImageSize);
+        return visibleText(path) + ": wrong size: " + std::to_string(size) +
+               " bytes, a memory image has " + std::to_string(kImageSize);
     }
     std::ifstream in(path, std::ios::binary);
     RadioImage::Bytes bytes{};
@@ -75,10 +77,10 @@ std::optional<std::string> loadRawImage(const std::string& path, RadioImage& ima
     std::vector<char> buffer(kImageSize + 1);
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     if (!in.is_open() || in.bad()) {
-        return unreadableReason(path);
+        return unreadableReason(path, 0);
     }
     if (static_cast<std::size_t>(in.gcount()) != kImageSize) {
-        return path + ": wrong size: " + std::to_string(in.gcount()) +
+        return visibleText(path) + ": wrong size: " + std::to_string(in.gcount()) +
                " bytes, a memory image has " + std::to_string(kImageSize);
     }
     for (std::size_t i = 0; i < kImageSize; ++i) {

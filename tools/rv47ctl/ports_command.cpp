@@ -7,6 +7,7 @@
 #include "link/port_list.h"
 #include "link/port_list_qt.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 
 #include <QString>
 
@@ -17,8 +18,9 @@ namespace rv47::ctl {
 const std::string_view kPortsHelp =
     "Usage: rv47ctl ports [--port PORT] [--lang en|zh]\n"
     "\n"
-    "Lists the serial ports as the programming software numbers them, each\n"
-    "with its device, the adapter's chip and driver (CH340, CP210x, PL2303,\n"
+    "Lists the serial ports as the programming software numbers them (a mapped\n"
+    "port whose device is not there too), each with its device, the adapter's chip and driver "
+    "(CH340, CP210x, PL2303,\n"
     "FTDI, ...), its USB id and its state. Below the table, what stands in the\n"
     "way of a port, found on this computer: the device gone, the user outside\n"
     "the group that may use it, another program holding it, and programs known\n"
@@ -57,13 +59,18 @@ int runPorts(const Invocation& call) {
                    (only.rfind("COM", 0) == 0 || only.rfind("com", 0) == 0)) {
             const QString path = devicePathForPort(*number);
             if (path.isEmpty())
-                return fail(call, "there is no serial device " + portName(*number));
+                return fail(call,
+                            fillIn(text(FixedText::ToolNoSerialDevice, lang), {portName(*number)}));
             rows.push_back({portName(*number), path.toStdString()});
         } else {
             throw UsageError("--port takes COM<n> or a device path, not '" + only + "'");
         }
     } else {
         for (const SerialPortEntry& e : presentSerialPorts())
+            rows.push_back({portName(e.number), e.path.toStdString()});
+        // As the window lists them: a mapped port whose device is gone is the
+        // one to explain.
+        for (const SerialPortEntry& e : mappedPortsWithoutDevice())
             rows.push_back({portName(e.number), e.path.toStdString()});
     }
 

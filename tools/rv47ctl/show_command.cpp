@@ -108,7 +108,7 @@ int runShow(const Invocation& call) {
     const std::string& path = args.positionals[0];
 
     RadioImage image;
-    if (const std::optional<std::string> error = loadDataFileImage(path, image)) {
+    if (const std::optional<std::string> error = loadDataFileImage(path, image, lang)) {
         return fail(call, *error);
     }
 

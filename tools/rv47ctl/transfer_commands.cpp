@@ -15,6 +15,7 @@
 #include "model/image_diff.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "persistence/backups.h"
 #include "persistence/data_file.h"
 #include "persistence/qsettings_store.h"
@@ -57,7 +58,9 @@ const std::string_view kReadHelp =
     "                 protocol has no checksum: this is the check it lacks)\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
-    "                 after that\n"
+    "                 after that. A port that went away (an adapter that\n"
+    "                 re-enumerates) is waited for, 5 s at most, before each\n"
+    "                 start over\n"
     "  --scan         when the radio does not answer, try the other ports that\n"
     "                 can be a programming cable (USB serial adapters, mapped\n"
     "                 ports), none that another program holds\n"
@@ -72,8 +75,10 @@ const std::string_view kWriteHelp =
     "1..99) and its settings, channel maps, band and tuning rows. As the\n"
     "programming software does, the tuning block is marked and the channel\n"
     "count copied into row 102 before the write; the file itself is not\n"
-    "changed. A write that stops after the first row went out says that the\n"
-    "radio holds a partly written memory, and exits with status 1.\n"
+    "changed. A write that stops says why, and whether the radio holds a partly\n"
+    "written memory (rows acknowledged, rows never sent), may hold one (a row\n"
+    "went out and its Ack never came) or holds what it held (no row went out),\n"
+    "and exits with status 1.\n"
     "\n"
     "The radio is read first: what it held is kept in the backup folder\n"
     "(rv47ctl backups lists them) before anything is written. After the last\n"
@@ -93,7 +98,9 @@ const std::string_view kWriteHelp =
     "                 path is taken from the working folder)\n"
     "  --retries N    when the radio stops answering, start over N more times\n"
     "                 before giving up (default 0); on a terminal you are asked\n"
-    "                 after that\n"
+    "                 after that. A port that went away (an adapter that\n"
+    "                 re-enumerates) is waited for, 5 s at most, before each\n"
+    "                 start over\n"
     "  --scan         when the radio does not answer, try the other ports that\n"
     "                 can be a programming cable (USB serial adapters, mapped\n"
     "                 ports), none that another program holds\n"
@@ -162,8 +169,8 @@ class CommandLineUser : public TransferUser {
 public:
     CommandLineUser(const Invocation& call, const AppState& state, const PortChoice& port,
                     int retries, QEventLoop& loop, bool announce)
-        : call_(call), state_(state), port_(port), retriesLeft_(retries), loop_(loop),
-          announce_(announce), tty_(isatty(STDERR_FILENO) == 1),
+        : call_(call), state_(state), port_(port), retriesGiven_(retries), retriesLeft_(retries),
+          loop_(loop), announce_(announce), tty_(isatty(STDERR_FILENO) == 1),
           askUser_(isatty(STDIN_FILENO) == 1 && tty_) {}
 
     int retriesUsed() const { return retriesUsed_; }
@@ -199,7 +206,9 @@ public:
         if (gaveUp_)
             return; // the port goes back to the one given
         endLine();
-        call_.err << "rv47ctl: trying " << text << '\n';
+        call_.err << "rv47ctl: "
+                  << fillIn(rv47::text(FixedText::ToolTrying, state_.LanguageIndex), {text})
+                  << '\n';
     }
     void showPortError(const TransferMessage& message) override {
         endLine();
@@ -213,13 +222,21 @@ public:
     RetryAnswer askRetry(const TransferMessage& message) override {
         endLine();
         if (retriesLeft_ > 0) {
+            // --retries answers the question: say what happens, not what nobody is asked.
             --retriesLeft_;
             ++retriesUsed_;
-            call_.err << "rv47ctl: " << message.text << " Retrying (" << retriesUsed_ << ")\n";
+            // Why first: "Cause: the radio did not answer. Retrying (1 of 2)".
+            call_.err << "rv47ctl: "
+                      << (message.detail.empty()      ? std::string()
+                          : state_.LanguageIndex == 1 ? message.detail // after 。 no space
+                                                      : message.detail + " ")
+                      << fillIn(text(FixedText::ToolRetrying, state_.LanguageIndex),
+                                {std::to_string(retriesUsed_), std::to_string(retriesGiven_)})
+                      << '\n';
             return RetryAnswer::Retry;
         }
         if (askUser_) {
-            call_.err << message.text << " [r/C] " << std::flush;
+            call_.err << causeFirst(message) << " [r/C] " << std::flush;
             std::string answer;
             if (std::getline(std::cin, answer) && !answer.empty() &&
                 (answer[0] == 'r' || answer[0] == 'R')) {
@@ -234,10 +251,14 @@ public:
         endLine();
         if (announce_)
             call_.out << message.text << '\n';
+        if (!message.detail.empty())
+            call_.err << "rv47ctl: " << message.detail << '\n';
     }
     void showVerifyFailed(const TransferMessage& message) override {
         endLine();
         call_.err << "rv47ctl: " << message.text << '\n';
+        if (!message.detail.empty()) // the cause, or the rows the line changed
+            call_.err << "rv47ctl: " << message.detail << '\n';
         toldVerifyFailed_ = true;
     }
     bool toldVerifyFailed() const { return toldVerifyFailed_; }
@@ -245,6 +266,22 @@ public:
         endLine();
         call_.err << "rv47ctl: " << message.text << '\n';
         toldPartlyWritten_ = true;
+    }
+    void showNothingWritten(const TransferMessage& message) override {
+        endLine();
+        call_.err << "rv47ctl: " << message.text << '\n';
+        toldNothingWritten_ = true;
+    }
+    bool toldNothingWritten() const { return toldNothingWritten_; }
+    void waitingForPort(const std::string& text) override {
+        if (text.empty())
+            return;
+        // The port as the user named it, not by its number.
+        endLine();
+        call_.err << "rv47ctl: "
+                  << fillIn(rv47::text(FixedText::WaitingForPort, state_.LanguageIndex),
+                            {portLabel(), std::to_string(CloneTransfer::kPortReturnLimitMs / 1000)})
+                  << '\n';
     }
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
@@ -254,6 +291,11 @@ public:
     }
 
 private:
+    // "the radio did not answer. Check Connection. Retry or Cancel?"
+    static std::string causeFirst(const TransferMessage& message) {
+        return message.detail.empty() ? message.text : message.detail + " " + message.text;
+    }
+
     void draw() {
         if (!tty_ || maximum_ <= 0)
             return;
@@ -274,6 +316,7 @@ private:
     const Invocation& call_;
     const AppState& state_;
     PortChoice port_;
+    int retriesGiven_;
     int retriesLeft_;
     int retriesUsed_ = 0;
     QEventLoop& loop_;
@@ -284,6 +327,7 @@ private:
     bool lineOpen_ = false;
     bool gaveUp_ = false;
     bool toldPartlyWritten_ = false;
+    bool toldNothingWritten_ = false;
     std::string title_;
     std::string percentText_;
     std::string portError_;
@@ -347,14 +391,21 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     if (result.completed)
         return result;
     if (transfer.outcome() == CloneTransfer::Outcome::VerifyFailed || user.toldVerifyFailed()) {
-        result.why = "verifying found what the radio holds is not what was sent";
+        result.why = text(FixedText::ToolWhyVerify, o.language);
         result.told = true;
         return result;
     }
     if (transfer.partlyWritten() && !user.toldPartlyWritten())
-        user.showPartlyWritten({text(FixedText::ClonePartlyWritten, o.language), ""});
-    result.why =
-        !user.portError().empty() ? "the port could not be opened" : "the radio did not answer";
+        user.showPartlyWritten(
+            {text(transfer.partlyWrittenKnown() ? FixedText::ClonePartlyWritten
+                                                : FixedText::ClonePartlyWrittenMaybe,
+                  o.language),
+             ""});
+    result.why = transfer.causeText();
+    if (result.why.empty())
+        result.why = text(FixedText::ToolWhyNoAnswer, o.language);
+    if (transfer.nothingWritten())
+        result.why += text(FixedText::ToolNothingWrittenToRadio, o.language);
     return result;
 }
 
@@ -370,9 +421,15 @@ TransferOptions transferOptions(const ParsedArgs& args, bool scan) {
     return o;
 }
 
-int givenUp(const Invocation& call, const TransferOptions& o, std::string_view what,
+int givenUp(const Invocation& call, const TransferOptions& o, FixedText what,
             const std::string& why) {
-    return fail(call, std::string(what) + " on " + o.port.label + " did not complete: " + why);
+    return fail(call, fillIn(text(FixedText::ToolGivenUp, o.language),
+                             {text(what, o.language), o.port.label, why}));
+}
+
+// "; nothing written" in the language of the command.
+std::string nothingWritten(const TransferOptions& o) {
+    return text(FixedText::ToolNothingWritten, o.language);
 }
 
 // write --diff says what went wrong apart from "they differ" (exit 1).
@@ -382,13 +439,14 @@ int troubleForDiff(const Invocation& call, const std::string& why) {
 }
 
 // Every memory read from a radio is kept in the backup folder as well.
-void keepBackup(const Invocation& call, const RadioImage& image) {
+void keepBackup(const Invocation& call, const RadioImage& image, int lang) {
     QSettingsStore preferences;
     const BackupResult backup =
         saveBackup(defaultBackupFolder(), image, readSafetySettings(preferences).retention,
                    std::time(nullptr));
     if (!backup.ok)
-        call.err << "rv47ctl: warning: no backup kept: " << backup.error << '\n';
+        call.err << "rv47ctl: " << fillIn(text(FixedText::ToolNoBackup, lang), {backup.error})
+                 << '\n';
 }
 
 // Rows the read starts from: the radio does not send them, so they keep the
@@ -402,19 +460,14 @@ AppState newDocumentForRead() {
     return state;
 }
 
-// "row 3 (channel 4), row 99": the rows of the two images that differ.
-std::string differingRows(const RadioImage& a, const RadioImage& b, const std::vector<int>& rows) {
-    std::string list;
-    for (int r : rows) {
-        if (std::equal(a.row(r).begin(), a.row(r).end(), b.row(r).begin()))
-            continue;
-        if (!list.empty())
-            list += ", ";
-        list += "row " + std::to_string(r);
-        if (r < clone::kMaxChannels)
-            list += " (channel " + std::to_string(r + 1) + ")";
-    }
-    return list;
+// "CH. 4, the settings": what the rows of the two images that differ hold.
+std::string differingRows(const RadioImage& a, const RadioImage& b, const std::vector<int>& rows,
+                          int lang) {
+    std::vector<int> differ;
+    for (int r : rows)
+        if (!std::equal(a.row(r).begin(), a.row(r).end(), b.row(r).begin()))
+            differ.push_back(r);
+    return rowNames(differ, lang);
 }
 
 } // namespace
@@ -431,33 +484,39 @@ int runRead(const Invocation& call) {
     // A file that cannot be written is found out now, not after the radio
     // has been read.
     if (const WriteResult writable = probeWritable(output); !writable.ok)
-        return fail(call,
-                    output + ": cannot write: " + writable.error + "; the radio was not read");
+        return fail(call, visibleText(output) + ": " +
+                              fillIn(text(FixedText::ToolCannotWriteNotRead, options.language),
+                                     {writeFailureReason(writable, options.language)}));
     const CoreApplication app;
 
     AppState state = newDocumentForRead();
     const TransferResult first = runTransfer(call, state, options);
     if (!first.completed)
-        return givenUp(call, options, "the read", first.why + "; nothing written");
-    keepBackup(call, state.Image);
+        return givenUp(call, options, FixedText::ToolWhatRead, first.why + nothingWritten(options));
+    keepBackup(call, state.Image, options.language);
     if (verify) {
         AppState again = newDocumentForRead();
         const TransferResult second = runTransfer(call, again, options);
         if (!second.completed)
-            return givenUp(call, options, "the second read", second.why + "; nothing written");
+            return givenUp(call, options, FixedText::ToolWhatSecondRead,
+                           second.why + nothingWritten(options));
         if (second.channels != first.channels)
-            return fail(call, "the radio reported " + std::to_string(first.channels) +
-                                  " channels, then " + std::to_string(second.channels) +
-                                  "; nothing written");
-        const std::string differ =
-            differingRows(state.Image, again.Image, clone::readOrder(first.channels));
+            return fail(call,
+                        fillIn(text(FixedText::ToolChannelsDiffer, options.language),
+                               {std::to_string(first.channels), std::to_string(second.channels)}) +
+                            nothingWritten(options));
+        const std::string differ = differingRows(
+            state.Image, again.Image, clone::readOrder(first.channels), options.language);
         if (!differ.empty())
-            return fail(call, "the two reads differ in " + differ + "; nothing written");
-        call.out << "Both reads agree.\n";
+            return fail(call, fillIn(text(FixedText::ToolReadsDiffer, options.language), {differ}) +
+                                  nothingWritten(options));
+        call.out << text(FixedText::ToolReadsAgree, options.language) << '\n';
     }
     const WriteResult written = WriteDataFile(output, state.Image);
     if (!written.ok)
-        return fail(call, output + ": cannot write: " + written.error);
+        return fail(call, visibleText(output) + ": " +
+                              fillIn(text(FixedText::ToolCannotWrite, options.language),
+                                     {writeFailureReason(written, options.language)}));
     return kExitOk;
 }
 
@@ -474,7 +533,8 @@ int runWrite(const Invocation& call) {
     TransferOptions options = transferOptions(args, scan);
 
     AppState state;
-    if (const std::optional<std::string> error = loadDataFileImage(source, state.Image))
+    if (const std::optional<std::string> error =
+            loadDataFileImage(source, state.Image, options.language))
         return diffOnly ? troubleForDiff(call, *error) : fail(call, *error);
     // The channel count as opening the file sets it.
     const int count = state.Image.settings().channelCount();
@@ -492,11 +552,12 @@ int runWrite(const Invocation& call) {
     first.machine.readInto = &radio;
     const TransferResult read = runTransfer(call, look, first);
     if (!read.completed) {
-        const std::string why = "reading the radio before the write did not complete: " + read.why +
-                                "; nothing written";
+        const std::string why =
+            fillIn(text(FixedText::ToolReadBeforeWrite, options.language), {read.why}) +
+            nothingWritten(options);
         return diffOnly ? troubleForDiff(call, why) : fail(call, why);
     }
-    keepBackup(call, radio);
+    keepBackup(call, radio, options.language);
 
     const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
     const ImageDiff diff =
@@ -519,7 +580,8 @@ int runWrite(const Invocation& call) {
     state.TransferDirection = 1;
     const TransferResult result = runTransfer(call, state, options);
     if (!result.completed)
-        return result.told ? kExitFailure : givenUp(call, options, "the write", result.why);
+        return result.told ? kExitFailure
+                           : givenUp(call, options, FixedText::ToolWhatWrite, result.why);
     return kExitOk;
 }
 

@@ -110,7 +110,7 @@ public:
     void cmdPrint();        ///< TransferFocus, the print dialog
     void cmdPrintPreview(); ///< TransferFocus, the print preview
     void cmdExportPdf();    ///< TransferFocus, the channel list as a PDF file
-    /// Where an import starts: the first channel.
+    /// The first chosen channel row, where an import starts; 0 when none is chosen.
     int importFirstRow();
     /// The grid's visible columns, in order.
     std::vector<int> shownColumns() const;

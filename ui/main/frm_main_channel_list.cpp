@@ -38,9 +38,10 @@ FileCommandHost channelListHost(frmMain& window) {
 } // namespace
 
 int frmMain::importFirstRow() {
-    // Chosen channel rows say where the list goes; otherwise it starts at the first channel.
+    // Chosen channel rows say where the list goes; 0: none chosen, the file's
+    // Locations decide.
     const RowSelection& rows = editCommands().rowSelection();
-    return rows.rowsChosen() ? rows.rows().front() : 1;
+    return rows.rowsChosen() ? rows.rows().front() : 0;
 }
 
 std::vector<int> frmMain::shownColumns() const {
@@ -101,7 +102,7 @@ void frmMain::cmdExportPdf() {
     const WriteResult written = ReplaceFileContent(documentPath(documentName(*chosen)), bytes);
     if (!written.ok) {
         PromptMessage message;
-        message.text = qs(written.error);
+        message.text = qs(saveFailureText(ss(*chosen), written, lang));
         message.title = qs(text(FixedText::ModelName, lang));
         message.icon = PromptIcon::Warning;
         prompts_.ask(this, message);

@@ -234,6 +234,16 @@ int main(int argc, char** argv) {
     list += "21,bad,abc,,0.000000,,FM\n";
     const QString channelList = scratch.filePath(QStringLiteral("shop.csv"));
     writeFile(channelList, list);
+    // A list as people publish it: watts, 2.5 kHz channels of another band,
+    // a frequency off the raster, a power nobody knows, gaps in Location.
+    const QString publishedList = scratch.filePath(QStringLiteral("interop.csv"));
+    writeFile(publishedList, "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,Power\n"
+                             "1,Club,439.125000,-,7.600000,Tone,\"88,5\",5.0W\n"
+                             "2,VCALL,155.752500,,0.000000,,88.5,50W\n"
+                             "3,VTAC11,151.137500,,0.000000,,88.5,25W\n"
+                             "5,UCALL,453.212500,+,5.000000,,88.5,4.0W\n"
+                             "6,Hunt,446.003100,,0.000000,,88.5,Turbo\n"
+                             "9,Low,446.093750,,0.000000,,88.5,1.0W\n");
     const QString exported = scratch.filePath(QStringLiteral("export.csv"));
     // A save into a folder that is not there fails with the system's text.
     const QString inMissingFolder = scratch.filePath(QStringLiteral("missing/shop.tw"));
@@ -274,8 +284,11 @@ int main(int argc, char** argv) {
     prompts.answers = {{"csv-not-a-channel-list", A::Ok}};
     prompts.files = {{"file-dialog-import-csv", notAChannelList}};
     window.cmdImportCsv();
-    prompts.answers = {{"csv-raise-count", A::No}, {"csv-imported", A::Ok}, {"csv-notes", A::Ok}};
+    prompts.answers = {{"csv-raise-count", A::No}, {"csv-imported", A::Ok}};
     prompts.files = {{"file-dialog-import-csv-2", channelList}};
+    window.cmdImportCsv();
+    prompts.answers = {{"csv-outside-band", A::No}, {"csv-import-summary", A::Ok}};
+    prompts.files = {{"file-dialog-import-csv-3", publishedList}};
     window.cmdImportCsv();
     prompts.answers = {{"csv-exported", A::Ok}};
     prompts.files = {{"file-dialog-export-csv", exported}};

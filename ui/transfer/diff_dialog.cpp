@@ -41,13 +41,6 @@ QString channelTitle(const ChannelChange& c, int lang) {
     return title;
 }
 
-QString rowsText(const std::vector<int>& rows) {
-    QStringList parts;
-    for (int r : rows)
-        parts << QString::number(r);
-    return parts.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 DiffDialog::DiffDialog(const ImageDiff& diff, Mode mode, int lang, const QString& beforeName,
@@ -92,8 +85,8 @@ DiffDialog::DiffDialog(const ImageDiff& diff, Mode mode, int lang, const QString
     }
     if (diff.otherBytes > 0) {
         QTreeWidgetItem* other = top(qs(otherBytesLine(diff, lang)), {}, {});
-        new QTreeWidgetItem(other, {fixed(FixedText::DiffOtherRowsWord, lang) + QLatin1Char(' ') +
-                                    rowsText(diff.otherRows)});
+        new QTreeWidgetItem(other, {fixed(FixedText::DiffOtherRowsWord, lang) +
+                                    qs(rowNames(diff.otherRows, lang))});
     }
     treeChanges->expandAll();
     treeChanges->header()->setStretchLastSection(true);

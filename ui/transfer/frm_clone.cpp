@@ -20,6 +20,14 @@ namespace rv47 {
 
 namespace {
 
+// The message, and below it why the transfer stopped.
+QString withDetail(const TransferMessage& message) {
+    QString text = qs(message.text);
+    if (!message.detail.empty())
+        text += QLatin1Char('\n') + qs(message.detail);
+    return text;
+}
+
 // Client area and controls, in twips.
 constexpr int kClientWidth = 4455;
 constexpr int kClientHeight = 1455;
@@ -136,8 +144,8 @@ void frmclone::showPortError(const TransferMessage& message) {
 }
 
 RetryAnswer frmclone::askRetry(const TransferMessage& message) {
-    // The radio does not answer: say what this computer puts in the way, if anything.
-    QString text = qs(message.text);
+    // Why it stopped, then what this computer puts in the way, if anything.
+    QString text = withDetail(message);
     const QString device = devicePathForPort(state_.PortNumber);
     if (!device.isEmpty()) {
         const std::vector<std::string> lines =
@@ -166,24 +174,37 @@ RetryAnswer frmclone::askRetry(const TransferMessage& message) {
 }
 
 void frmclone::showCompleted(const TransferMessage& message) {
-    prompts_.ask(this, {.text = qs(message.text),
+    prompts_.ask(this, {.text = withDetail(message),
                         .title = qs(message.title),
                         .icon = PromptIcon::Information,
                         .buttons = PromptButtons::Ok});
 }
 
 void frmclone::showPartlyWritten(const TransferMessage& message) {
-    prompts_.ask(this, {.text = qs(message.text),
+    prompts_.ask(this, {.text = withDetail(message),
                         .title = qs(message.title),
                         .icon = PromptIcon::Warning,
                         .buttons = PromptButtons::Ok});
 }
 
 void frmclone::showVerifyFailed(const TransferMessage& message) {
-    prompts_.ask(this, {.text = qs(message.text),
+    prompts_.ask(this, {.text = withDetail(message),
                         .title = qs(message.title),
                         .icon = PromptIcon::Error,
                         .buttons = PromptButtons::Ok});
+}
+
+void frmclone::showNothingWritten(const TransferMessage& message) {
+    prompts_.ask(this, {.text = withDetail(message),
+                        .title = qs(message.title),
+                        .icon = PromptIcon::Information,
+                        .buttons = PromptButtons::Ok});
+}
+
+void frmclone::waitingForPort(const std::string& text) {
+    // In place of the percentage while it lasts; the bar's next step puts it back.
+    if (!text.empty())
+        setPercentText(text);
 }
 
 void frmclone::setTransferOptions(const CloneTransfer::Options& options) {

@@ -69,6 +69,8 @@ public:
     void showCompleted(const TransferMessage& message) override;
     void showPartlyWritten(const TransferMessage& message) override;
     void showVerifyFailed(const TransferMessage& message) override;
+    void showNothingWritten(const TransferMessage& message) override;
+    void waitingForPort(const std::string& text) override;
     void readApplied() override;
     void closeWindow() override;
 

@@ -5,6 +5,8 @@
 #include "model/document.h"
 #include "model/image_diff.h"
 #include "model/settings.h"
+#include "model/strings.h"
+#include "model/text_format.h"
 #include "persistence/preferences.h"
 #include "persistence/safety_settings.h"
 #include "ui/backup_commands.h"
@@ -52,8 +54,16 @@ CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts, Clone
         frmclone window(*look, prompts, {{}, hooks.setPortPanel}, owner);
         window.setTransferOptions({.readInto = &radio});
         window.exec();
-        if (window.outcome() != CloneTransfer::Outcome::Completed)
+        if (window.outcome() != CloneTransfer::Outcome::Completed) {
+            // Said in so many words: the question alone leaves it open.
+            const std::string why = window.transfer().causeText();
+            if (!why.empty())
+                prompts.ask(owner, {.text = qs(fillIn(text(FixedText::PreReadFailed, lang), {why})),
+                                    .title = qs(text(FixedText::ModelName, lang)),
+                                    .icon = PromptIcon::Information,
+                                    .buttons = PromptButtons::Ok});
             return window.outcome();
+        }
         state.PortNumber = look->PortNumber; // the scan may have found it elsewhere
     }
     // Without a backup the changes are shown in any case: the user decides.

@@ -71,7 +71,7 @@ TEST(DiffDialogTest, AComparisonOnlyShows) {
     EXPECT_EQ(d.windowTitle(), "Compare");
     EXPECT_EQ(d.lblIntro->text(), "How this document differs from backup.tw:");
     EXPECT_EQ(d.shownRows(),
-              (QStringList{"2 other bytes (service values) change", "  Rows 103, 105"}));
+              (QStringList{"2 other bytes (service values) change", "  In: the tuning values"}));
     EXPECT_EQ(d.cmdWrite, nullptr);
     EXPECT_EQ(d.chkShowBeforeWrite, nullptr);
     EXPECT_EQ(d.cmdCancel->text(), "Close");
@@ -130,7 +130,7 @@ TEST_F(BackupCommandsTest, CompareShowsTheGridAsItStandsAndChangesNothing) {
     // differ too, without a text to show.
     EXPECT_EQ(rows,
               (std::vector<std::string>{"CH. 1", "  CTCSS/DCS Dec | 88.5 | 100.0",
-                                        "2 other bytes (service values) change", "  Rows 2"}));
+                                        "2 other bytes (service values) change", "  In: CH. 3"}));
     EXPECT_EQ(intro, "How this document differs from sample.tw:");
     EXPECT_EQ(state.Image, before.Image);
     EXPECT_EQ(state.SavedImage, before.SavedImage);

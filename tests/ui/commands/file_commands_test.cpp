@@ -237,6 +237,8 @@ TEST_F(FileCommandsTest, WriteFailureNamesTheFileAndWhyAndKeepsEverything) {
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
     ASSERT_EQ(mkfifo((dir / "pipe.tw").c_str(), 0644), 0);
     fs::create_symlink(dir / "nowhere.tw", dir / "dangling.tw");
+    fs::create_symlink(dir / "loop-b.tw", dir / "loop-a.tw");
+    fs::create_symlink(dir / "loop-a.tw", dir / "loop-b.tw");
     const struct {
         fs::path target;
         int language;
@@ -248,6 +250,11 @@ TEST_F(FileCommandsTest, WriteFailureNamesTheFileAndWhyAndKeepsEverything) {
         {dir / "pipe.tw", 0, "It is not a regular file but a device, a pipe or a socket."},
         {dir / "pipe.tw", 1, "它不是普通文件，而是设备、管道或套接字。"},
         {dir / "dangling.tw", 0, "It is a symbolic link that leads to no file."},
+        // The system's reason in the language in force, a link loop called so.
+        {dir / "no-such-folder" / "x.tw", 1, "没有那个文件或目录"},
+        {dir / "is-a-folder.tw", 1, "是一个目录"},
+        {dir / "loop-a.tw", 0, "Symbolic link loop: the links lead back to themselves."},
+        {dir / "loop-a.tw", 1, "符号链接循环：链接最终指回自身。"},
     };
     const fs::path named = dir / "named.tw";
     state.CurrentFileName = named.string();

@@ -128,10 +128,11 @@ TEST(PortCheck, ARadioThatDoesNotAnswerGetsTheDiagnosisWithTheQuestion) {
     const std::string notThere = gone.string() + " is not there: the cable may be unplugged.";
     EXPECT_NE(prompts.asked[0].text.toStdString().find(notThere), std::string::npos)
         << prompts.asked[0].text.toStdString();
-    // The question keeps its words, the diagnosis follows.
-    EXPECT_EQ(prompts.asked[1].text.toStdString(), "Check Connection. Retry or Cancel?\n\n" +
-                                                       notThere +
-                                                       " Plug it in and choose the port again.");
+    // The question keeps its words, the cause and the diagnosis follow.
+    EXPECT_EQ(prompts.asked[1].text.toStdString(),
+              "Check Connection. Retry or Cancel?\nCause: the port could not be opened (No such "
+              "file or directory).\n\n" +
+                  notThere + " Plug it in and choose the port again.");
 }
 
 // Another program on our end of a pseudo-terminal: the "?" table and the

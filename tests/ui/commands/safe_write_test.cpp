@@ -265,9 +265,35 @@ TEST_F(SafeWriteOnTheLine, ARowTheRadioStoresWronglyFailsTheWriteNamingThatRow) 
     ASSERT_FALSE(prompts.asked.empty());
     const PromptMessage& failure = prompts.asked.back();
     EXPECT_EQ(failure.icon, PromptIcon::Error);
-    EXPECT_NE(failure.text.toStdString().find("row 4 (CH. 5)"), std::string::npos)
+    // Named by what the row holds, not by its index from 0.
+    EXPECT_NE(failure.text.toStdString().find("written: CH. 5."), std::string::npos)
         << failure.text.toStdString();
-    EXPECT_EQ(failure.text.toStdString().find("row 5"), std::string::npos);
+    EXPECT_EQ(failure.text.toStdString().find("row"), std::string::npos);
+}
+
+// The radio goes away while it is read first: the user is told why, and
+// that nothing was written; no backup, no changes dialog.
+TEST_F(SafeWriteOnTheLine, AReadBeforeTheWriteThatStopsSaysWhyAndThatNothingWasWritten) {
+    auto radio = startRadio({"--hangup-after", "10"});
+    startOnSimPort();
+    openChanged([](RadioImage& i) { i.at(layout::kSquelch) = 3; });
+    // The write's question, the retry question, then the box.
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel, PromptAnswer::Ok};
+    window->action("mnuWrite")->trigger();
+
+    ASSERT_EQ(prompts.asked.size(), 3u);
+    EXPECT_NE(prompts.asked[1].text.toStdString().find(
+                  "Cause: the line was hung up or the cable unplugged."),
+              std::string::npos)
+        << prompts.asked[1].text.toStdString();
+    EXPECT_EQ(prompts.asked[2].text.toStdString(),
+              "Reading the radio before the write did not complete: the line was hung up or the "
+              "cable unplugged. Nothing was written.");
+    EXPECT_EQ(prompts.asked[2].icon, PromptIcon::Information);
+    EXPECT_TRUE(listBackups(backupFolder()).empty());
+    const std::vector<std::uint8_t> memory = radio->memory();
+    EXPECT_EQ(memory, std::vector<std::uint8_t>(before.bytes().begin(), before.bytes().end()));
+    EXPECT_EQ(prompts.unexpected, 0);
 }
 
 TEST_F(SafeWriteOnTheLine, TheChangesDialogListsExactlyWhatChanges) {
@@ -294,7 +320,7 @@ TEST_F(SafeWriteOnTheLine, TheChangesDialogListsExactlyWhatChanges) {
         {"a setting", [](RadioImage& i) { i.at(layout::kSquelch) = 2; }, {"Squelch Level | 5 | 2"}},
         {"a service byte",
          [](RadioImage& i) { i.at(layout::kNoiseTuning + 3) = 0x33; },
-         {"1 other byte (service values) changes", "  Rows 105"}},
+         {"1 other byte (service values) changes", "  In: the tuning values"}},
         {"nothing", [](RadioImage&) {}, {"The radio already holds this."}},
     };
     auto radio = startRadio();

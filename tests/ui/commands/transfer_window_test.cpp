@@ -180,6 +180,26 @@ TEST_F(TransferWindowTest, WriteLeavesTheRadioHoldingTheCommittedImage) {
     EXPECT_TRUE(differingRows(state.Image, radioImage, fullRows).empty());
 }
 
+// A USB adapter that re-enumerates: the port is gone for half a second after
+// row 4 went out. Retry waits for it, starts over and completes.
+TEST_F(TransferWindowTest, WriteWaitsForAPortThatComesBackAndCompletes) {
+    RadioSimProcess radio(kSimPort, {"--channels", "3", "--fault", "vanish@8:500"});
+    ASSERT_TRUE(radio.ready());
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Retry, PromptAnswer::Ok};
+    EXPECT_EQ(write(), CloneTransfer::Outcome::Completed);
+    ASSERT_EQ(prompts.asked.size(), 3u);
+    // The port doctor's findings may follow.
+    EXPECT_TRUE(prompts.asked[1].text.startsWith(
+        "Check Connection. Retry or Cancel?\nCause: the line was hung up or the cable unplugged."))
+        << prompts.asked[1].text.toStdString();
+    EXPECT_EQ(prompts.asked[2].text, "Writing completed!");
+    EXPECT_EQ(prompts.unexpected, 0);
+    const std::vector<std::string> heard = radio.transcript();
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
+                            [](const std::string& l) { return l.find("handshake") != l.npos; }),
+              2);
+}
+
 // The radio goes away after rows went out; the user cancels: the window says
 // that the radio holds a partly written memory.
 TEST_F(TransferWindowTest, WriteThatStopsPartWayWarnsThatTheRadioIsPartlyWritten) {
@@ -190,8 +210,11 @@ TEST_F(TransferWindowTest, WriteThatStopsPartWayWarnsThatTheRadioIsPartlyWritten
     } cases[] = {
         {0, "Caution",
          "Writing did not complete: the radio now holds a partly written memory. Write "
-         "to the radio again before you use it."},
-        {1, "注意", "写入未完成：对讲机内的数据只写入了一部分。请在使用前重新写入对讲机。"}};
+         "to the radio again before you use it.\nCause: the line was hung up or the cable "
+         "unplugged."},
+        {1, "注意",
+         "写入未完成：对讲机内的数据只写入了一部分。请在使用前重新写入对讲机。\n原因：线路已挂断或"
+         "数据线已拔下。"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         RadioSimProcess radio(kSimPort, {"--channels", "3", "--hangup-after", "8"});
@@ -255,7 +278,8 @@ TEST_F(TransferWindowTest, SilentRadioEndsInTheQuestionAndCancelKeepsTheDocument
 
     EXPECT_EQ(clone.outcome(), CloneTransfer::Outcome::Cancelled);
     ASSERT_EQ(prompts.asked.size(), 1u);
-    EXPECT_EQ(prompts.asked[0].text, "Check Connection. Retry or Cancel?");
+    EXPECT_EQ(prompts.asked[0].text,
+              "Check Connection. Retry or Cancel?\nCause: the radio did not answer.");
     EXPECT_EQ(prompts.asked[0].title, "Error");
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Error);
     EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::RetryCancel);

@@ -9,6 +9,7 @@
 #include "model/frequency.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "persistence/chirp_csv.h"
 #include "started_state.h"
 #include "test_data.h"
 #include "ui/main/edit_commands.h"
@@ -22,9 +23,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace rv47::test {
 namespace {
@@ -246,6 +250,8 @@ TEST_F(ChannelListWindow, ExportPdfWritesTheChosenFile) {
     window->action("mnuFile_ExportPdf")->trigger();
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Warning);
+    EXPECT_EQ(lastMessage(),
+              "The file was not saved:\n" + (dir / "taken.pdf").string() + "\n\nIs a directory");
     EXPECT_TRUE(fs::is_directory(dir / "taken.pdf"));
 }
 
@@ -267,15 +273,17 @@ TEST_F(ChannelListWindow, ImportPutsTheListIntoTheGridAndNamesTheRefusedRows) {
     EXPECT_EQ(shown(2, col::kDecTone), "162.2");
     EXPECT_EQ(shown(2, col::kBandwidth), "Narrow");
     EXPECT_EQ(shown(2, col::kScanAdd), "No");
-    EXPECT_EQ(shown(3, col::kRxFreq), "433.50000");
-    EXPECT_EQ(shown(3, col::kTxFreq), "");
-    EXPECT_EQ(shown(4, col::kRxFreq), "");
+    // Each at its Location: the refused row's channel stays free.
+    EXPECT_EQ(shown(3, col::kRxFreq), "");
+    EXPECT_EQ(shown(4, col::kRxFreq), "433.50000");
+    EXPECT_EQ(shown(4, col::kTxFreq), "");
     // The import is one undo step, in the image at once.
     EXPECT_EQ(state.Image.at(0, 3), 0x43);
     EXPECT_EQ(window->editCommands().action("mnuEdit_Undo")->text(), "&Undo: Import CSV");
     ASSERT_EQ(prompts.asked.size(), 1u) << lastMessage();
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Warning);
-    EXPECT_TRUE(holds(lastMessage(), "Channels imported: 3, into channels 1 - 3."))
+    EXPECT_TRUE(
+        holds(lastMessage(), "Channels imported: 3, each at its Location (channels 1 - 4)."))
         << lastMessage();
     EXPECT_TRUE(holds(lastMessage(), "Location 3: Mode \"AM\" is not FM or NFM")) << lastMessage();
     EXPECT_TRUE(holds(lastMessage(), "Names and comments")) << lastMessage();
@@ -297,19 +305,70 @@ TEST_F(ChannelListWindow, ImportStartsAtTheChosenRow) {
     EXPECT_EQ(shown(1, col::kRxFreq), "");
 }
 
-TEST_F(ChannelListWindow, ImportWarnsOnceAboutFrequenciesOutsideTheBand) {
+struct OutsideBandCase {
+    const char* name;
+    std::optional<PromptAnswer> answer; // nullopt: the box is closed on its default
+    bool imported;                      // the two channels outside the band
+    const char* summary;                // "" when the import is cancelled
+};
+
+class ImportOutsideBand : public ChannelListWindow,
+                          public ::testing::WithParamInterface<OutsideBandCase> {};
+
+TEST_P(ImportOutsideBand, AsksBeforeTheGridChanges) {
+    const OutsideBandCase& c = GetParam();
     startEnglish(); // band 400 - 480 MHz
     writeText(dir / "list.csv", "Location,Frequency\n1,146.52\n2,145.5\n3,433.0\n");
     prompts.files.push_back(path("list.csv"));
-    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
+    if (c.answer)
+        prompts.answers = {*c.answer, PromptAnswer::Ok};
+    std::vector<std::string> gridWhileAsked;
+    prompts.whileAsking = [&](const PromptMessage&) {
+        gridWhileAsked.push_back(shown(3, col::kRxFreq));
+    };
     window->action("mnuFile_ImportCsv")->trigger();
-    ASSERT_EQ(prompts.asked.size(), 2u);
-    EXPECT_EQ(prompts.asked[0].title, "Caution");
-    EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Warning);
-    EXPECT_TRUE(holds(prompts.asked[0].text.toStdString(), "400 - 480 MHz: 2"));
-    EXPECT_EQ(prompts.asked[1].icon, PromptIcon::Information);
-    EXPECT_EQ(shown(1, col::kRxFreq), "146.52000");
+
+    ASSERT_GE(prompts.asked.size(), 1u);
+    const PromptMessage& question = prompts.asked[0];
+    EXPECT_EQ(question.title, "Caution");
+    EXPECT_EQ(question.buttons, PromptButtons::YesNoCancel);
+    EXPECT_EQ(question.yesCaption, "Import them");
+    EXPECT_EQ(question.noCaption, "Leave them out");
+    EXPECT_EQ(question.defaultButton, PromptAnswer::No);
+    EXPECT_EQ(question.text.toStdString(),
+              "The file holds 2 channels outside the band 400 - 480 MHz of this document:\n"
+              "CH. 1: Rx Freq 146.520000, Tx Freq 146.520000\n"
+              "CH. 2: Rx Freq 145.500000, Tx Freq 145.500000\n"
+              "\n"
+              "Import them all the same, or leave them out?");
+    EXPECT_EQ(gridWhileAsked.front(), ""); // nothing imported yet
+
+    const bool cancelled = c.answer == PromptAnswer::Cancel;
+    EXPECT_EQ(shown(3, col::kRxFreq), cancelled ? "" : "433.00000");
+    EXPECT_EQ(shown(1, col::kRxFreq), c.imported ? "146.52000" : "");
+    EXPECT_EQ(shown(2, col::kRxFreq), c.imported ? "145.50000" : "");
+    ASSERT_EQ(prompts.asked.size(), cancelled ? 1u : 2u);
+    if (!cancelled) {
+        EXPECT_TRUE(holds(lastMessage(), c.summary)) << lastMessage();
+        EXPECT_EQ(prompts.asked[1].icon, PromptIcon::Information);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ImportOutsideBand,
+    ::testing::Values(
+        OutsideBandCase{"import_them", PromptAnswer::Yes, true,
+                        "Channels outside the band 400 - 480 MHz, imported all the same:\n"
+                        "CH. 1: Rx Freq 146.520000 → 146.52000, Tx Freq 146.520000 → 146.52000\n"
+                        "CH. 2: Rx Freq 145.500000 → 145.50000, Tx Freq 145.500000 → 145.50000"},
+        OutsideBandCase{"leave_them_out", PromptAnswer::No, false,
+                        "Channels outside the band 400 - 480 MHz, left out:\n"
+                        "CH. 1: Rx Freq 146.520000, Tx Freq 146.520000\n"
+                        "CH. 2: Rx Freq 145.500000, Tx Freq 145.500000"},
+        OutsideBandCase{"default_leaves_them_out", std::nullopt, false,
+                        "Channels imported: 1, each at its Location (channels 3 - 3)."},
+        OutsideBandCase{"cancel", PromptAnswer::Cancel, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RaiseCase {
     const char* name;
@@ -333,7 +392,9 @@ TEST_P(ImportRaise, AListLongerThanTheCountAsksToRaiseIt) {
 
     ASSERT_GE(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::YesNoCancel);
-    EXPECT_TRUE(holds(prompts.asked[0].text.toStdString(), "Raise the channel count to 20?"))
+    EXPECT_TRUE(holds(prompts.asked[0].text.toStdString(),
+                      "The file's Locations go up to channel 20, but the channel count is 16. "
+                      "Raise the channel count to 20?"))
         << prompts.asked[0].text.toStdString();
     EXPECT_EQ(shownChannels(), c.channelsShown);
     EXPECT_EQ(named<QComboBox>(*window, "Combo1_3")->currentText().toInt(), c.channelsShown);
@@ -354,6 +415,38 @@ INSTANTIATE_TEST_SUITE_P(Answers, ImportRaise,
                                            RaiseCase{"no", PromptAnswer::No, 16, 16},
                                            RaiseCase{"cancel", PromptAnswer::Cancel, 16, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelListWindow, AFileThatCannotBeReadIsNamedWithTheReasonInTheLanguageInForce) {
+    start(); // Chinese
+    ASSERT_EQ(mkfifo((dir / "pipe.csv").c_str(), 0600), 0);
+    writeText(dir / "big.csv", std::string(kMaxCsvFileSize + 1, 'x'));
+    fs::create_symlink(dir / "loop-b.csv", dir / "loop-a.csv");
+    fs::create_symlink(dir / "loop-a.csv", dir / "loop-b.csv");
+    const struct {
+        const char* file;
+        int language;
+        const char* reason;
+    } cases[] = {
+        {"pipe.csv", 1, "无效的参数"},
+        {"big.csv", 1, "文件过大"},
+        {"missing.csv", 1, "没有那个文件或目录"},
+        {"loop-a.csv", 1, "符号链接循环：链接最终指回自身"},
+        {"big.csv", 0, "File too large"},
+        {"loop-a.csv", 0, "Symbolic link loop: the links lead back to themselves"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        state.LanguageIndex = c.language;
+        prompts.asked.clear();
+        prompts.files.push_back(path(c.file));
+        prompts.answers = {PromptAnswer::Ok};
+        window->action("mnuFile_ImportCsv")->trigger();
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        const std::string intro =
+            c.language == 1 ? "无法读取文件：" : "The file could not be read:";
+        EXPECT_EQ(lastMessage(), intro + "\n" + (dir / c.file).string() + "\n\n" + c.reason);
+    }
+}
 
 TEST_F(ChannelListWindow, ImportRefusesAFileThatIsNoChannelList) {
     startEnglish();
@@ -380,8 +473,8 @@ TEST_F(ChannelListWindow, ExportWritesTheGridAsShownAndLeavesTheDocumentAlone) {
     EXPECT_EQ(prompts.fileRequests[0].initialName, "/tmp/radios/club.csv");
     EXPECT_EQ(prompts.fileRequests[0].defaultSuffix, "csv");
     const std::string csv = readText(dir / "out.csv");
-    EXPECT_TRUE(holds(csv, "\r\n1,,439.125000,,0.000000,")) << csv;
-    EXPECT_TRUE(holds(csv, "\r\n2,,433.500000,,0.000000,")) << csv;
+    EXPECT_TRUE(holds(csv, "\r\n3,,439.125000,,0.000000,")) << csv;
+    EXPECT_TRUE(holds(csv, "\r\n5,,433.500000,,0.000000,")) << csv;
     EXPECT_EQ(state.Image, before);
     EXPECT_EQ(shown(3, col::kRxFreq), "439.12500");
     ASSERT_EQ(prompts.asked.size(), 1u);

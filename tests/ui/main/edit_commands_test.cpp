@@ -314,6 +314,20 @@ TEST_F(EditTest, SpreadsheetTextWithABadRowPastesTheOthersAndSaysSoOnce) {
     EXPECT_FALSE(IsModified(state));
 }
 
+TEST_F(EditTest, QuotesInsideFieldsAreCharactersAndThePasteReturns) {
+    QGuiApplication::clipboard()->setText("Name\tRx Freq\tTx Freq\n"
+                                          "Repeater \"North\"\t438.5\t433.5\n"
+                                          "a\"\t438.5\t439\"\n");
+    key(Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(shown(1, col::kRxFreq), "438.50000");
+    EXPECT_EQ(shown(1, col::kTxFreq), "433.50000");
+    EXPECT_EQ(shown(2, col::kRxFreq), "");
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text,
+              "These rows could not be pasted:\nrow 3 (channel 2): Tx Freq \"439\"\"");
+}
+
 TEST_F(EditTest, CopyPutsTheOwnFormAndTextOfTheCurrentLanguage) {
     typeChannel(2, "433.5");
     state.LanguageIndex = 1;

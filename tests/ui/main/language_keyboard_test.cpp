@@ -137,6 +137,25 @@ TEST(MessageBoxTitle, EmptyTitleIsTheModelNameAndTheBoxIsNotNarrow) {
     }
 }
 
+// A question whose answers need their own words (an import's channels outside
+// the band) shows them on its Yes and No buttons and still answers Yes and No.
+TEST(MessageBoxCaptions, NameTheYesAndNoButtons) {
+    PromptMessage message;
+    message.text = u("The file holds 2 channels outside the band.");
+    message.buttons = PromptButtons::YesNoCancel;
+    message.defaultButton = PromptAnswer::No;
+    message.yesCaption = u("Import them");
+    message.noCaption = u("Leave them out");
+    const std::unique_ptr<QMessageBox> box = buildMessageBox(nullptr, message);
+    std::map<PromptAnswer, QString> texts;
+    for (QAbstractButton* button : box->buttons())
+        texts[answerOfButton(box->standardButton(button))] = button->text();
+    EXPECT_EQ(texts[PromptAnswer::Yes], "Import them");
+    EXPECT_EQ(texts[PromptAnswer::No], "Leave them out");
+    EXPECT_EQ(texts.count(PromptAnswer::Cancel), 1u);
+    EXPECT_EQ(answerOfButton(box->standardButton(box->defaultButton())), PromptAnswer::No);
+}
+
 // ---- Lists ------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, ListsOpenWithAtMostTwentyEntriesAndAScrollBar) {
