@@ -3,6 +3,7 @@
 // program's own serial line and transfer machine:
 //
 //   the read of the radio before the write   (a read into an image of its own)
+//   its rows the write changes, read again    (ten changed rows against none)
 //   the backup of what it held               (a data file through the safe write)
 //   the comparison by meaning                (diffImages)
 //   the read-back of the rows written        (a verified write against a plain one)
@@ -156,7 +157,8 @@ int main(int argc, char** argv) {
     clone::prepareImageForWrite(doc.Image);
 
     std::printf("99-channel write against the simulator at 9600 bit/s 8N2\n");
-    std::vector<double> plain, read, backup, diff, verified, total, ratio;
+    constexpr int kChangedRows = 10;
+    std::vector<double> plain, read, reRead, backup, diff, verified, total, ratio;
     bool ok = true;
     for (int run = 1; run <= runs && ok; ++run) {
         AppState look = doc;
@@ -164,6 +166,25 @@ int main(int argc, char** argv) {
         RadioImage radio;
         radio.fill(0xFF);
         const double r = timedTransfer(look, {.readInto = &radio});
+
+        // The same read knowing what will be written: nothing changed, then
+        // ten channel rows changed. Only those are read again.
+        RadioImage same = radio;
+        AppState look0 = doc;
+        look0.TransferDirection = 0;
+        RadioImage radio0;
+        radio0.fill(0xFF);
+        const double r0 =
+            timedTransfer(look0, {.readInto = &radio0, .writing = &same, .writingChannels = 99});
+        RadioImage changed = radio;
+        for (int k = 0; k < kChangedRows; ++k)
+            changed.row(k * 9)[layout::kScramblerNo] ^= 0x01;
+        AppState lookN = doc;
+        lookN.TransferDirection = 0;
+        RadioImage radioN;
+        radioN.fill(0xFF);
+        const double rn =
+            timedTransfer(lookN, {.readInto = &radioN, .writing = &changed, .writingChannels = 99});
 
         QElapsedTimer clock;
         clock.start();
@@ -182,18 +203,23 @@ int main(int argc, char** argv) {
         v.TransferDirection = 1;
         const double pv = timedTransfer(v, {.verify = true});
 
-        ok = r > 0 && p > 0 && pv > 0 && kept.ok && changes.otherBytes >= 0;
+        ok = r > 0 && r0 > 0 && rn > 0 && radio0 == radio && radioN == radio && p > 0 && pv > 0 &&
+             kept.ok && changes.otherBytes >= 0;
         if (!ok) {
             std::fprintf(stderr, "run %d failed\n", run);
             break;
         }
         const double whole = r + b + d + pv;
-        std::printf("run %d: plain write %.4f s; read before %.4f s, backup %.2f ms, "
-                    "comparison %.2f ms, verified write %.4f s (read-back %.4f s); "
-                    "safe write %.4f s = %.3f x plain\n",
-                    run, p, r, b * 1000, d * 1000, pv, pv - p, whole, whole / p);
+        const double perRow = (rn - r0) / kChangedRows;
+        std::printf("run %d: plain write %.4f s; read before %.4f s (knowing the write: %.4f s "
+                    "unchanged, %.4f s with %d rows changed, %.1f ms a changed row), "
+                    "backup %.2f ms, comparison %.2f ms, verified write %.4f s (read-back "
+                    "%.4f s); safe write %.4f s = %.3f x plain\n",
+                    run, p, r, r0, rn, kChangedRows, perRow * 1000, b * 1000, d * 1000, pv, pv - p,
+                    whole, whole / p);
         plain.push_back(p);
         read.push_back(r);
+        reRead.push_back(perRow * 1000);
         backup.push_back(b * 1000);
         diff.push_back(d * 1000);
         verified.push_back(pv - p);
@@ -205,6 +231,9 @@ int main(int argc, char** argv) {
         std::printf("  plain write                 %.4f s\n", median(plain));
         std::printf("  read before the write     + %.4f s (%.3f x the plain write)\n", median(read),
                     median(read) / median(plain));
+        std::printf("  a row the write changes,\n"
+                    "  read again                + %.1f ms (a row of the plain read: %.1f ms)\n",
+                    median(reRead), median(read) * 1000 / 108);
         std::printf("  backup                    + %.2f ms\n", median(backup));
         std::printf("  comparison                + %.2f ms\n", median(diff));
         std::printf("  read-back (verify)        + %.4f s (%.3f x the plain write)\n",

@@ -58,7 +58,7 @@ CloneTransfer::Cause CloneTransfer::cause() const {
     case Outcome::Completed:
         return Cause::None;
     case Outcome::VerifyFailed:
-        return Cause::VerifyDiffers;
+        return direction_ == Direction::Read ? Cause::ReadingsDisagree : Cause::VerifyDiffers;
     case Outcome::Running:
     case Outcome::Cancelled:
         break;
@@ -86,6 +86,9 @@ std::string CloneTransfer::causeText() const {
                       {portError_.substr(0, portError_.find('\n'))});
     case Cause::VerifyDiffers:
         return localized(FixedText::CauseVerifyDiffers);
+    case Cause::ReadingsDisagree:
+        return fillIn(localized(FixedText::CauseReadingsDisagree),
+                      {rowsText(mismatched_, app_.LanguageIndex)});
     }
     return {};
 }
@@ -124,10 +127,11 @@ bool CloneTransfer::verifying() const {
 // ---- Progress ---------------------------------------------------------------
 
 std::string CloneTransfer::percentWord() const {
-    if (verifying())
-        return localized(FixedText::VerifyPercentWord);
+    // Rows read again before a write are still the look at the radio.
     if (options_.readInto)
         return localized(FixedText::PreReadPercentWord);
+    if (verifying())
+        return localized(FixedText::VerifyPercentWord);
     return localized(FixedText::ClonePercentWord);
 }
 
@@ -418,6 +422,10 @@ void CloneTransfer::take(std::span<const std::uint8_t> reply) {
         break;
     }
     case Phase::VerifyAck: {
+        if (direction_ == Direction::Read) {
+            judgeReadingAgain();
+            break;
+        }
         // The Ack after the data came: now the row is judged. A difference
         // is read again before the radio is blamed for it: a byte changed on
         // the line reads right the next time, a row stored wrongly does not.
@@ -448,7 +456,10 @@ void CloneTransfer::take(std::span<const std::uint8_t> reply) {
         readings_.clear();
         advanceProgress();
         cursor_.advance();
-        st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::RowRequest;
+        if (cursor_.atEnd())
+            afterLastRow();
+        else
+            st_.phase = Phase::RowRequest;
         break;
     case Phase::EndMark:
     case Phase::Finished:
@@ -458,6 +469,24 @@ void CloneTransfer::take(std::span<const std::uint8_t> reply) {
 }
 
 void CloneTransfer::afterLastRow() {
+    if (direction_ == Direction::Read) {
+        mismatched_.clear();
+        lineErrors_ = 0;
+        reReads_ = 0;
+        otherReading_.clear();
+        readings_.clear();
+        std::vector<int> again = rowsToReadAgain();
+        if (again.empty()) {
+            st_.phase = Phase::EndMark;
+            return;
+        }
+        // Back over those rows before the end mark, in the same transfer.
+        progressMaximum_ += static_cast<int>(again.size());
+        user_.setProgressMaximum(progressMaximum_);
+        cursor_ = RowCursor(std::move(again));
+        st_.phase = Phase::VerifyRequest;
+        return;
+    }
     rowsDone_ = direction_ == Direction::Write;
     if (direction_ == Direction::Write && options_.verify) {
         // Back over the same rows before the end mark, in the same transfer.
@@ -470,6 +499,52 @@ void CloneTransfer::afterLastRow() {
         return;
     }
     st_.phase = Phase::EndMark;
+}
+
+std::vector<int> CloneTransfer::rowsToReadAgain() const {
+    if (!options_.writing)
+        return {};
+    // A row that reads as the write will leave it is read back after the
+    // write; any other reading may hold a byte the line changed.
+    const RadioImage after = radioAfterWrite(staging_, *options_.writing, options_.writingChannels);
+    const std::vector<int> written = writeOrder(options_.writingChannels);
+    std::vector<int> again;
+    for (const int row : readOrder(st_.TransferChannels)) {
+        const bool rewritten = std::find(written.begin(), written.end(), row) != written.end();
+        if (!rewritten ||
+            !std::equal(staging_.row(row).begin(), staging_.row(row).end(), after.row(row).begin()))
+            again.push_back(row);
+    }
+    return again;
+}
+
+void CloneTransfer::judgeReadingAgain() {
+    // Two readings that agree are the row; three that all differ are not
+    // known, and the read ends without a backup.
+    const auto kept = staging_.row(cursor_.row());
+    const clone::Bytes reading = std::move(pendingRow_);
+    pendingRow_.clear();
+    readings_.clear();
+    bool known = std::equal(reading.begin(), reading.end(), kept.begin());
+    if (!known && reReads_ == 0) {
+        ++reReads_;
+        otherReading_ = reading;
+        st_.phase = Phase::VerifyRequest;
+        return;
+    }
+    if (!known && reading == otherReading_) {
+        std::copy(reading.begin(), reading.end(), kept.begin());
+        known = true;
+    }
+    if (!known)
+        mismatched_.push_back(cursor_.row());
+    else if (reReads_ > 0)
+        ++lineErrors_;
+    reReads_ = 0;
+    otherReading_.clear();
+    advanceProgress();
+    cursor_.advance();
+    st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::VerifyRequest;
 }
 
 bool CloneTransfer::agreesWithAnEarlierReading(const clone::Bytes& reading) {
@@ -777,9 +852,15 @@ void CloneTransfer::complete() {
                              localized(FixedText::ModelName), lineErrorsText()});
         return;
     }
+    if (!mismatched_.empty()) {
+        // Rows whose readings never agreed: no image, no backup.
+        outcome_ = Outcome::VerifyFailed;
+        return;
+    }
+    const std::vector<int> read = readOrder(st_.TransferChannels);
     if (options_.readInto) {
         // Only what the radio sent; the document is not touched.
-        for (const int row : cursor_.rows())
+        for (const int row : read)
             std::copy_n(staging_.row(row).begin(), kRowSize, options_.readInto->row(row).begin());
         return;
     }
@@ -789,7 +870,6 @@ void CloneTransfer::complete() {
     const int count = staging_.settings().channelCount();
     const bool countIsChannels = count > 0 && count <= kMaxChannels;
     const int shown = countIsChannels ? count : std::clamp(app_.GridRows - 1, 0, kMaxChannels);
-    const std::vector<int>& read = cursor_.rows();
     for (int row = 0; row < shown; ++row)
         if (std::find(read.begin(), read.end(), row) == read.end())
             staging_.channel(row).clear();

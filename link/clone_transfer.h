@@ -19,6 +19,14 @@
 // the read's two phases) and compares each with what was sent; rows that
 // differ end it as VerifyFailed, never as "Writing completed!".
 //
+// The read before a write knows what is about to be written. After its last
+// row and before the end mark it reads again, the same way, every row whose
+// reading differs from what the write will leave there (or that the write
+// does not touch): the cable has no checksum, and the backup keeps only two
+// readings that agree. A row read three times differently ends the read as
+// VerifyFailed. A row that reads as it will be written is read back after
+// the write anyway.
+//
 // Every fault resynchronises the line before anything else goes out:
 //  - a wrong reply or a time-out: the line must be quiet for a moment, what
 //    came in is discarded, and the phase's message is sent again; a failure
@@ -223,7 +231,8 @@ public:
     static constexpr int kReadProgressMaximum = 108;
 
     /// VerifyFailed: a verified write went through to its end mark, but rows
-    /// read back differ from what was sent (mismatchedRows()).
+    /// read back differ from what was sent (mismatchedRows()); or a read
+    /// before a write read rows differently every time (the image untouched).
     enum class Outcome { Running, Completed, Cancelled, VerifyFailed };
 
     /// Why the last failure happened, as far as the line shows it.
@@ -235,6 +244,7 @@ public:
         LineLost,      ///< the open line broke: hung up, unplugged
         PortNotOpened, ///< the port could not be opened
         VerifyDiffers, ///< rows read back differ from what was sent
+        ReadingsDisagree, ///< rows read before a write never read the same twice
     };
 
     /// What a transfer does besides the plain read or write; set before start().
@@ -246,6 +256,11 @@ public:
         /// no completion box, nothing redecoded (the look at the radio that
         /// comes before a write). Rows not read keep what the image held.
         RadioImage* readInto = nullptr;
+        /// Read before a write: the image about to be written with
+        /// writingChannels channel rows. Rows whose reading differs from what
+        /// the write leaves there are read again before the end mark.
+        const RadioImage* writing = nullptr;
+        int writingChannels = 0;
     };
 
     /// What travels now. Row phases take their row from the cursor; another
@@ -257,7 +272,8 @@ public:
         IdentAck,   ///< 06 after the identification, answered by an Ack
         RowRequest, ///< read: 52 hi lo 10, answered by 20 bytes; write: the row, answered by an Ack
         RowAck,     ///< read: 06 after a row's data, answered by an Ack; the row is kept then
-        VerifyRequest, ///< write, verifying: 52 hi lo 10 for a row sent, answered by 20 bytes
+        VerifyRequest, ///< 52 hi lo 10 for a row sent (verifying) or read again (before a
+                       ///< write), answered by 20 bytes
         VerifyAck,     ///< 06 after that row's data, answered by an Ack; the row is compared then
         EndMark,       ///< 45, no answer; the port closes 5 ms later
         Finished,      ///< completed or cancelled: nothing more travels
@@ -325,8 +341,9 @@ public:
     /// reading them back (whether the radio holds them is not known); plain,
     /// before its end mark.
     bool unverified() const;
-    /// Rows a verified write read back differently from what it sent, in
-    /// the order they travelled.
+    /// Rows a verified write read back differently from what it sent, or a
+    /// read before a write never read the same twice, in the order they
+    /// travelled.
     const std::vector<int>& mismatchedRows() const { return mismatched_; }
     /// A write that stopped with rows acknowledged and rows that never went
     /// out: the radio surely holds a mix. partlyWritten() without this: the
@@ -334,7 +351,8 @@ public:
     bool partlyWrittenKnown() const;
     /// A write that stopped before any row went out.
     bool nothingWritten() const;
-    /// Rows read back differently from what was sent that agreed when read again.
+    /// Rows read back differently from what was sent that agreed when read
+    /// again; read before a write: rows whose readings were not all the same.
     int lineErrors() const { return lineErrors_; }
     /// Why the transfer did not complete: the last failure's cause (None
     /// before any failure and once completed).
@@ -380,6 +398,8 @@ private:
     void stopAll();
     bool verifying() const;
     void afterLastRow();
+    std::vector<int> rowsToReadAgain() const;
+    void judgeReadingAgain();
 
     AppState& app_;
     SerialLine& line_;
@@ -407,6 +427,7 @@ private:
     std::vector<int> mismatched_; // rows read back differently, this pass
     bool rowsDone_ = false;       // a write's every row acknowledged, this attempt
     int reReads_ = 0;             // readings of the current verify row after a difference
+    clone::Bytes otherReading_;   // a row read before a write: a reading unlike the first
     int lineErrors_ = 0;          // verify rows that agreed when read again
     int furthestSent_ = 0;        // write rows that have gone out, furthest attempt
     bool anyAcked_ = false;       // a write row was acknowledged: the radio stored it

@@ -222,6 +222,7 @@ struct Tally {
 };
 
 const int kChannelCounts[] = {1, 8, 16};
+constexpr int kMaxChannelsInCampaign = 16;
 
 class SingleFault : public ::testing::TestWithParam<Fault> {};
 
@@ -386,6 +387,181 @@ TEST(Truth, AByteChangedInTheReadBackIsALineErrorAtEveryRow) {
         }
     }
     std::cout << "[ campaign ] byte changed in the read-back: " << tally.summary() << '\n';
+}
+
+// ---- The read before a write -----------------------------------------------
+
+/// A radio with `channels` channels read before a write of `writeChannels`:
+/// the write changes every other row it writes, and rows it does not write
+/// (the radio has more channels) are not read back after it either.
+struct PreRead {
+    int channels;
+    int writeChannels;
+};
+
+struct PreReadRun {
+    Ending ending = Ending::Stuck;
+    CloneTransfer::Cause cause = CloneTransfer::Cause::None;
+    std::string causeText;
+    int messages = 0; // the radio received
+};
+
+/// Rows of the read, in order, and which of them a clean read reads twice.
+std::vector<bool> readTwice(const PreRead& p) {
+    const std::vector<int> read = clone::readOrder(p.channels);
+    const std::vector<int> written = clone::writeOrder(p.writeChannels);
+    std::vector<bool> twice;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const bool isWritten = std::find(written.begin(), written.end(), read[i]) != written.end();
+        twice.push_back(!isWritten || i % 2 == 0);
+    }
+    return twice;
+}
+
+PreReadRun readBeforeWrite(const PreRead& p, const std::vector<sim::Fault>& faults,
+                           std::string* why) {
+    VirtualLink link;
+    AppState state;
+    state.LanguageIndex = 0;
+    state.PortNumber = 1;
+    state.TransferDirection = 0;
+    const sim::Memory radioBefore = memoryWithAcks(11, p.channels);
+    auto radio =
+        std::make_shared<sim::RadioModel>(radioBefore, sim::RadioOptions{.faults = faults});
+    link.line.ports[1].radio = radio;
+
+    RadioImage writing;
+    writing.bytes() = radioBefore;
+    const RadioImage changed = [] {
+        RadioImage i;
+        i.bytes() = memoryWithAcks(29, kMaxChannelsInCampaign);
+        return i;
+    }();
+    const std::vector<int> read = clone::readOrder(p.channels);
+    for (std::size_t i = 0; i < read.size(); i += 2)
+        std::copy_n(changed.row(read[i]).begin(), kRowSize, writing.row(read[i]).begin());
+
+    state.Image.fill(0xAA);
+    const RadioImage documentBefore = state.Image;
+    RadioImage backup;
+    backup.fill(0x55);
+    const RadioImage backupBefore = backup;
+    CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
+                           link.user);
+    transfer.setOptions(
+        {.readInto = &backup, .writing = &writing, .writingChannels = p.writeChannels});
+    link.run(transfer);
+
+    PreReadRun run;
+    run.messages = radio->messageCount();
+    if (link.stuck || !link.user.closed)
+        return run;
+    run.cause = transfer.cause();
+    run.causeText = transfer.causeText();
+    if (radio->memory() != radioBefore || state.Image != documentBefore ||
+        !link.user.completions.empty()) {
+        run.ending = Ending::DirtyFailure;
+        return run;
+    }
+    if (transfer.outcome() != CloneTransfer::Outcome::Completed) {
+        run.ending = backup == backupBefore ? Ending::CleanFailure : Ending::DirtyFailure;
+        return run;
+    }
+    bool exact = true;
+    for (int r : read) {
+        const bool right = sameRow(backup, radioBefore, r);
+        if (!right && why)
+            *why += " row " + std::to_string(r);
+        exact = exact && right;
+    }
+    run.ending = exact ? Ending::Exact : Ending::SilentCorruption;
+    return run;
+}
+
+const PreRead kPreReads[] = {{1, 1}, {8, 8}, {16, 16}, {16, 8}};
+
+// A byte changed on the line while the radio is read before a write: the
+// backup (and the changes shown) hold the radio's old memory exactly, or the
+// read fails naming the row. At every row: in its first reading, in the
+// reading again (rows the write changes), and in both.
+TEST(Truth, AByteChangedInTheReadBeforeAWriteNeverReachesTheBackup) {
+    Tally tally;
+    for (const PreRead& p : kPreReads) {
+        const std::vector<int> read = clone::readOrder(p.channels);
+        const std::vector<bool> twice = readTwice(p);
+        const int rows = static_cast<int>(read.size());
+        const int again = static_cast<int>(std::count(twice.begin(), twice.end(), true));
+        SCOPED_TRACE(testing::Message() << p.channels << " channels, writing " << p.writeChannels);
+
+        // A clean line: one more request and Ack for each row the write
+        // changes or leaves unread afterwards, none for the others.
+        const PreReadRun clean = readBeforeWrite(p, {}, nullptr);
+        EXPECT_EQ(clean.ending, Ending::Exact);
+        EXPECT_EQ(clean.messages, 3 + 2 * rows + 2 * again + 1);
+
+        for (int i = 0; i < rows; ++i) {
+            const int first = 4 + 2 * i; // the request of row i
+            // Where row i is read again: after every row, in order, among the
+            // rows read again (a changed first reading is one of them).
+            int k = 0;
+            for (int j = 0; j < i; ++j)
+                k += twice[j] ? 1 : 0;
+            const int reRead = 4 + 2 * rows + 2 * k;
+            struct Shape {
+                const char* name;
+                std::vector<sim::Fault> faults;
+                bool fails;
+            };
+            std::vector<Shape> shapes{
+                {"first reading", {{sim::FaultKind::Corrupt, first, 10}}, false},
+                {"first reading and the next",
+                 {{sim::FaultKind::Corrupt, first, 6}, {sim::FaultKind::Corrupt, reRead, 17}},
+                 true}};
+            if (twice[i])
+                shapes.push_back({"reading again", {{sim::FaultKind::Corrupt, reRead, 12}}, false});
+            for (const Shape& shape : shapes) {
+                std::string why;
+                const PreReadRun run = readBeforeWrite(p, shape.faults, &why);
+                tally.add(run.ending);
+                if (!shape.fails) {
+                    EXPECT_EQ(run.ending, Ending::Exact) << "row " << read[i] << ", " << shape.name
+                                                         << ": " << nameOf(run.ending) << why;
+                    continue;
+                }
+                // Three readings, no two alike: not known, and said so.
+                EXPECT_EQ(run.ending, Ending::CleanFailure)
+                    << "row " << read[i] << ", " << shape.name << ": " << nameOf(run.ending) << why;
+                EXPECT_EQ(run.cause, CloneTransfer::Cause::ReadingsDisagree);
+                EXPECT_EQ(run.causeText, "line errors: " + rowNames({read[i]}, 0) +
+                                             " read differently each of three times");
+            }
+        }
+    }
+    std::cout << "[ campaign ] byte changed in the read before a write: " << tally.summary()
+              << '\n';
+    EXPECT_EQ(tally[Ending::SilentCorruption], 0);
+}
+
+// Every other fault of the campaign, at every message of a read before a
+// write whose rows are read again (their requests and Acks included).
+TEST(Truth, EveryFaultInTheReadBeforeAWriteEndsExactOrClean) {
+    Tally tally;
+    for (const PreRead& p : {PreRead{8, 8}, PreRead{16, 8}}) {
+        const std::vector<bool> twice = readTwice(p);
+        const int messages = 3 + 2 * static_cast<int>(twice.size()) +
+                             2 * static_cast<int>(std::count(twice.begin(), twice.end(), true)) + 1;
+        for (const Fault& f : kFaultKinds)
+            for (int message = 1; message < messages; ++message) {
+                std::string why;
+                const PreReadRun run = readBeforeWrite(p, {{f.kind, message, f.value}}, &why);
+                tally.add(run.ending);
+                EXPECT_TRUE(run.ending == Ending::Exact || run.ending == Ending::CleanFailure)
+                    << p.channels << " channels, writing " << p.writeChannels << ", " << f.name
+                    << " at message " << message << ": " << nameOf(run.ending) << why;
+            }
+    }
+    std::cout << "[ campaign ] faults in the read before a write: " << tally.summary() << '\n';
+    EXPECT_GE(tally[Ending::Exact] * 100, tally.runs * 95) << tally.summary();
 }
 
 struct StopFault {

@@ -414,14 +414,15 @@ TEST_P(WriteOverTheLine, RadioHoldsTheFilesRowsAndKeepsTheRest) {
     EXPECT_EQ(ReadDataFile(dir / "write.tw").image, file);
 }
 
-// The write reads the radio first: 32 messages for its 5 channels (handshake,
-// identification, Ack, a request and an Ack for each of 14 rows, end mark),
-// so the write's own messages count from 33.
+// The write reads the radio first: 60 messages for its 5 channels (handshake,
+// identification, Ack, a request and an Ack for each of 14 rows, the same
+// again for every row the write changes, here all 14, end mark), so the
+// write's own messages count from 61.
 INSTANTIATE_TEST_SUITE_P(
     Faults, WriteOverTheLine,
-    ::testing::Values(LineCase{"Clean", {}}, LineCase{"LostAck", {"--fault", "drop@38"}},
-                      LineCase{"WrongAck", {"--fault", "wrong@40:0x15"}},
-                      LineCase{"LateAck", {"--fault", "delay@37:400"}},
+    ::testing::Values(LineCase{"Clean", {}}, LineCase{"LostAck", {"--fault", "drop@66"}},
+                      LineCase{"WrongAck", {"--fault", "wrong@68:0x15"}},
+                      LineCase{"LateAck", {"--fault", "delay@65:400"}},
                       LineCase{"LostReadBeforeTheWrite", {"--fault", "drop@6"}}),
     [](const auto& info) { return info.param.name; });
 
@@ -461,8 +462,9 @@ TEST_F(Rv47ctlTransfer, WriteVerifiesByDefaultAndNamesARowTheRadioStoredWrongly)
     const RadioImage::Bytes fileBytes = patternMemory(29, 10);
     std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
     ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
-    // 32 messages read the radio first; the write's rows are messages 36.., so
-    // message 39 carries row 3 (channel 4).
+    // 60 messages read the radio first (every row twice: the write changes
+    // them all); the write's rows are messages 64.., so message 67 carries
+    // row 3 (channel 4).
     const struct {
         std::vector<std::string> flags;
         int status;
@@ -475,7 +477,7 @@ TEST_F(Rv47ctlTransfer, WriteVerifiesByDefaultAndNamesARowTheRadioStoredWrongly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.flags));
-        Simulator sim(dir.path(), before, {"--fault", "misstore@39:5"});
+        Simulator sim(dir.path(), before, {"--fault", "misstore@67:5"});
         ASSERT_TRUE(sim.ready());
         std::vector<std::string> args{"write", (dir / "write.tw").string(), "--port",
                                       sim.link().string()};
@@ -579,18 +581,20 @@ TEST_P(WriteThatStopsOnTheLine, FailsAndSaysWhetherTheRadioIsPartlyWritten) {
 INSTANTIATE_TEST_SUITE_P(
     HangUps, WriteThatStopsOnTheLine,
     ::testing::Values(
-        // messages: 1..32 the read before the write (5 channels), then 33
-        // handshake, 34 ident, 35 its Ack, then one per row
-        StopCase{"AfterRowsWentOut", "40", {}, "the radio now holds a partly written memory"},
-        StopCase{"InChinese", "40", {"--lang", "zh"}, "对讲机内的数据只写入了一部分"},
-        StopCase{"BeforeTheFirstRow", "34", {}, ""},
+        // messages: 1..60 the read before the write (5 channels, every row
+        // read twice), then 61 handshake, 62 ident, 63 its Ack, then one per row
+        StopCase{"AfterRowsWentOut", "68", {}, "the radio now holds a partly written memory"},
+        StopCase{"InChinese", "68", {"--lang", "zh"}, "对讲机内的数据只写入了一部分"},
+        StopCase{"BeforeTheFirstRow", "62", {}, ""},
         StopCase{"InTheReadBeforeTheWrite", "8", {}, ""}),
     [](const auto& info) { return info.param.name; });
 
 // Faults that once ended in a claim the tool could not know, or in the wrong
-// cause. Eight channels: the read before the write is messages 1..38, the
-// write's handshake 39, its identification 40 and Ack 41, rows 0..7 and
-// 99..107 are 42..58, and the read-back of row i is 59 + 2i (its Ack 60 + 2i).
+// cause. Eight channels: the read before the write is messages 1..72 (its
+// 17 rows at 4 + 2i, each read again at 38 + 2i since the write changes them
+// all), the write's handshake 73, its identification 74 and Ack 75, rows
+// 0..7 and 99..107 are 76..92, and the read-back of row i is 93 + 2i (its Ack
+// 94 + 2i).
 enum class RadioAfter { Written, Untouched, Either };
 
 struct TruthCase {
@@ -638,6 +642,9 @@ TEST_P(WriteEndsAsTheTruth, SaysWhatHappenedAndNothingElse) {
     for (int row : clone::writeOrder(8))
         std::copy_n(sent.row(row).begin(), kRowSize, expected.row(row).begin());
     const Bytes after = sim.memory();
+    // A backup holds what the radio held, never a byte the line changed.
+    for (const BackupEntry& backup : listBackups(dir / "data" / "rv47" / "backups"))
+        EXPECT_EQ(ReadDataFile(backup.path).image, expectedRead(before, 8)) << backup.path;
     if (c.radio == RadioAfter::Written) {
         EXPECT_TRUE(std::equal(after.begin(), after.end(), expected.bytes().begin()));
     } else if (c.radio == RadioAfter::Untouched) {
@@ -649,53 +656,53 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, WriteEndsAsTheTruth,
     ::testing::Values(
         TruthCase{"ByteChangedInTheReadBack",
-                  {"--fault", "corrupt@61:10"},
+                  {"--fault", "corrupt@95:10"},
                   {},
                   0,
                   {"Writing completed!\n",
                    "Rows read back differently at first and the same as sent when read again: 1."},
                   RadioAfter::Written},
         TruthCase{"ByteChangedTwiceInTheReadBack",
-                  {"--fault", "corrupt@61:10", "--fault", "corrupt@63:12"},
+                  {"--fault", "corrupt@95:10", "--fault", "corrupt@97:12"},
                   {},
                   0,
                   {"Writing completed!\n"},
                   RadioAfter::Written},
         // Every row went out; the last one's Ack comes after the retries are spent.
         TruthCase{"LastAckLate",
-                  {"--fault", "delay@58:3000"},
+                  {"--fault", "delay@92:3000"},
                   {"--no-verify"},
                   1,
                   {"the radio may hold a partly written memory", "the write on",
                    "did not complete: the radio did not answer"},
                   RadioAfter::Written},
         TruthCase{"HangUpBeforeTheLastAck",
-                  {"--fault", "drop@58", "--fault", "hangup@58"},
+                  {"--fault", "drop@92", "--fault", "hangup@92"},
                   {},
                   1,
                   {"the radio may hold a partly written memory",
                    "did not complete: the line was hung up or the cable unplugged"},
                   RadioAfter::Written},
         TruthCase{"SilentAtTheFirstRow",
-                  {"--fault", "drop@42", "--fault", "drop@43", "--fault", "drop@44", "--fault",
-                   "drop@45", "--fault", "drop@46", "--fault", "drop@47", "--fault", "drop@48",
-                   "--fault", "drop@49"},
+                  {"--fault", "drop@76", "--fault", "drop@77", "--fault", "drop@78", "--fault",
+                   "drop@79", "--fault", "drop@80", "--fault", "drop@81", "--fault", "drop@82",
+                   "--fault", "drop@83"},
                   {},
                   1,
                   {"the radio may hold a partly written memory", "the radio did not answer"},
                   RadioAfter::Either},
         TruthCase{"SilentInChinese",
-                  {"--fault", "drop@42", "--fault", "drop@43", "--fault", "drop@44", "--fault",
-                   "drop@45", "--fault", "drop@46", "--fault", "drop@47", "--fault", "drop@48",
-                   "--fault", "drop@49"},
+                  {"--fault", "drop@76", "--fault", "drop@77", "--fault", "drop@78", "--fault",
+                   "drop@79", "--fault", "drop@80", "--fault", "drop@81", "--fault", "drop@82",
+                   "--fault", "drop@83"},
                   {"--lang", "zh"},
                   1,
                   {"对讲机内的数据可能只写入了一部分", "对讲机没有应答"},
                   RadioAfter::Either},
         TruthCase{"SilentBeforeTheFirstRow",
-                  {"--fault", "drop@40", "--fault", "drop@41", "--fault", "drop@42", "--fault",
-                   "drop@43", "--fault", "drop@44", "--fault", "drop@45", "--fault", "drop@46",
-                   "--fault", "drop@47"},
+                  {"--fault", "drop@74", "--fault", "drop@75", "--fault", "drop@76", "--fault",
+                   "drop@77", "--fault", "drop@78", "--fault", "drop@79", "--fault", "drop@80",
+                   "--fault", "drop@81"},
                   {},
                   1,
                   {"nothing was written, the radio holds what it held",
@@ -705,7 +712,7 @@ INSTANTIATE_TEST_SUITE_P(
         // and in the read before it. The start-over waits for it.
         TruthCase{
             "PortGoneInTheWrite",
-            {"--fault", "vanish@45:500"},
+            {"--fault", "vanish@79:500"},
             {"--retries", "2"},
             0,
             {"/radio went away: waiting for it to come back (at most 5 s)", "Writing completed!\n"},
@@ -716,6 +723,22 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {"went away: waiting for it to come back (at most 5 s)", "Writing completed!\n"},
                   RadioAfter::Written},
+        // Row 1's first reading spoilt: read again, twice alike, it goes
+        // into the backup as the radio holds it.
+        TruthCase{"ByteChangedInTheReadBeforeTheWrite",
+                  {"--fault", "corrupt@6:10"},
+                  {},
+                  0,
+                  {"Writing completed!\n"},
+                  RadioAfter::Written},
+        // Its reading again spoilt as well: three readings, none alike.
+        TruthCase{"ReadingsBeforeTheWriteNeverAgree",
+                  {"--fault", "corrupt@6:10", "--fault", "corrupt@40:12"},
+                  {},
+                  1,
+                  {"reading the radio before the write did not complete: line errors: CH. 2 read "
+                   "differently each of three times; nothing written"},
+                  RadioAfter::Untouched},
         TruthCase{"EchoingCable",
                   {"--echo"},
                   {},

@@ -81,7 +81,9 @@ const std::string_view kWriteHelp =
     "and exits with status 1.\n"
     "\n"
     "The radio is read first: what it held is kept in the backup folder\n"
-    "(rv47ctl backups lists them) before anything is written. After the last\n"
+    "(rv47ctl backups lists them) before anything is written; rows the write\n"
+    "changes are read twice, so the backup holds no byte the line changed (a\n"
+    "row whose readings never agree stops it, nothing written). After the last\n"
     "row, in the same transfer, every row written is read back and compared\n"
     "with what was sent; rows that differ are named and the write fails\n"
     "(exit 1), since the cable protocol has no checksum of its own.\n"
@@ -390,6 +392,10 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     result.completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
     if (result.completed)
         return result;
+    if (transfer.cause() == CloneTransfer::Cause::ReadingsDisagree) {
+        result.why = transfer.causeText(); // the rows, and that the line changed them
+        return result;
+    }
     if (transfer.outcome() == CloneTransfer::Outcome::VerifyFailed || user.toldVerifyFailed()) {
         result.why = text(FixedText::ToolWhyVerify, o.language);
         result.told = true;
@@ -544,12 +550,16 @@ int runWrite(const Invocation& call) {
     const CoreApplication app;
 
     // What the radio holds now: kept as a backup, and what the write is
-    // compared with. The document is not touched by it.
+    // compared with. The document is not touched by it. Rows the write
+    // changes are read twice: the backup holds no byte the line changed.
+    const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
     AppState look = newDocumentForRead();
     RadioImage radio = look.Image;
     TransferOptions first = options;
     first.announceCompletion = false;
     first.machine.readInto = &radio;
+    first.machine.writing = &state.Image;
+    first.machine.writingChannels = channels;
     const TransferResult read = runTransfer(call, look, first);
     if (!read.completed) {
         const std::string why =
@@ -559,7 +569,6 @@ int runWrite(const Invocation& call) {
     }
     keepBackup(call, radio, options.language);
 
-    const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
     const ImageDiff diff =
         diffImages(radio, clone::radioAfterWrite(radio, state.Image, channels), options.language);
     if (diffOnly) {

@@ -46,13 +46,17 @@ CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts, Clone
         return CloneTransfer::Outcome::Running;
     SafetySettings safety = readSafetySettings(preferences);
 
-    // What the radio holds now, read without touching the document.
+    // What the radio holds now, read without touching the document; rows
+    // the write changes are read twice, so the backup holds no byte the
+    // line changed.
+    const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
     RadioImage radio = newDocumentImage();
     {
         auto look = std::make_unique<AppState>(state);
         look->TransferDirection = 0;
         frmclone window(*look, prompts, {{}, hooks.setPortPanel}, owner);
-        window.setTransferOptions({.readInto = &radio});
+        window.setTransferOptions(
+            {.readInto = &radio, .writing = &state.Image, .writingChannels = channels});
         window.exec();
         if (window.outcome() != CloneTransfer::Outcome::Completed) {
             // Said in so many words: the question alone leaves it open.
@@ -70,7 +74,6 @@ CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts, Clone
     const bool kept = KeepBackup(prompts, owner, lang, radio, preferences);
 
     if (safety.showChangesBeforeWrite || !kept) {
-        const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
         const ImageDiff diff =
             diffImages(radio, clone::radioAfterWrite(radio, state.Image, channels), lang,
                        state.UserNumberFormat);

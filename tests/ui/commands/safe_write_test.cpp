@@ -253,10 +253,35 @@ TEST_F(SafeWriteOnTheLine, AWriteKeepsWhatTheRadioHeldByteForByteThenWritesAndVe
     EXPECT_EQ(prompts.unexpected, 0);
 }
 
+// The line changes a byte of CH. 5 (which the write changes) and one of
+// CH. 6 (which it leaves) while the radio is read first: both are read
+// again, so the backup and the changes dialog hold what the radio holds.
+TEST_F(SafeWriteOnTheLine, ABytesChangedInTheReadBeforeTheWriteReachNeitherBackupNorDialog) {
+    // Row i of the read is message 4 + 2i.
+    auto radio = startRadio({"--fault", "corrupt@12:10", "--fault", "corrupt@14:6"});
+    startOnSimPort();
+    ApplyDataFileImage(before, state);
+    window->showState();
+    state.Channels.setCell(2, col::kEncTone, "D023N");
+    state.Channels.setCell(5, col::kRxFreq, "402.50000");
+    window->showState();
+
+    write(QDialog::Accepted);
+
+    EXPECT_EQ(changes, (std::vector<std::string>{"CH. 2", "  CTCSS/DCS Enc | 88.5 | D023N", "CH. 5",
+                                                 "  Rx Freq | 401.40000 | 402.50000"}));
+    EXPECT_TRUE(asked("Writing completed!"));
+    const std::vector<BackupEntry> backups = listBackups(backupFolder());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadDataFile(backups[0].path).image, before);
+    EXPECT_EQ(prompts.unexpected, 0);
+}
+
 TEST_F(SafeWriteOnTheLine, ARowTheRadioStoresWronglyFailsTheWriteNamingThatRow) {
-    // 54 messages read the 16-channel radio; then handshake 55, ident 56, its
-    // Ack 57, and row 0 at 58: message 62 carries row 4, channel 5.
-    auto radio = startRadio({"--fault", "misstore@62:2"});
+    // 56 messages read the 16-channel radio (the settings row, which the
+    // write changes, twice); then handshake 57, ident 58, its Ack 59, and
+    // row 0 at 60: message 64 carries row 4, channel 5.
+    auto radio = startRadio({"--fault", "misstore@64:2"});
     startOnSimPort();
     openChanged([](RadioImage& i) { i.at(layout::kSquelch) = 3; });
     write(QDialog::Accepted);
@@ -290,6 +315,31 @@ TEST_F(SafeWriteOnTheLine, AReadBeforeTheWriteThatStopsSaysWhyAndThatNothingWasW
               "Reading the radio before the write did not complete: the line was hung up or the "
               "cable unplugged. Nothing was written.");
     EXPECT_EQ(prompts.asked[2].icon, PromptIcon::Information);
+    EXPECT_TRUE(listBackups(backupFolder()).empty());
+    const std::vector<std::uint8_t> memory = radio->memory();
+    EXPECT_EQ(memory, std::vector<std::uint8_t>(before.bytes().begin(), before.bytes().end()));
+    EXPECT_EQ(prompts.unexpected, 0);
+}
+
+// CH. 2 read three times, three different ways: not known, so no backup
+// and no write, and the box names the row and the cause.
+TEST_F(SafeWriteOnTheLine, ARowReadBeforeTheWriteThatNeverReadsTheSameTwiceStopsIt) {
+    // 25 rows at 4 + 2i; the two the write changes (CH. 2, CH. 5) read again
+    // from 54 on, CH. 2 a third time at 56.
+    auto radio = startRadio({"--fault", "corrupt@6:10", "--fault", "corrupt@54:12"});
+    startOnSimPort();
+    ApplyDataFileImage(before, state);
+    window->showState();
+    state.Channels.setCell(2, col::kEncTone, "D023N");
+    state.Channels.setCell(5, col::kRxFreq, "402.50000");
+    window->showState();
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
+    window->mnuWrite->trigger();
+
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[1].text.toStdString(),
+              "Reading the radio before the write did not complete: line errors: CH. 2 read "
+              "differently each of three times. Nothing was written.");
     EXPECT_TRUE(listBackups(backupFolder()).empty());
     const std::vector<std::uint8_t> memory = radio->memory();
     EXPECT_EQ(memory, std::vector<std::uint8_t>(before.bytes().begin(), before.bytes().end()));
