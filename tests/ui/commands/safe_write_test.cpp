@@ -334,7 +334,7 @@ TEST_F(SafeWriteOnTheLine, ARowReadBeforeTheWriteThatNeverReadsTheSameTwiceStops
     state.Channels.setCell(5, col::kRxFreq, "402.50000");
     window->showState();
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
-    window->mnuWrite->trigger();
+    window->action("mnuWrite")->trigger();
 
     ASSERT_EQ(prompts.asked.size(), 2u);
     EXPECT_EQ(prompts.asked[1].text.toStdString(),
