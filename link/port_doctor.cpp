@@ -59,11 +59,6 @@ std::string firstLine(const fs::path& file) {
     return start == std::string::npos ? std::string() : line.substr(start);
 }
 
-bool allDigits(const std::string& s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
 bool present(const fs::path& p) {
     std::error_code ec;
     return fs::exists(p, ec);

@@ -1,5 +1,7 @@
 #include "link/port_list.h"
 
+#include "model/text_format.h"
+
 namespace rv47 {
 
 std::string portName(int portNumber) {
@@ -11,7 +13,7 @@ std::optional<int> portNumberFromText(std::string_view text) {
         return std::nullopt;
     int value = 0;
     std::size_t digits = 0;
-    for (std::size_t i = 3; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    for (std::size_t i = 3; i < text.size() && isDigit(text[i]); ++i) {
         value = value * 10 + (text[i] - '0');
         if (value > 255)
             return std::nullopt;

@@ -4,6 +4,7 @@
 #include "model/channel_clipboard.h"
 #include "model/frequency.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "model/tx_offset.h"
 
 #include <algorithm>
@@ -15,15 +16,6 @@ namespace rv47 {
 namespace {
 
 constexpr std::size_t kListedCells = 20; // refused cells named one by one
-
-std::string withNumber(std::string pattern, const std::string& value,
-                       const std::string& second = {}) {
-    if (const std::size_t at = pattern.find("%1"); at != std::string::npos)
-        pattern.replace(at, 2, value);
-    if (const std::size_t at = pattern.find("%2"); at != std::string::npos)
-        pattern.replace(at, 2, second);
-    return pattern;
-}
 
 // What typing value into (row, column) of probe stores; the refusal otherwise.
 std::optional<CellRefusal> typeInto(AppState& probe, const PasteRules& rules, int row, int column,
@@ -162,9 +154,9 @@ std::string cellPasteProblemText(const CellPastePlan& plan, int lang) {
     for (std::size_t i = 0; i < plan.refused.size() && i < kListedCells; ++i) {
         const RefusedCell& r = plan.refused[i];
         std::string line =
-            withNumber(text(FixedText::StepChannel, lang), std::to_string(r.cell.row)) + " " +
-            withNumber(text(FixedText::PasteBadValue, lang), gridHeaderText(r.cell.column, lang),
-                       r.value);
+            fillIn(text(FixedText::StepChannel, lang), {std::to_string(r.cell.row)}) + " " +
+            fillIn(text(FixedText::PasteBadValue, lang),
+                   {gridHeaderText(r.cell.column, lang), r.value});
         if (r.reason == CellRefusal::NoRxFreq)
             line += text(FixedText::EditStepSeparator, lang) + text(FixedText::CellPasteNoRx, lang);
         else if (r.reason == CellRefusal::NoTxFreq)
@@ -172,16 +164,16 @@ std::string cellPasteProblemText(const CellPastePlan& plan, int lang) {
         lines += "\n" + line;
     }
     if (plan.refused.size() > kListedCells)
-        lines += "\n" + withNumber(text(FixedText::CellPasteMoreBadCells, lang),
-                                   std::to_string(plan.refused.size() - kListedCells));
+        lines += "\n" + fillIn(text(FixedText::CellPasteMoreBadCells, lang),
+                               {std::to_string(plan.refused.size() - kListedCells)});
     std::string out;
     if (!lines.empty())
         out = text(FixedText::CellPasteBadCells, lang) + lines;
     if (plan.linesLeftOut > 0) {
         if (!out.empty())
             out += "\n";
-        out += withNumber(text(FixedText::CellPastePastLastRow, lang),
-                          std::to_string(plan.linesLeftOut));
+        out += fillIn(text(FixedText::CellPastePastLastRow, lang),
+                      {std::to_string(plan.linesLeftOut)});
     }
     return out;
 }

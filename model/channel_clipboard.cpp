@@ -7,6 +7,7 @@
 #include "model/option_columns.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "model/tone_input.h"
 #include "model/tx_offset.h"
 
@@ -26,24 +27,18 @@ constexpr int kListedProblems = 20;            // refused rows named one by one
 
 // ---- Text helpers -----------------------------------------------------------
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+bool isValueBlank(char c) {
+    return isBlank(c, kBlanksAndLineEnds);
 }
 
 bool isBlankText(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), isBlank);
+    return std::all_of(s.begin(), s.end(), isValueBlank);
 }
 
-std::string trimmed(std::string_view s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
+std::string trimmedValue(std::string_view s) {
     // A no-break space (U+00A0), as web pages and spreadsheets put around values.
     constexpr std::string_view kNbsp = "\xC2\xA0";
-    std::string_view t = s.substr(b, e - b);
+    std::string_view t = trimmed(s, kBlanksAndLineEnds);
     while (t.starts_with(kNbsp))
         t.remove_prefix(kNbsp.size());
     while (t.ends_with(kNbsp))
@@ -51,17 +46,13 @@ std::string trimmed(std::string_view s) {
     return std::string(t);
 }
 
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Trimmed, inner blanks collapsed, ASCII letters in lower case: how a title
 // or an option text is compared.
 std::string folded(std::string_view s) {
     std::string out;
     bool blank = false;
-    for (char c : trimmed(s)) {
-        if (isBlank(c)) {
+    for (char c : trimmedValue(s)) {
+        if (isValueBlank(c)) {
             blank = true;
             continue;
         }
@@ -104,10 +95,10 @@ int columnOfTitle(std::string_view title, const std::vector<std::pair<std::strin
 
 // A whole channel number 1..99: a first field that holds one is the CH. column.
 bool isChannelNumber(std::string_view field) {
-    const std::string t = trimmed(field);
+    const std::string t = trimmedValue(field);
     if (t.empty() || t.size() > 2)
         return false;
-    if (!std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!allDigits(t))
         return false;
     const int n = std::stoi(t);
     return n >= 1 && n <= 99;
@@ -132,30 +123,9 @@ private:
     bool outOfRange_ = false;
 };
 
-std::string fillIn(std::string pattern, const std::string& a, const std::string& b = {},
-                   const std::string& c = {}) {
-    const std::array<std::pair<std::string_view, const std::string*>, 3> marks = {
-        {{"%1", &a}, {"%2", &b}, {"%3", &c}}};
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        bool replaced = false;
-        for (const auto& [mark, value] : marks) {
-            if (pattern.compare(i, mark.size(), mark) == 0) {
-                out += *value;
-                i += mark.size() - 1;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            out += pattern[i];
-    }
-    return out;
-}
-
 std::string badValue(int column, std::string_view value, int lang) {
-    return fillIn(text(FixedText::PasteBadValue, lang), gridHeaderText(column, lang),
-                  std::string(value));
+    return fillIn(text(FixedText::PasteBadValue, lang),
+                  {gridHeaderText(column, lang), std::string(value)});
 }
 
 CheckedRow checkLine(const AppState& state, const PasteRules& rules, const PastedLine& line,
@@ -167,7 +137,7 @@ CheckedRow checkLine(const AppState& state, const PasteRules& rules, const Paste
         const auto& f = line.fields[static_cast<std::size_t>(column)];
         if (!f)
             return std::nullopt;
-        return trimmed(*f);
+        return trimmedValue(*f);
     };
     auto refuse = [&](int column, std::string_view value) {
         row.usable = false;
@@ -425,7 +395,7 @@ PastedCells splitPastedCells(std::string_view text) {
         if (allBlank(fields))
             continue;
         for (std::string& f : fields)
-            f = trimmed(f);
+            f = trimmedValue(f);
         out.rows.push_back(std::move(fields));
     }
     if (out.header && !out.rows.empty())
@@ -496,18 +466,19 @@ std::string pasteProblemText(const CheckedPaste& paste, int at, int languageInde
                 continue;
             }
             ++listed;
-            lines += "\n" + fillIn(text(FixedText::PasteBadRow, lang), std::to_string(row.line),
-                                   std::to_string(channel), row.problem);
+            lines +=
+                "\n" + fillIn(text(FixedText::PasteBadRow, lang),
+                              {std::to_string(row.line), std::to_string(channel), row.problem});
         }
     }
     if (unlisted > 0)
-        lines += "\n" + fillIn(text(FixedText::PasteMoreBadRows, lang), std::to_string(unlisted));
+        lines += "\n" + fillIn(text(FixedText::PasteMoreBadRows, lang), {std::to_string(unlisted)});
     if (firstPast == lastPast && firstPast > 0)
         lines +=
-            "\n" + fillIn(text(FixedText::PastePastLastChannel, lang), std::to_string(firstPast));
+            "\n" + fillIn(text(FixedText::PastePastLastChannel, lang), {std::to_string(firstPast)});
     else if (firstPast > 0)
         lines += "\n" + fillIn(text(FixedText::PastePastLastChannels, lang),
-                               std::to_string(firstPast), std::to_string(lastPast));
+                               {std::to_string(firstPast), std::to_string(lastPast)});
     if (lines.empty())
         return {};
     return text(FixedText::PasteBadRows, lang) + lines;

@@ -1,6 +1,8 @@
 #include "model/channel_find.h"
 
 #include "model/channel_table.h"
+#include "model/frequency.h"
+#include "model/text_format.h"
 #include "model/tone_input.h"
 
 #include <cmath>
@@ -11,27 +13,19 @@ namespace rv47 {
 namespace {
 
 constexpr double kSameFrequency = 0.000005; // half of the 10 Hz step, in MHz
+constexpr double kHzPerMHz = 1e6;
 constexpr double kHighestCtcss = 260.0;
 
 // Trimmed, "," read as ".", ASCII letters in upper case.
 std::string normalised(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
     std::string out;
-    for (char c : s) {
-        if (c == ',')
-            c = '.';
-        else if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        out += c;
-    }
+    for (char c : trimmed(s, " "))
+        out += c == ',' ? '.' : asciiUpper(c);
     return out;
 }
 
 bool isNumberStart(char c) {
-    return (c >= '0' && c <= '9') || c == '.';
+    return isDigit(c) || c == '.';
 }
 
 } // namespace
@@ -49,9 +43,12 @@ bool channelMatches(const ChannelTable& table, int row, std::string_view query,
         if (cell.starts_with(q))
             return true;
         const bool frequency = c == col::kRxFreq || c == col::kTxFreq;
-        if (frequency && isNumberStart(q.front()) &&
-            std::fabs(leadingNumber(raw, format.decimalPoint) - leadingNumber(q)) < kSameFrequency)
-            return true;
+        if (frequency && isNumberStart(q.front())) {
+            const std::optional<long long> hz = shownFrequencyHz(raw, format);
+            if (hz &&
+                std::fabs(static_cast<double>(*hz) / kHzPerMHz - leadingNumber(q)) < kSameFrequency)
+                return true;
+        }
         // A tone as the editor would store it: "67" is 67.0, "D23" is D023N
         // (a frequency is no tone, though the editor would clamp it to one).
         const bool tone =

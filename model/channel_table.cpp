@@ -1,6 +1,7 @@
 #include "model/channel_table.h"
 
 #include "model/app_state.h"
+#include "model/channel.h"
 #include "model/document.h"
 #include "model/frequency.h"
 #include "model/numbers.h"
@@ -74,30 +75,31 @@ void writeGridHeader(AppState& state) {
 
 void RefreshChData(AppState& state) {
     ChannelTable& t = state.Channels;
+    const int lang = state.LanguageIndex;
+    const NumberFormat& format = state.UserNumberFormat;
     const int end = channelRowEnd(state);
     for (int i = 1; i < end; ++i) {
-        const int k = i - 1;
-        const std::string rx = DecodeFreq(state, Side::Rx, k);
-        if (rx.empty() || state.Image.emptyMap().test(k)) {
+        const std::optional<Channel> channel = usedChannel(state.Image, i - 1);
+        if (!channel) {
             setChannelRx(state, i, {});
             continue;
         }
-        t.setCell(i, col::kRxFreq, rx);
-        t.setCell(i, col::kDecTone, DecodeTone(state, Side::Rx, k));
-        decodeOptionColumns(t, i, state.Image.channel(k), state.LanguageIndex);
-        const std::string tx = DecodeFreq(state, Side::Tx, k);
-        if (tx.empty()) {
+        t.setCell(i, col::kRxFreq, frequencyText(*channel->rxHz, format));
+        t.setCell(i, col::kDecTone, toneText(channel->rxTone, lang));
+        decodeOptionColumns(t, i, *channel, lang);
+        if (!channel->txHz) {
             setChannelTx(state, i, {});
             continue;
         }
-        t.setCell(i, col::kTxFreq, tx);
-        t.setCell(i, col::kEncTone, DecodeTone(state, Side::Tx, k));
+        t.setCell(i, col::kTxFreq, frequencyText(*channel->txHz, format));
+        t.setCell(i, col::kEncTone, toneText(channel->txTone, lang));
     }
 }
 
 void StoreChData(AppState& state) {
     const ChannelTable& t = state.Channels;
     RadioImage& image = state.Image;
+    const int lang = state.LanguageIndex;
     const int end = channelRowEnd(state);
     for (int i = 1; i < end; ++i) {
         const int k = i - 1;
@@ -108,11 +110,15 @@ void StoreChData(AppState& state) {
             continue;
         }
         image.emptyMap().reset(k);
-        EncodeFreq(state, Side::Rx, k, t.cell(i, col::kRxFreq));
-        EncodeFreq(state, Side::Tx, k, t.cell(i, col::kTxFreq));
-        EncodeTone(state, Side::Rx, k, t.cell(i, col::kDecTone));
-        EncodeTone(state, Side::Tx, k, t.cell(i, col::kEncTone));
-        encodeOptionColumns(t, i, image.channel(k), image.scanSkipMap(), k, state.LanguageIndex);
+        // Over what the record holds: a text that names no value keeps it.
+        Channel channel = decodeChannel(image.channel(k));
+        frequencyFromCell(t.cell(i, col::kRxFreq), channel.rxHz);
+        frequencyFromCell(t.cell(i, col::kTxFreq), channel.txHz);
+        channel.rxTone = toneFromCell(t.cell(i, col::kDecTone), lang, channel.rxTone);
+        channel.txTone = toneFromCell(t.cell(i, col::kEncTone), lang, channel.txTone);
+        if (encodeOptionColumns(t, i, channel, lang))
+            image.scanSkipMap().set(k, !channel.scanAdd);
+        encodeChannel(channel, image.channel(k));
     }
 }
 

@@ -1,24 +1,12 @@
 #include "model/delimited_text.h"
 
+#include "model/text_format.h"
+
 #include <algorithm>
 
 namespace rv47 {
 
-namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
+namespace {} // namespace
 
 SplitText splitDelimitedText(std::string_view text, char separator) {
     SplitText out;

@@ -2,6 +2,7 @@
 
 #include "model/app_state.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,14 +11,9 @@ namespace rv47 {
 
 namespace {
 
-constexpr std::uint8_t kAbsent = 0xFF;
 constexpr double kUnitsPerMHz = 100000.0; // 10 Hz units
 constexpr double k5kHz = 500.0;
 constexpr double k6k25Hz = 625.0;
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 std::string freqText(double mhz, const NumberFormat& format) {
     return fixedDecimals(mhz, 5, format.decimalPoint);
@@ -33,35 +29,64 @@ double withinHardLimits(double mhz) {
 
 } // namespace
 
-std::string decodeFreqBytes(const FrequencyBytes& bytes, const NumberFormat& format) {
-    for (std::uint8_t b : bytes)
-        if (b == kAbsent)
-            return {};
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", bytes[3], bytes[2], bytes[1], bytes[0]);
-    // The digits read as a decimal number; a nibble above 9 (never written
-    // by the program) ends the number there.
-    long n = 0;
-    for (int i = 0; i < 8 && isDigit(hex[i]); ++i)
-        n = n * 10 + (hex[i] - '0');
+bool frequencyFromCell(std::string_view text, std::optional<long long>& hz) {
+    if (text.empty()) {
+        hz.reset();
+        return true;
+    }
+    // A text of another form can only be a stored frequency below 100 MHz or
+    // from 1000 MHz up, shown as decoded: the value stays as it is.
+    const std::optional<long long> typed = frequencyFromText(text);
+    if (typed)
+        hz = typed;
+    return typed.has_value();
+}
+
+std::string frequencyText(long long hz, const NumberFormat& format) {
+    const long long units = hz / 10;
     char frac[8];
-    std::snprintf(frac, sizeof frac, "%05ld", n % 100000);
-    return std::to_string(n / 100000) + format.decimalPoint + frac;
+    std::snprintf(frac, sizeof frac, "%05lld", units % 100000);
+    return std::to_string(units / 100000) + format.decimalPoint + frac;
+}
+
+std::optional<long long> shownFrequencyHz(std::string_view text, const NumberFormat& format) {
+    const std::size_t point = text.find(format.decimalPoint);
+    if (point == std::string_view::npos || point == 0 || text.size() - point != 6)
+        return std::nullopt;
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimals = text.substr(point + 1);
+    if (!allDigits(whole) || !allDigits(decimals) || whole.size() > 4)
+        return std::nullopt;
+    long long units = 0;
+    for (char c : std::string(whole) + std::string(decimals))
+        units = units * 10 + (c - '0');
+    return units * 10;
+}
+
+std::optional<long long> frequencyFromText(std::string_view text) {
+    if (text.size() != 9)
+        return std::nullopt;
+    long long units = 0;
+    // The fourth character is the separator, whatever the number format.
+    for (int i : {0, 1, 2, 4, 5, 6, 7, 8}) {
+        const char c = text[static_cast<std::size_t>(i)];
+        if (!isDigit(c))
+            return std::nullopt;
+        units = units * 10 + (c - '0');
+    }
+    return units * 10;
+}
+
+std::string decodeFreqBytes(const FrequencyBytes& bytes, const NumberFormat& format) {
+    const std::optional<long long> hz = decodeFrequency(bytes);
+    return hz ? frequencyText(*hz, format) : std::string();
 }
 
 bool encodeFreqBytes(std::string_view text, FrequencyBytes& bytes) {
-    if (text.size() != 9)
-        return false;
-    for (int i : {0, 1, 2, 4, 5, 6, 7, 8})
-        if (!isDigit(text[static_cast<std::size_t>(i)]))
-            return false;
-    auto dig = [&](int i) { return text[static_cast<std::size_t>(i)] - '0'; };
-    // The fourth character is the separator, whatever the number format.
-    bytes[3] = static_cast<std::uint8_t>(16 * dig(0) + dig(1));
-    bytes[2] = static_cast<std::uint8_t>(16 * dig(2) + dig(4));
-    bytes[1] = static_cast<std::uint8_t>(16 * dig(5) + dig(6));
-    bytes[0] = static_cast<std::uint8_t>(16 * dig(7) + dig(8));
-    return true;
+    const std::optional<long long> hz = frequencyFromText(text);
+    if (hz)
+        bytes = encodeFrequency(*hz);
+    return hz.has_value();
 }
 
 std::string DecodeFreq(const AppState& state, Side side, int k) {
@@ -73,12 +98,10 @@ std::string DecodeFreq(const AppState& state, Side side, int k) {
 void EncodeFreq(AppState& state, Side side, int k, std::string_view text) {
     if (k < 0 || k >= layout::kChannelRows)
         return;
-    FrequencyBytes bytes{kAbsent, kAbsent, kAbsent, kAbsent};
-    // A text of another form can only be a stored frequency below 100 MHz or
-    // from 1000 MHz up, shown as decoded: its bytes stay as they are.
-    if (!text.empty() && !encodeFreqBytes(text, bytes))
-        return;
-    state.Image.channel(k).setFrequency(side, bytes);
+    ChannelRecord record = state.Image.channel(k);
+    std::optional<long long> hz = decodeFrequency(record.frequency(side));
+    if (frequencyFromCell(text, hz))
+        encodeFrequency(record, side, hz);
 }
 
 double Snap(double mhz) {

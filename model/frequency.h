@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,22 @@ struct AppState;
 
 inline constexpr double kHardLowMHz = 130.0;  ///< a frequency never goes below
 inline constexpr double kHardHighMHz = 490.0; ///< a frequency never goes above
+
+/// "145.00625" (with the format's decimal point) of a frequency; whole MHz
+/// and five decimals, in 10 Hz steps.
+std::string frequencyText(long long hz, const NumberFormat& format);
+
+/// Hz of a text as frequencyText writes it (whole MHz, the format's decimal
+/// point, five decimals); none for another text.
+std::optional<long long> shownFrequencyHz(std::string_view text, const NumberFormat& format);
+
+/// Hz of a nine-character frequency text ("ddd?ddddd", any separator).
+std::optional<long long> frequencyFromText(std::string_view text);
+
+/// A grid cell's frequency over the stored one: "" is none, a nine-character
+/// text its value; another text (an odd stored frequency shown as decoded)
+/// keeps the value and returns false.
+bool frequencyFromCell(std::string_view text, std::optional<long long>& hz);
 
 /// Text of four stored bytes (LSB first); "" when any byte is 0xFF.
 std::string decodeFreqBytes(const FrequencyBytes& bytes, const NumberFormat& format);

@@ -64,10 +64,6 @@ private:
     std::array<std::uint8_t, kImageSize> bits_;
 };
 
-std::size_t settingAddress(Setting s) {
-    return RadioImage::address(layout::kSettingsRow, static_cast<int>(s));
-}
-
 bool sameRecord(const RadioImage& a, const RadioImage& b, int k) {
     const auto ra = a.channel(k).bytes();
     const auto rb = b.channel(k).bytes();
@@ -87,8 +83,9 @@ ImageDiff diffImages(const RadioImage& before, const RadioImage& after, int lang
 
     if (bandText(*a) != bandText(*b)) {
         diff.band.push_back({-1, resString(str::kFrequency, lang), bandText(*a), bandText(*b)});
-        for (std::size_t i = 0; i < 4; ++i)
-            explained.byte(layout::kBandLow + i);
+        for (const std::size_t limit : {layout::kBandLow, layout::kBandHigh})
+            for (std::size_t i = 0; i < layout::kBandLimitSize; ++i)
+                explained.byte(limit + i);
     }
 
     for (const SettingComboInfo& combo : settingCombos()) {
@@ -97,7 +94,7 @@ ImageDiff diffImages(const RadioImage& before, const RadioImage& after, int lang
         if (was == is)
             continue;
         diff.settings.push_back({-1, Combo1Label(combo.index, lang), was, is});
-        explained.byte(settingAddress(combo.byte));
+        explained.byte(layout::settingAddress(combo.byte));
         if (combo.byte == Setting::ChannelCount)
             explained.byte(layout::kChannelCountCopy);
     }
@@ -108,7 +105,7 @@ ImageDiff diffImages(const RadioImage& before, const RadioImage& after, int lang
         diff.settings.push_back({-1, Check1Label(check.index, lang),
                                  checkText(a->Panel.Check1[i], lang),
                                  checkText(b->Panel.Check1[i], lang)});
-        explained.byte(settingAddress(check.byte));
+        explained.byte(layout::settingAddress(check.byte));
     }
 
     const int channels = std::max(shownChannels(*a), shownChannels(*b));

@@ -1,5 +1,7 @@
 #include "model/numbers.h"
 
+#include "model/text_format.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,13 +11,6 @@
 namespace rv47 {
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // The leading number of text as plain "[-]digits[.digits]" ready for
 // from_chars, with the position after it; digits counts the digits seen.
@@ -28,7 +23,7 @@ struct Scan {
 Scan scanNumber(std::string_view text, char decimalPoint) {
     Scan s;
     std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i]))
+    while (i < text.size() && isBlank(text[i], kBlanksAndLineEnds))
         ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         if (text[i] == '-')
@@ -96,7 +91,7 @@ std::optional<double> parseUserNumber(std::string_view text, const NumberFormat&
         if (c != format.groupSeparator())
             cleaned += c;
     std::size_t last = cleaned.size();
-    while (last > 0 && isBlank(cleaned[last - 1]))
+    while (last > 0 && isBlank(cleaned[last - 1], kBlanksAndLineEnds))
         --last;
     cleaned.resize(last);
     const Scan s = scanNumber(cleaned, format.decimalPoint);

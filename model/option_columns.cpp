@@ -20,11 +20,16 @@ constexpr std::array<OptionChoice, 3> kSignalling = {
 // Busy lockout and signalling have no text for value 3: it shows as "Off",
 // and a text of neither language stores 0.
 constexpr std::array<OptionColumn, 5> kColumns = {{
-    {col::kPower, option::kHighPower, kPower, 0, std::nullopt, false},
-    {col::kBandwidth, option::kWide, kBandwidth, 0, std::nullopt, false},
-    {col::kBcl, option::kBusyLockout, kBusyLockout, 0, 0, false},
-    {col::kScanAdd, option::kScanAdd, kScanAdd, 0, std::nullopt, true},
-    {col::kOption, option::kSignalling, kSignalling, 0, 0, false},
+    {col::kPower, [](const Channel& c) { return c.highPower ? 1 : 0; },
+     [](Channel& c, int v) { c.highPower = v != 0; }, kPower, 0, std::nullopt, false},
+    {col::kBandwidth, [](const Channel& c) { return c.wide ? 1 : 0; },
+     [](Channel& c, int v) { c.wide = v != 0; }, kBandwidth, 0, std::nullopt, false},
+    {col::kBcl, [](const Channel& c) { return c.busyLockout; },
+     [](Channel& c, int v) { c.busyLockout = v; }, kBusyLockout, 0, 0, false},
+    {col::kScanAdd, [](const Channel& c) { return c.scanAdd ? 1 : 0; },
+     [](Channel& c, int v) { c.scanAdd = v != 0; }, kScanAdd, 0, std::nullopt, true},
+    {col::kOption, [](const Channel& c) { return c.signalling; },
+     [](Channel& c, int v) { c.signalling = v; }, kSignalling, 0, 0, false},
 }};
 
 const OptionColumn* columnInfo(int column) {
@@ -59,20 +64,19 @@ std::vector<std::string> optionColumnEntries(int column, int languageIndex) {
     return entries;
 }
 
-void decodeOptionColumns(ChannelTable& table, int row, ConstChannelRecord record,
-                         int languageIndex) {
+void decodeOptionColumns(ChannelTable& table, int row, const Channel& channel, int languageIndex) {
     for (const OptionColumn& c : kColumns) {
-        std::string shown = choiceText(c, record.option(c.bits), languageIndex);
+        std::string shown = choiceText(c, c.value(channel), languageIndex);
         if (shown.empty())
             shown = choiceText(c, c.shownForOther, languageIndex);
         table.setCell(row, c.column, std::move(shown));
     }
-    const int n = record.scramblerNumber();
+    const int n = channel.scrambler;
     table.setCell(row, col::kScramblerNo, std::to_string(n <= kMaxShownScramblerNo ? n : 0));
 }
 
-void encodeOptionColumns(const ChannelTable& table, int row, ChannelRecord record,
-                         ChannelMap scanSkip, int k, int languageIndex) {
+bool encodeOptionColumns(const ChannelTable& table, int row, Channel& channel, int languageIndex) {
+    bool scanGiven = false;
     for (const OptionColumn& c : kColumns) {
         const std::string& cell = table.cell(row, c.column);
         std::optional<int> value = c.storedForOther;
@@ -84,9 +88,8 @@ void encodeOptionColumns(const ChannelTable& table, int row, ChannelRecord recor
         }
         if (!value)
             continue;
-        record.setOption(c.bits, *value);
-        if (c.mirroredInScanSkip)
-            scanSkip.set(k, *value == 0);
+        c.setValue(channel, *value);
+        scanGiven = scanGiven || c.mirroredInScanSkip;
     }
 
     // The scrambler number as the cell gives it; a cell without a number
@@ -95,8 +98,9 @@ void encodeOptionColumns(const ChannelTable& table, int row, ChannelRecord recor
     if (startsWithNumber(number)) {
         const double n = roundHalfEven(leadingNumber(number));
         if (n >= 0 && n <= layout::kScramblerNoMask)
-            record.setScramblerNumber(static_cast<int>(n));
+            channel.scrambler = static_cast<int>(n);
     }
+    return scanGiven;
 }
 
 } // namespace rv47

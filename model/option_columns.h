@@ -1,12 +1,12 @@
 #pragma once
 
-// The option columns of the channel grid (5..10) as one table: which bits of
-// a channel record a column shows, the texts of their values in the order
+// The option columns of the channel grid (5..10) as one table: which field
+// of a Channel a column shows, the texts of their values in the order
 // the column's editor lists them, and what a text the table does not name
 // does to the bits. Decoding, encoding and the editor's entry list all read
 // the table, so a value and its text are written down once.
 
-#include "model/radio_image.h"
+#include "model/channel.h"
 #include "model/strings.h"
 
 #include <optional>
@@ -24,13 +24,14 @@ struct OptionChoice {
     TextId text;
 };
 
-/// A grid column showing a bit field of the option byte (offset 12).
+/// A grid column showing an option field of a channel.
 struct OptionColumn {
     int column;
-    OptionBits bits;
+    int (*value)(const Channel&);
+    void (*setValue)(Channel&, int);
     std::span<const OptionChoice> choices; ///< in the editor's list order
     int shownForOther;                 ///< a stored value no choice names shows this value's text
-    std::optional<int> storedForOther; ///< a text no choice names stores this; none: bits kept
+    std::optional<int> storedForOther; ///< a text no choice names stores this; none: value kept
     bool mirroredInScanSkip;           ///< the channel's ScanSkipMap bit holds the inverse
 };
 
@@ -45,14 +46,13 @@ inline constexpr int kScramblerEntries = 8;
 /// Entries the option editor offers for columns 5..10, in list order; empty otherwise.
 std::vector<std::string> optionColumnEntries(int column, int languageIndex);
 
-/// Texts of columns 5..10 of grid row `row` := the option fields of a record.
-void decodeOptionColumns(ChannelTable& table, int row, ConstChannelRecord record,
-                         int languageIndex);
+/// Texts of columns 5..10 of grid row `row` := the option fields of a channel.
+void decodeOptionColumns(ChannelTable& table, int row, const Channel& channel, int languageIndex);
 
-/// Columns 5..10 of grid row `row` into the record of channel index k (and its
-/// ScanSkipMap bit); a text the current language does not know leaves its
-/// bits as they are, except where the table says otherwise.
-void encodeOptionColumns(const ChannelTable& table, int row, ChannelRecord record,
-                         ChannelMap scanSkip, int k, int languageIndex);
+/// Columns 5..10 of grid row `row` into the option fields of a channel; a text
+/// the current language does not know leaves its field as it is, except where
+/// the table says otherwise. Returns whether the scan add column named a
+/// value (the channel's ScanSkipMap bit then follows it).
+bool encodeOptionColumns(const ChannelTable& table, int row, Channel& channel, int languageIndex);
 
 } // namespace rv47

@@ -15,6 +15,10 @@
 // view and every raw access checks its index always, in release builds too:
 // an index past a field is a programming error and throws ImageRangeError,
 // never a quiet read of the next row.
+//
+// Between the bytes and the texts stand values in the domain's units: a
+// channel record as a Channel (model/channel.h), the settings row as the
+// RadioSettings below. Codecs decode and encode through them.
 
 #include <array>
 #include <bit>
@@ -31,6 +35,21 @@ namespace rv47 {
 inline constexpr int kRowSize = 16;
 inline constexpr int kRowCount = 112;
 inline constexpr std::size_t kImageSize = kRowSize * kRowCount; // 1792
+
+/// The bytes of the settings row (row 99), by column.
+enum class Setting : int {
+    Volume = 0,          // 0..15 shown 1..16
+    WorkingChannel = 1,  // channel - 1
+    ChannelCount = 2,    // 1..99
+    ScramblerSwitch = 3, // 0 off, else on
+    CompanderSwitch = 4, // 0 off, else on
+    Voice = 5,           // 0 off, 1 Chinese, 2 English
+    TimeOut = 6,         // 0 off, i = 15*i s
+    Squelch = 7,         // 0..9
+    Beep = 8,            // 0 off, else on
+    BatterySave = 9,     // 0 off, 1 auto, v = 1:(v-1)
+};
+inline constexpr int kSettingCount = 10; // columns 10..15 are not interpreted
 
 namespace layout {
 
@@ -60,22 +79,37 @@ inline constexpr std::uint8_t kBclQt = 0x02;
 inline constexpr std::uint8_t kOptionMask = 0x0C; // bits 2-3: 0 Off, 1 Scrambler, 2 Compander
 inline constexpr std::uint8_t kOptionScrambler = 0x04;
 inline constexpr std::uint8_t kOptionCompander = 0x08;
-inline constexpr std::uint8_t kWideBit = 0x10;      // 1 Wide, 0 Narrow
-inline constexpr std::uint8_t kHighPowerBit = 0x20; // 1 High, 0 Low
-inline constexpr std::uint8_t kScanAddBit = 0x40;   // 1 Yes, 0 No
+inline constexpr std::uint8_t kWideBit = 0x10;        // 1 Wide, 0 Narrow
+inline constexpr std::uint8_t kHighPowerBit = 0x20;   // 1 High, 0 Low
+inline constexpr std::uint8_t kScanAddBit = 0x40;     // 1 Yes, 0 No
+inline constexpr std::uint8_t kKeptOptionMask = 0x80; // bit 7: kept as it is
 inline constexpr std::uint8_t kScramblerNoMask = 0x0F;
 
-// SettingsRow addresses.
-inline constexpr std::size_t kVolume = 0x630;          // 0..15 shown 1..16
-inline constexpr std::size_t kWorkingChannel = 0x631;  // channel - 1
-inline constexpr std::size_t kChannelCount = 0x632;    // 1..99
-inline constexpr std::size_t kScramblerSwitch = 0x633; // 0 off, else on
-inline constexpr std::size_t kCompanderSwitch = 0x634; // 0 off, else on
-inline constexpr std::size_t kVoice = 0x635;           // 0 off, 1 Chinese, 2 English
-inline constexpr std::size_t kTimeOut = 0x636;         // 0 off, i = 15*i s
-inline constexpr std::size_t kSquelch = 0x637;         // 0..9
-inline constexpr std::size_t kBeep = 0x638;            // 0 off, else on
-inline constexpr std::size_t kBatterySave = 0x639;     // 0 off, 1 auto, v = 1:(v-1)
+// Tone words: the kind in the top four bits of the high byte; CTCSS holds the
+// tone in 0.1 Hz in the low 12 bits, DCS the marker bit and the octal code.
+inline constexpr std::uint8_t kToneKindMask = 0xF0;
+inline constexpr std::uint8_t kToneKindCtcss = 0x00;
+inline constexpr std::uint8_t kToneKindDcsNormal = 0x20;
+inline constexpr std::uint8_t kToneKindDcsInverted = 0xA0;
+inline constexpr std::uint8_t kToneKindNone = 0xF0;
+inline constexpr std::uint16_t kToneValueMask = 0x0FFF;
+inline constexpr std::uint16_t kDcsMarker = 0x800;
+inline constexpr std::uint16_t kDcsCodeMask = 0x1FF; // three octal digits
+
+// SettingsRow addresses: the row's columns are the Setting values above.
+constexpr std::size_t settingAddress(Setting s) {
+    return static_cast<std::size_t>(kSettingsRow * kRowSize + static_cast<int>(s));
+}
+inline constexpr std::size_t kVolume = settingAddress(Setting::Volume);
+inline constexpr std::size_t kWorkingChannel = settingAddress(Setting::WorkingChannel);
+inline constexpr std::size_t kChannelCount = settingAddress(Setting::ChannelCount);
+inline constexpr std::size_t kScramblerSwitch = settingAddress(Setting::ScramblerSwitch);
+inline constexpr std::size_t kCompanderSwitch = settingAddress(Setting::CompanderSwitch);
+inline constexpr std::size_t kVoice = settingAddress(Setting::Voice);
+inline constexpr std::size_t kTimeOut = settingAddress(Setting::TimeOut);
+inline constexpr std::size_t kSquelch = settingAddress(Setting::Squelch);
+inline constexpr std::size_t kBeep = settingAddress(Setting::Beep);
+inline constexpr std::size_t kBatterySave = settingAddress(Setting::BatterySave);
 
 // Channel maps: channel index k is bit k%8 of byte k/8.
 inline constexpr std::size_t kEmptyMap = 0x640;
@@ -86,6 +120,7 @@ inline constexpr std::size_t kModelText = 0x660; // "QP-V47", 6 bytes
 inline constexpr std::size_t kModelTextSize = 6;
 inline constexpr std::size_t kBandLow = 0x666; // 4 BCD digits, 0.1 MHz, MSB first
 inline constexpr std::size_t kBandHigh = 0x668;
+inline constexpr std::size_t kBandLimitSize = 2;
 inline constexpr std::size_t kChannelCountCopy = 0x66F; // made before a write
 
 // Tuning block, rows 103..107.
@@ -122,7 +157,7 @@ enum class Side { Rx, Tx };
 /// A channel frequency as stored: packed BCD, 10 Hz units, least significant byte first.
 using FrequencyBytes = std::array<std::uint8_t, 4>;
 /// A band limit as stored: four BCD digits in 0.1 MHz, most significant byte first.
-using BandLimitBytes = std::array<std::uint8_t, 2>;
+using BandLimitBytes = std::array<std::uint8_t, layout::kBandLimitSize>;
 
 /// A bit field of a channel's option byte (offset 12), named by its mask.
 struct OptionBits {
@@ -138,21 +173,6 @@ inline constexpr OptionBits kWide{layout::kWideBit};
 inline constexpr OptionBits kHighPower{layout::kHighPowerBit};
 inline constexpr OptionBits kScanAdd{layout::kScanAddBit};
 } // namespace option
-
-/// The bytes of the settings row (row 99), by column.
-enum class Setting : int {
-    Volume = 0,          // 0..15 shown 1..16
-    WorkingChannel = 1,  // channel - 1
-    ChannelCount = 2,    // 1..99
-    ScramblerSwitch = 3, // 0 off, else on
-    CompanderSwitch = 4, // 0 off, else on
-    Voice = 5,           // 0 off, 1 Chinese, 2 English
-    TimeOut = 6,         // 0 off, i = 15*i s
-    Squelch = 7,         // 0..9
-    Beep = 8,            // 0 off, else on
-    BatterySave = 9,     // 0 off, 1 auto, v = 1:(v-1)
-};
-inline constexpr int kSettingCount = 10; // columns 10..15 are not interpreted
 
 /// One channel record (16 bytes). Byte is std::uint8_t for a writable view,
 /// const std::uint8_t for a read-only one.
@@ -264,6 +284,29 @@ private:
     std::span<Byte, kRowSize> bytes_;
 };
 
+/// The settings row as values: the stored code of each setting, the three
+/// switches as on or off (stored 1 or 0), columns 10..15 kept as they are.
+struct RadioSettings {
+    std::uint8_t volume = 0;         ///< 0..15 shown 1..16
+    std::uint8_t workingChannel = 0; ///< channel - 1
+    std::uint8_t channelCount = 0;   ///< 1..99
+    bool scrambler = false;
+    bool compander = false;
+    std::uint8_t voice = 0;   ///< 0 off, 1 Chinese, 2 English
+    std::uint8_t timeOut = 0; ///< 0 off, i = 15*i s
+    std::uint8_t squelch = 0; ///< 0..9
+    bool beep = false;
+    std::uint8_t batterySave = 0; ///< 0 off, 1 auto, v = 1:(v-1)
+    std::array<std::uint8_t, kRowSize - kSettingCount> kept{};
+
+    /// The stored code of a setting (a switch 1 or 0).
+    std::uint8_t code(Setting s) const;
+    /// Sets a setting from its stored code (a switch: on for any code but 0).
+    void setCode(Setting s, std::uint8_t code);
+
+    bool operator==(const RadioSettings&) const = default;
+};
+
 /// SettingsRow, row 99.
 template <typename Byte> class BasicSettingsRow {
     static constexpr bool kWritable = !std::is_const_v<Byte>;
@@ -276,6 +319,22 @@ public:
 
     std::uint8_t channelCount() const { return get(Setting::ChannelCount); }
     std::uint8_t workingChannel() const { return get(Setting::WorkingChannel); }
+
+    /// The whole row as values, and back (a switch on is stored as 1).
+    RadioSettings values() const {
+        RadioSettings v;
+        for (int c = 0; c < kSettingCount; ++c)
+            v.setCode(static_cast<Setting>(c), get(static_cast<Setting>(c)));
+        for (std::size_t i = 0; i < v.kept.size(); ++i)
+            v.kept[i] = bytes_[kSettingCount + i];
+        return v;
+    }
+    void setValues(const RadioSettings& v) requires kWritable {
+        for (int c = 0; c < kSettingCount; ++c)
+            set(static_cast<Setting>(c), v.code(static_cast<Setting>(c)));
+        for (std::size_t i = 0; i < v.kept.size(); ++i)
+            bytes_[kSettingCount + i] = v.kept[i];
+    }
 
 private:
     static std::size_t column(Setting s) {

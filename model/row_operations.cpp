@@ -1,5 +1,7 @@
 #include "model/row_operations.h"
 
+#include "model/channel.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -32,8 +34,7 @@ ChannelSlot emptySlot() {
 bool isEmptySlot(const ChannelSlot& slot) {
     if (slot.empty)
         return true;
-    const FrequencyBytes rx = rxBytes(slot);
-    return std::find(rx.begin(), rx.end(), kAbsent) != rx.end();
+    return !decodeFrequency(rxBytes(slot));
 }
 
 ChannelSlot readSlot(const RadioImage& image, int k) {
@@ -141,19 +142,7 @@ ChannelSelection moveChannelsDown(RadioImage& image, const ChannelSelection& sel
 long long rxUnits(const ChannelSlot& slot) {
     if (isEmptySlot(slot))
         return -1;
-    // The packed digits, most significant byte last; a nibble above 9 (never
-    // written by the program) ends the number, as when it is shown.
-    const FrequencyBytes rx = rxBytes(slot);
-    long long n = 0;
-    for (int i = 3; i >= 0; --i) {
-        const std::uint8_t b = rx[static_cast<std::size_t>(i)];
-        for (int d : {b >> 4, b & 0x0F}) {
-            if (d > 9)
-                return n;
-            n = n * 10 + d;
-        }
-    }
-    return n;
+    return *decodeFrequency(rxBytes(slot)) / 10;
 }
 
 void sortChannelsByRx(RadioImage& image, const ChannelSelection& selection) {

@@ -4,6 +4,7 @@
 #include "model/document.h"
 #include "model/frequency.h"
 #include "model/numbers.h"
+#include "model/text_format.h"
 
 #include <algorithm>
 #include <array>
@@ -62,7 +63,7 @@ std::uint8_t hexPair(const std::string& s, std::size_t pos) {
     for (std::size_t i = pos; i < pos + 2 && i < s.size(); ++i) {
         const char c = s[i];
         int d;
-        if (c >= '0' && c <= '9')
+        if (isDigit(c))
             d = c - '0';
         else if (c >= 'A' && c <= 'F')
             d = c - 'A' + 10;
@@ -188,10 +189,10 @@ int bandPosition(double low, double high) {
 
 void RefreshData(AppState& state) {
     SettingsPanel& panel = state.Panel;
-    const ConstSettingsRow row = std::as_const(state.Image).settings();
+    const RadioSettings values = std::as_const(state.Image).settings().values();
     auto decode = [&](int index) {
         panel.Combo1[static_cast<std::size_t>(index)] =
-            decodeSettingByte(index, row.get(kCombos[static_cast<std::size_t>(index)].byte));
+            decodeSettingByte(index, values.code(kCombos[static_cast<std::size_t>(index)].byte));
     };
 
     state.SettingsLoaded = false;
@@ -207,7 +208,7 @@ void RefreshData(AppState& state) {
 
     // A count byte of 0 names no entry; show the grid's own count instead,
     // so the panel, the grid and the next commit agree.
-    int count = decodeSettingByte(3, row.channelCount());
+    int count = decodeSettingByte(3, values.channelCount);
     if (count < 0)
         count = state.GridRows - 2;
     panel.Combo1[3] = count;
@@ -219,18 +220,18 @@ void RefreshData(AppState& state) {
     decode(6);
 
     for (const auto& c : kChecks)
-        panel.Check1[static_cast<std::size_t>(c.index)] = row.get(c.byte) != 0;
+        panel.Check1[static_cast<std::size_t>(c.index)] = values.code(c.byte) != 0;
 }
 
 void StoreData(AppState& state) {
     const SettingsPanel& panel = state.Panel;
-    SettingsRow row = state.Image.settings();
+    RadioSettings values = std::as_const(state.Image).settings().values();
     // A combo without a selection leaves its byte as it was.
     auto store = [&](int index) {
         const auto value =
             encodeSettingPosition(index, panel.Combo1[static_cast<std::size_t>(index)]);
         if (value)
-            row.set(kCombos[static_cast<std::size_t>(index)].byte, *value);
+            values.setCode(kCombos[static_cast<std::size_t>(index)].byte, *value);
     };
     store(0);
     store(1);
@@ -238,22 +239,23 @@ void StoreData(AppState& state) {
 
     // No count chosen (an image whose count byte was 0): store the grid's count.
     const auto count = encodeSettingPosition(3, panel.Combo1[3]);
-    row.set(Setting::ChannelCount, count ? *count : static_cast<std::uint8_t>(state.GridRows - 1));
-    state.GridRows = row.channelCount() + 1;
+    values.channelCount = count ? *count : static_cast<std::uint8_t>(state.GridRows - 1);
+    state.GridRows = values.channelCount + 1;
 
     const std::string working = Combo1Text(state, 4);
     if (working.empty()) {
-        row.set(Setting::WorkingChannel, 0);
+        values.workingChannel = 0;
     } else {
         const double w = roundHalfEven(leadingNumber(working)) - 1;
         if (w >= 0 && w <= 255)
-            row.set(Setting::WorkingChannel, static_cast<std::uint8_t>(w));
+            values.workingChannel = static_cast<std::uint8_t>(w);
     }
 
     store(5);
     store(6);
     for (const auto& c : kChecks)
-        row.set(c.byte, panel.Check1[static_cast<std::size_t>(c.index)] ? 1 : 0);
+        values.setCode(c.byte, panel.Check1[static_cast<std::size_t>(c.index)] ? 1 : 0);
+    state.Image.settings().setValues(values);
 }
 
 BandStep CobFreq_Click(AppState& state) {
@@ -325,20 +327,21 @@ void SetImageDefaults(AppState& state) {
     const BandLimitBytes high = img.identRow().upperLimit();
 
     img.fill(0xFF);
-    SettingsRow settings = img.settings();
-    settings.set(Setting::ChannelCount, count);
     img.identRow().setLowerLimit(low);
     img.identRow().setUpperLimit(high);
 
-    settings.set(Setting::Volume, 15);
-    settings.set(Setting::WorkingChannel, 0);
-    settings.set(Setting::ScramblerSwitch, 0);
-    settings.set(Setting::CompanderSwitch, 0);
-    settings.set(Setting::Voice, 1);
-    settings.set(Setting::TimeOut, 4);
-    settings.set(Setting::Squelch, 5);
-    settings.set(Setting::Beep, 1);
-    settings.set(Setting::BatterySave, 5);
+    RadioSettings settings = std::as_const(img).settings().values();
+    settings.channelCount = count;
+    settings.volume = 15;
+    settings.workingChannel = 0;
+    settings.scrambler = false;
+    settings.compander = false;
+    settings.voice = 1;
+    settings.timeOut = 4;
+    settings.squelch = 5;
+    settings.beep = true;
+    settings.batterySave = 5;
+    img.settings().setValues(settings);
     img.identRow().setModelText("QP-V47");
     // Tuning block: 40 in the marker byte and the squelch values, 80 in the
     // noise values.

@@ -1,5 +1,7 @@
 #include "model/strings.h"
 
+#include "model/text_format.h"
+
 #include <cerrno>
 #include <system_error>
 
@@ -100,9 +102,7 @@ std::string systemErrorText(int error, int languageIndex) {
             return text(k.text, languageIndex);
     if (languageIndex != 1)
         return std::error_code(error, std::generic_category()).message();
-    std::string pattern = text(FixedText::SysOther, languageIndex);
-    pattern.replace(pattern.find("%1"), 2, std::to_string(error));
-    return pattern;
+    return fillIn(text(FixedText::SysOther, languageIndex), {std::to_string(error)});
 }
 
 std::string textOf(TextId id, int languageIndex) {

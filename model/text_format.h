@@ -1,12 +1,65 @@
 #pragma once
 
-// Texts with numbered blanks: "{1} other bytes change" filled with "3".
+// The text toolkit: texts with numbered blanks ("{1} other bytes change"
+// filled with "3"), ASCII character classes and case, trimming, and text
+// made safe to print. Every codec and window uses these, none its own.
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace rv47 {
+
+/// '0'..'9' only, whatever the locale.
+constexpr bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+/// Not empty, and every character a digit.
+constexpr bool allDigits(std::string_view s) {
+    for (char c : s)
+        if (!isDigit(c))
+            return false;
+    return !s.empty();
+}
+
+/// 'A'..'Z' to 'a'..'z'; every other byte (UTF-8 included) as it is.
+constexpr char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// 'a'..'z' to 'A'..'Z'; every other byte as it is.
+constexpr char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+/// Equal but for the case of ASCII letters.
+constexpr bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+/// The blanks around a field: space and tab.
+inline constexpr std::string_view kBlanks = " \t";
+/// The blanks around a typed or pasted value: a line end too.
+inline constexpr std::string_view kBlanksAndLineEnds = " \t\r\n";
+
+constexpr bool isBlank(char c, std::string_view blanks = kBlanks) {
+    return blanks.find(c) != std::string_view::npos;
+}
+
+/// s without the blanks at either end.
+constexpr std::string_view trimmed(std::string_view s, std::string_view blanks = kBlanks) {
+    while (!s.empty() && isBlank(s.front(), blanks))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back(), blanks))
+        s.remove_suffix(1);
+    return s;
+}
 
 /// pattern with every "{n}" replaced by the n-th value (1-based); a blank
 /// without a value stays as it is.

@@ -1,15 +1,13 @@
 #include "model/tone_input.h"
 
+#include "model/text_format.h"
+
 #include <algorithm>
 #include <cstddef>
 
 namespace rv47 {
 
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // Characters, not bytes: the no-tone text "无" is one character of three bytes.
 std::size_t characterCount(std::string_view text) {

@@ -3,6 +3,7 @@
 #include "model/app_state.h"
 #include "model/numbers.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,21 +12,12 @@ namespace rv47 {
 
 namespace {
 
-// Tone word kinds, the top four bits of the word's high byte.
-constexpr std::uint8_t kKindMask = 0xF0;
-constexpr std::uint8_t kKindCtcss = 0x00;
-constexpr std::uint8_t kKindDcsNormal = 0x20;
-constexpr std::uint8_t kKindDcsInverted = 0xA0;
-constexpr std::uint8_t kKindNone = 0xF0;
-// A DCS word carries 0x800 + the octal code in its low 12 bits.
-constexpr int kDcsMarker = 0x800;
-
 bool validChannel(int k) {
     return k >= 0 && k < layout::kChannelRows;
 }
 
 int digitValue(std::string_view text, std::size_t i) {
-    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+    if (i >= text.size() || !isDigit(text[i]))
         return 0;
     return text[i] - '0';
 }
@@ -39,7 +31,7 @@ bool isPlainDecimal(std::string_view text) {
     for (char c : text) {
         if (c == '.')
             ++points;
-        else if (c < '0' || c > '9')
+        else if (!isDigit(c))
             return false;
     }
     return points <= 1;
@@ -70,9 +62,14 @@ std::string typedDcsText(std::string_view text) {
     return "D" + digits + suffix;
 }
 
-std::string dcsText(int code, char suffix) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "D%03d%c", code, suffix);
+// The menu's codes are their octal digits read as a decimal number (23);
+// a Tone's code is the octal number itself (023).
+std::string dcsText(int code, char suffix, bool octal) {
+    char buf[16];
+    if (octal)
+        std::snprintf(buf, sizeof buf, "D%03o%c", static_cast<unsigned>(code), suffix);
+    else
+        std::snprintf(buf, sizeof buf, "D%03d%c", code, suffix);
     return buf;
 }
 
@@ -109,61 +106,60 @@ std::vector<std::string> MakeToneCodeList(int languageIndex) {
     for (int tone : ctcssTones())
         list.push_back(fixedDecimals(tone / 10.0, 1));
     for (int code : dcsCodes())
-        list.push_back(dcsText(code, 'N'));
+        list.push_back(dcsText(code, 'N', false));
     for (int code : dcsCodes())
-        list.push_back(dcsText(code, 'I'));
+        list.push_back(dcsText(code, 'I', false));
     return list;
 }
 
-std::string toneText(std::uint16_t word, int languageIndex) {
-    const auto hi = static_cast<std::uint8_t>(word >> 8);
-    int v = word & 0x0FFF;
-    switch (hi & kKindMask) {
-    case kKindCtcss:
-        return std::to_string(v / 10) + "." + std::to_string(v % 10);
-    case kKindDcsNormal:
-    case kKindDcsInverted: {
-        // The program never writes a DCS word without its marker bit; read
-        // one as if the bit were there rather than show a negative digit.
-        v |= kDcsMarker;
-        const int d1 = v / 64 - 32;
-        // Past D777 the word holds no octal code: undecodable, like a word of
-        // no known kind.
-        if (d1 > 7)
-            return {};
-        const int d2 = (v % 64) / 8;
-        const int d3 = v % 8;
-        return "D" + std::to_string(d1) + std::to_string(d2) + std::to_string(d3) +
-               ((hi & kKindMask) == kKindDcsInverted ? "I" : "N");
-    }
-    case kKindNone:
+std::string toneText(const Tone& tone, int languageIndex) {
+    switch (tone.kind) {
+    case Tone::Kind::Ctcss:
+        return std::to_string(tone.tenths / 10) + "." + std::to_string(tone.tenths % 10);
+    case Tone::Kind::Dcs:
+        return dcsText(tone.code, tone.inverted ? 'I' : 'N', true);
+    case Tone::Kind::None:
         return resString(str::kNoTone, languageIndex);
-    default:
-        return {};
+    case Tone::Kind::Undecodable:
+        break;
     }
+    return {};
+}
+
+Tone toneFromText(std::string_view text, int languageIndex) {
+    if (text.empty() || text == resString(str::kNoTone, languageIndex))
+        return Tone::none();
+    if (text.front() == 'D') {
+        // The digits as octal digits; the typed-tone rule keeps them below 8.
+        const int code = 64 * digitValue(text, 1) + 8 * digitValue(text, 2) + digitValue(text, 3);
+        return Tone::dcs(code, text.back() == 'I');
+    }
+    if (!startsWithNumber(text))
+        return Tone::none();
+    const double r = roundHalfEven(leadingNumber(text) * 10.0);
+    if (!(r >= 0.0 && r <= layout::kToneValueMask))
+        return Tone::none();
+    return Tone::ctcss(static_cast<int>(r));
+}
+
+Tone toneFromCell(std::string_view text, int languageIndex, const Tone& stored) {
+    // An undecodable word is shown as an empty cell; that cell gives the
+    // word back as it was.
+    if (text.empty() && stored.kind == Tone::Kind::Undecodable)
+        return stored;
+    return toneFromText(text, languageIndex);
+}
+
+std::string toneText(std::uint16_t word, int languageIndex) {
+    return toneText(decodeToneWord(word), languageIndex);
 }
 
 std::uint16_t toneWord(std::string_view text, int languageIndex) {
-    if (text.empty() || text == resString(str::kNoTone, languageIndex))
-        return kNoToneWord;
-    if (text.front() == 'D') {
-        const int kind = text.back() == 'I' ? kKindDcsInverted : kKindDcsNormal;
-        const int v =
-            64 * digitValue(text, 1) + 8 * digitValue(text, 2) + digitValue(text, 3) + kDcsMarker;
-        return static_cast<std::uint16_t>(((kind | (v >> 8)) << 8) | (v & 0xFF));
-    }
-    // CTCSS: the tone in 0.1 Hz. A text that is no number, or a value that
-    // does not fit the word's 12 bits, is stored as no tone.
-    if (!startsWithNumber(text))
-        return kNoToneWord;
-    const double r = roundHalfEven(leadingNumber(text) * 10.0);
-    if (!(r >= 0.0 && r <= 0x0FFF))
-        return kNoToneWord;
-    return static_cast<std::uint16_t>(r);
+    return encodeToneWord(toneFromText(text, languageIndex));
 }
 
 std::string normaliseToneText(std::string_view text, int languageIndex) {
-    if (!text.empty() && text.front() >= '0' && text.front() <= '9')
+    if (!text.empty() && isDigit(text.front()))
         return typedCtcssText(text, languageIndex);
     if (!text.empty() && text.front() == 'D')
         return typedDcsText(text);
@@ -179,11 +175,9 @@ std::string DecodeTone(const AppState& state, Side side, int k) {
 void EncodeTone(AppState& state, Side side, int k, std::string_view text) {
     if (!validChannel(k))
         return;
-    // An undecodable word is shown as an empty cell; that cell gives the
-    // word back as it was.
-    if (text.empty() && DecodeTone(state, side, k).empty())
-        return;
-    state.Image.channel(k).setTone(side, toneWord(text, state.LanguageIndex));
+    ChannelRecord record = state.Image.channel(k);
+    record.setTone(side, encodeToneWord(toneFromCell(text, state.LanguageIndex,
+                                                     decodeToneWord(record.tone(side)))));
 }
 
 } // namespace rv47

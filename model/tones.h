@@ -1,10 +1,9 @@
 #pragma once
 
 // Sub-audible tones: the tone menu and the conversions between a tone text
-// ("88.5", "D023N", "D754I", the no-tone text) and the 16-bit tone word of a
-// channel record.
+// ("88.5", "D023N", "D754I", the no-tone text) and a Tone.
 
-#include "model/radio_image.h"
+#include "model/channel.h"
 
 #include <cstdint>
 #include <string>
@@ -20,7 +19,6 @@ Side sideFromText(std::string_view side);
 
 inline constexpr int kToneCodeCount =
     261; ///< 0 no tone, 1..50 CTCSS, 51..155 DCS N, 156..260 DCS I
-inline constexpr std::uint16_t kNoToneWord = 0xFFFF;
 
 /// The 50 CTCSS tones of the menu, in 0.1 Hz.
 const std::vector<int>& ctcssTones();
@@ -31,11 +29,19 @@ const std::vector<int>& dcsCodes();
 /// The 261 menu texts; entry 0 is the no-tone text of the given language.
 std::vector<std::string> MakeToneCodeList(int languageIndex);
 
-/// Tone text of a tone word: "88.5", "D023N", "D023I", the no-tone text, or ""
-/// for a word that holds none (no known kind, or a DCS word past D777).
-std::string toneText(std::uint16_t word, int languageIndex);
+/// Text of a tone: "88.5", "D023N", "D023I", the no-tone text, or "" for an
+/// undecodable one.
+std::string toneText(const Tone& tone, int languageIndex);
+/// Tone of a tone text: empty or the language's no-tone text is no tone, "D"
+/// and three digits a DCS code ("I" at the end inverted), a number CTCSS in
+/// 0.1 Hz (no tone when it is not one or does not fit the word's 12 bits).
+Tone toneFromText(std::string_view text, int languageIndex);
+/// A grid cell's tone over the tone the record holds: an empty cell over an
+/// undecodable tone keeps it.
+Tone toneFromCell(std::string_view text, int languageIndex, const Tone& stored);
 
-/// Tone word of a tone text (empty or the language's no-tone text -> 0xFFFF).
+/// The same for a stored word.
+std::string toneText(std::uint16_t word, int languageIndex);
 std::uint16_t toneWord(std::string_view text, int languageIndex);
 
 /// The CTCSS range a typed tone is held to, in 0.1 Hz.

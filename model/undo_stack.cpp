@@ -3,6 +3,7 @@
 #include "model/channel_table.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 
 #include <algorithm>
 
@@ -10,26 +11,16 @@ namespace rv47 {
 
 namespace {
 
-// "%1" and "%2" of a pattern filled in.
-std::string fillIn(std::string pattern, const std::string& first, const std::string& second = {}) {
-    for (const auto& [mark, value] : {std::pair{"%1", first}, std::pair{"%2", second}}) {
-        for (std::size_t at = pattern.find(mark); at != std::string::npos;
-             at = pattern.find(mark, at + value.size()))
-            pattern.replace(at, 2, value);
-    }
-    return pattern;
-}
-
 std::string channelsText(const StepLabel& label, int lang) {
     const int last = label.channel + std::max(label.count, 1) - 1;
     if (last <= label.channel)
-        return fillIn(text(FixedText::StepChannel, lang), std::to_string(label.channel));
-    return fillIn(text(FixedText::StepChannels, lang), std::to_string(label.channel),
-                  std::to_string(last));
+        return fillIn(text(FixedText::StepChannel, lang), {std::to_string(label.channel)});
+    return fillIn(text(FixedText::StepChannels, lang),
+                  {std::to_string(label.channel), std::to_string(last)});
 }
 
 std::string rowStep(FixedText pattern, const StepLabel& label, int lang) {
-    return fillIn(text(pattern, lang), channelsText(label, lang));
+    return fillIn(text(pattern, lang), {channelsText(label, lang)});
 }
 
 std::string menuText(FixedText entry, const StepLabel* label, int lang) {
@@ -44,7 +35,7 @@ std::string menuText(FixedText entry, const StepLabel* label, int lang) {
 std::string stepName(const StepLabel& label, int lang) {
     switch (label.kind) {
     case StepKind::CellEdit:
-        return fillIn(text(FixedText::StepChannel, lang), std::to_string(label.channel)) + " " +
+        return fillIn(text(FixedText::StepChannel, lang), {std::to_string(label.channel)}) + " " +
                gridHeaderText(label.column, lang);
     case StepKind::Setting:
         return label.check ? Check1Label(label.column, lang) : Combo1Label(label.column, lang);
@@ -72,7 +63,7 @@ std::string stepName(const StepLabel& label, int lang) {
         std::string cells = channelsText(label, lang);
         if (label.column > 0)
             cells += " " + gridHeaderText(label.column, lang);
-        return fillIn(text(FixedText::StepPaste, lang), cells);
+        return fillIn(text(FixedText::StepPaste, lang), {cells});
     }
     case StepKind::Insert:
         return rowStep(FixedText::StepInsert, label, lang);

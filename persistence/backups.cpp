@@ -5,6 +5,7 @@
 #include "model/channel_table.h"
 #include "model/document.h"
 #include "model/settings.h"
+#include "model/text_format.h"
 #include "persistence/data_file.h"
 
 #include <algorithm>
@@ -32,11 +33,6 @@ std::tm localTime(std::time_t when) {
     localtime_r(&when, &tm);
 #endif
     return tm;
-}
-
-bool allDigits(std::string_view s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 int number(std::string_view digits) {

@@ -1,6 +1,7 @@
 #include "persistence/chirp_csv.h"
 
 #include "model/app_state.h"
+#include "model/channel.h"
 #include "model/channel_table.h"
 #include "model/frequency.h"
 #include "model/numbers.h"
@@ -59,35 +60,6 @@ constexpr long long kLargestShiftUnits = 10 * 100000;
 constexpr std::string_view kPlaceholderTone = "88.5";
 constexpr std::string_view kPlaceholderCode = "023";
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
-// "%1", "%2", ... of a text replaced by the arguments.
-std::string fillIn(std::string pattern, std::initializer_list<std::string> args) {
-    int n = 1;
-    for (const std::string& arg : args) {
-        const std::string mark = "%" + std::to_string(n++);
-        for (std::size_t at = pattern.find(mark); at != std::string::npos;
-             at = pattern.find(mark, at + arg.size()))
-            pattern.replace(at, mark.size(), arg);
-    }
-    return pattern;
-}
-
 // A decimal text ("146.52", "146,520000", "0.6") as a whole number of
 // 10^-decimals units, without binary floating point. One "." or "," is the
 // decimal separator; further decimals must be zeros. No sign, no exponent.
@@ -135,22 +107,13 @@ std::string mhzText(long long hz) {
     return buf;
 }
 
-// Hz of a frequency text the grid holds ("146.52000" or "146,52000").
-long long gridTextHz(std::string_view text) {
-    long long units = 0;
-    for (char c : text)
-        if (isDigit(c))
-            units = units * 10 + (c - '0');
-    return units * 10;
-}
-
 // Where the header put each known column; -1 when the file lacks it.
 std::array<int, kColumnCount> columnPositions(const std::vector<std::string>& header) {
     std::array<int, kColumnCount> at{};
     at.fill(-1);
     for (int c = 0; c < kColumnCount; ++c) {
         for (std::size_t i = 0; i < header.size(); ++i) {
-            if (sameWord(header[i], kColumns[static_cast<std::size_t>(c)])) {
+            if (sameIgnoringCase(header[i], kColumns[static_cast<std::size_t>(c)])) {
                 at[static_cast<std::size_t>(c)] = static_cast<int>(i);
                 break;
             }
@@ -255,14 +218,14 @@ FreqResult frequencies(const Row& row, const FreqChecker& checker) {
     const std::string_view duplex = row[kDuplex];
     long long txHz = rxHz;
     bool transmits = true;
-    if (duplex == "+" || duplex == "-" || sameWord(duplex, "split")) {
+    if (duplex == "+" || duplex == "-" || sameIgnoringCase(duplex, "split")) {
         const std::optional<long long> offset = decimalUnits(row[kOffset], 6);
         if (!offset)
             return refusedFreq(CsvRefusal::BadOffset, std::string(row[kOffset]));
         txHz = duplex == "+" ? rxHz + *offset : duplex == "-" ? rxHz - *offset : *offset;
         if (txHz < kHardLowHz || txHz > kHardHighHz)
             return refusedFreq(CsvRefusal::TxOutsideLimits, mhzText(txHz));
-    } else if (sameWord(duplex, "off")) {
+    } else if (sameIgnoringCase(duplex, "off")) {
         transmits = false;
     } else if (!duplex.empty()) {
         return refusedFreq(CsvRefusal::BadDuplex, std::string(duplex));
@@ -273,13 +236,13 @@ FreqResult frequencies(const Row& row, const FreqChecker& checker) {
     r.rx = rx.text;
     r.rxFile = mhzText(rxHz);
     r.rxOutOfBand = rx.outOfRange;
-    r.rxMoved = gridTextHz(rx.text) != rxHz;
+    r.rxMoved = frequencyFromText(rx.text) != rxHz;
     if (transmits) {
         const CheckedFreq tx = checker.check(txHz);
         r.tx = tx.text;
         r.txFile = mhzText(txHz);
         r.txOutOfBand = tx.outOfRange;
-        r.txMoved = gridTextHz(tx.text) != txHz;
+        r.txMoved = frequencyFromText(tx.text) != txHz;
     }
     return r;
 }
@@ -296,9 +259,9 @@ enum class CrossSide { None, Tone, Dtcs, Bad };
 CrossSide crossSide(std::string_view s) {
     if (s.empty())
         return CrossSide::None;
-    if (sameWord(s, "Tone"))
+    if (sameIgnoringCase(s, "Tone"))
         return CrossSide::Tone;
-    if (sameWord(s, "DTCS"))
+    if (sameIgnoringCase(s, "DTCS"))
         return CrossSide::Dtcs;
     return CrossSide::Bad;
 }
@@ -330,17 +293,17 @@ TonesResult tones(const Row& row, int lang, std::optional<Refused>& refused) {
     TonesResult t{noTone(lang), noTone(lang)};
     if (mode.empty())
         return t;
-    if (sameWord(mode, "Tone")) {
+    if (sameIgnoringCase(mode, "Tone")) {
         t.encode = ctcssTone(row[kRToneFreq], lang);
-    } else if (sameWord(mode, "TSQL")) {
+    } else if (sameIgnoringCase(mode, "TSQL")) {
         t.encode = ctcssTone(row[kCToneFreq], lang);
         t.decode = t.encode;
-    } else if (sameWord(mode, "DTCS")) {
+    } else if (sameIgnoringCase(mode, "DTCS")) {
         if (!needPolarity())
             return t;
         t.encode = dcsTone(row[kDtcsCode], polarity[0], lang);
         t.decode = dcsTone(row[kDtcsCode], polarity[1], lang);
-    } else if (sameWord(mode, "Cross")) {
+    } else if (sameIgnoringCase(mode, "Cross")) {
         const std::string_view cross = row.has(kCrossMode) ? row[kCrossMode] : "Tone->Tone";
         const std::size_t arrow = cross.find("->");
         const CrossSide tx =
@@ -376,10 +339,10 @@ constexpr long long kLowBelowMilliwatts = 2000;
 // The Power column: true for High. CHIRP writes the levels of the radio a
 // list came from, by name or in watts ("5.0W"); the nearer of our two wins.
 std::optional<bool> highPower(std::string_view power) {
-    if (power.empty() || sameWord(power, "High") || sameWord(power, "Mid") ||
-        sameWord(power, "Med"))
+    if (power.empty() || sameIgnoringCase(power, "High") || sameIgnoringCase(power, "Mid") ||
+        sameIgnoringCase(power, "Med"))
         return true;
-    if (sameWord(power, "Low"))
+    if (sameIgnoringCase(power, "Low"))
         return false;
     std::string_view number = power;
     if (!number.empty() && (number.back() == 'W' || number.back() == 'w'))
@@ -405,9 +368,9 @@ std::optional<Refused> makeChannel(const Row& row, const FreqChecker& checker, i
         return refused;
 
     const std::string_view mode = row[kMode];
-    if (mode.empty() || sameWord(mode, "FM"))
+    if (mode.empty() || sameIgnoringCase(mode, "FM"))
         channel.wide = true;
-    else if (sameWord(mode, "NFM"))
+    else if (sameIgnoringCase(mode, "NFM"))
         channel.wide = false;
     else
         return Refused{CsvRefusal::BadMode, std::string(mode)};
@@ -421,7 +384,7 @@ std::optional<Refused> makeChannel(const Row& row, const FreqChecker& checker, i
     const std::string_view skip = row[kSkip];
     if (skip.empty())
         channel.scanAdd = true;
-    else if (sameWord(skip, "S"))
+    else if (sameIgnoringCase(skip, "S"))
         channel.scanAdd = false;
     else
         return Refused{CsvRefusal::BadSkip, std::string(skip)};
@@ -441,26 +404,13 @@ std::optional<Refused> makeChannel(const Row& row, const FreqChecker& checker, i
 
 // ---- Export ------------------------------------------------------------------
 
-enum class ToneKind { None, Ctcss, Dcs };
-
-struct StoredTone {
-    ToneKind kind = ToneKind::None;
-    int value = 0; ///< tenths of a hertz, or the DCS code's nine bits
-    bool inverted = false;
-};
-
-StoredTone storedTone(std::uint16_t word) {
-    const int v = word & 0x0FFF;
-    switch (word >> 8 & 0xF0) {
-    case 0x00:
-        return {ToneKind::Ctcss, v, false};
-    case 0x20:
-        return {ToneKind::Dcs, v & 0x1FF, false};
-    case 0xA0:
-        return {ToneKind::Dcs, v & 0x1FF, true};
-    default: // no tone, or a word of no known kind, which the grid shows empty
-        return {};
-    }
+// A tone as the file can carry it: none, CTCSS or DCS.
+Tone exportedTone(const Tone& tone) {
+    if (tone.kind != Tone::Kind::Undecodable)
+        return tone;
+    // A DCS word past D777, which the grid shows empty, goes out as the code
+    // of its low nine bits; a word of no known kind as no tone.
+    return tone.code >= 0 ? Tone::dcs(tone.code, tone.inverted) : Tone::none();
 }
 
 std::string tenthsText(int tenths) {
@@ -473,15 +423,15 @@ std::string codeText(int bits) {
     return buf;
 }
 
-char polarityLetter(const StoredTone& t) {
-    return t.kind == ToneKind::Dcs && t.inverted ? 'R' : 'N';
+char polarityLetter(const Tone& t) {
+    return t.kind == Tone::Kind::Dcs && t.inverted ? 'R' : 'N';
 }
 
-std::string_view crossName(ToneKind kind) {
+std::string_view crossName(Tone::Kind kind) {
     switch (kind) {
-    case ToneKind::Ctcss:
+    case Tone::Kind::Ctcss:
         return "Tone";
-    case ToneKind::Dcs:
+    case Tone::Kind::Dcs:
         return "DTCS";
     default:
         return "";
@@ -489,7 +439,8 @@ std::string_view crossName(ToneKind kind) {
 }
 
 // Tone, rToneFreq, cToneFreq, DtcsCode, DtcsPolarity, RxDtcsCode, CrossMode.
-void writeTones(const StoredTone& enc, const StoredTone& dec, std::vector<std::string>& f) {
+void writeTones(const Tone& enc, const Tone& dec, std::vector<std::string>& f) {
+    using Kind = Tone::Kind;
     f[kTone] = "";
     f[kRToneFreq] = kPlaceholderTone;
     f[kCToneFreq] = kPlaceholderTone;
@@ -497,43 +448,35 @@ void writeTones(const StoredTone& enc, const StoredTone& dec, std::vector<std::s
     f[kDtcsPolarity] = "NN";
     f[kRxDtcsCode] = kPlaceholderCode;
     f[kCrossMode] = "Tone->Tone";
-    if (enc.kind == ToneKind::None && dec.kind == ToneKind::None)
+    if (enc.kind == Kind::None && dec.kind == Kind::None)
         return;
-    if (enc.kind == ToneKind::Ctcss && dec.kind == ToneKind::None) {
+    if (enc.kind == Kind::Ctcss && dec.kind == Kind::None) {
         f[kTone] = "Tone";
-        f[kRToneFreq] = tenthsText(enc.value);
+        f[kRToneFreq] = tenthsText(enc.tenths);
         return;
     }
-    if (enc.kind == ToneKind::Ctcss && dec.kind == ToneKind::Ctcss && enc.value == dec.value) {
+    if (enc.kind == Kind::Ctcss && dec.kind == Kind::Ctcss && enc.tenths == dec.tenths) {
         f[kTone] = "TSQL";
-        f[kRToneFreq] = f[kCToneFreq] = tenthsText(enc.value);
+        f[kRToneFreq] = f[kCToneFreq] = tenthsText(enc.tenths);
         return;
     }
-    if (enc.kind == ToneKind::Dcs && dec.kind == ToneKind::Dcs && enc.value == dec.value) {
+    if (enc.kind == Kind::Dcs && dec.kind == Kind::Dcs && enc.code == dec.code) {
         f[kTone] = "DTCS";
-        f[kDtcsCode] = f[kRxDtcsCode] = codeText(enc.value);
+        f[kDtcsCode] = f[kRxDtcsCode] = codeText(enc.code);
         f[kDtcsPolarity] = {polarityLetter(enc), polarityLetter(dec)};
         return;
     }
     f[kTone] = "Cross";
     f[kCrossMode] = std::string(crossName(enc.kind)) + "->" + std::string(crossName(dec.kind));
-    if (enc.kind == ToneKind::Ctcss)
-        f[kRToneFreq] = tenthsText(enc.value);
-    if (enc.kind == ToneKind::Dcs)
-        f[kDtcsCode] = codeText(enc.value);
-    if (dec.kind == ToneKind::Ctcss)
-        f[kCToneFreq] = tenthsText(dec.value);
-    if (dec.kind == ToneKind::Dcs)
-        f[kRxDtcsCode] = codeText(dec.value);
+    if (enc.kind == Kind::Ctcss)
+        f[kRToneFreq] = tenthsText(enc.tenths);
+    if (enc.kind == Kind::Dcs)
+        f[kDtcsCode] = codeText(enc.code);
+    if (dec.kind == Kind::Ctcss)
+        f[kCToneFreq] = tenthsText(dec.tenths);
+    if (dec.kind == Kind::Dcs)
+        f[kRxDtcsCode] = codeText(dec.code);
     f[kDtcsPolarity] = {polarityLetter(enc), polarityLetter(dec)};
-}
-
-// A stored frequency in 10 Hz units as the grid reads it; nullopt when absent.
-std::optional<long long> storedUnits(const FrequencyBytes& bytes) {
-    const std::string text = decodeFreqBytes(bytes, NumberFormat{});
-    if (text.empty())
-        return std::nullopt;
-    return gridTextHz(text) / 10;
 }
 
 std::string refusalReason(const CsvRefusedRow& row, int lang) {
@@ -794,21 +737,24 @@ CsvExport writeChirpCsv(const RadioImage& image, int channelCount) {
     const int count = std::clamp(channelCount, 0, static_cast<int>(layout::kChannelRows));
     std::vector<std::string> f(kColumnCount);
     for (int k = 0; k < count; ++k) {
-        const ConstChannelRecord channel = image.channel(k);
-        const std::optional<long long> rx = storedUnits(channel.rxFrequency());
-        if (image.emptyMap().test(k) || !rx)
+        const std::optional<Channel> channel = usedChannel(image, k);
+        if (!channel)
             continue;
-        const std::optional<long long> tx = storedUnits(channel.txFrequency());
+        // In 10 Hz units, the radio's step.
+        const long long rx = *channel->rxHz / 10;
+        std::optional<long long> tx;
+        if (channel->txHz)
+            tx = *channel->txHz / 10;
 
         std::fill(f.begin(), f.end(), std::string());
         f[kLocation] = std::to_string(k + 1); // gaps kept: a re-import puts each back
         ++out.channels;
-        f[kFrequency] = mhzText(*rx * 10);
+        f[kFrequency] = mhzText(rx * 10);
         f[kOffset] = mhzText(0);
         if (!tx) {
             f[kDuplex] = "off";
-        } else if (*tx != *rx) {
-            const long long shift = *tx - *rx;
+        } else if (*tx != rx) {
+            const long long shift = *tx - rx;
             if (shift > kLargestShiftUnits || -shift > kLargestShiftUnits) {
                 f[kDuplex] = "split";
                 f[kOffset] = mhzText(*tx * 10);
@@ -817,14 +763,14 @@ CsvExport writeChirpCsv(const RadioImage& image, int channelCount) {
                 f[kOffset] = mhzText((shift > 0 ? shift : -shift) * 10);
             }
         }
-        const StoredTone dec = storedTone(channel.rxTone());
-        const StoredTone enc = tx ? storedTone(channel.txTone()) : StoredTone{};
+        const Tone dec = exportedTone(channel->rxTone);
+        const Tone enc = tx ? exportedTone(channel->txTone) : Tone::none();
         writeTones(enc, dec, f);
-        f[kMode] = channel.option(option::kWide) ? "FM" : "NFM";
-        const bool on5kHz = *rx % kUnitsPer5kHz == 0 && (!tx || *tx % kUnitsPer5kHz == 0);
+        f[kMode] = channel->wide ? "FM" : "NFM";
+        const bool on5kHz = rx % kUnitsPer5kHz == 0 && (!tx || *tx % kUnitsPer5kHz == 0);
         f[kTStep] = on5kHz ? "5.00" : "6.25";
-        f[kSkip] = channel.option(option::kScanAdd) ? "" : "S";
-        f[kPower] = channel.option(option::kHighPower) ? "High" : "Low";
+        f[kSkip] = channel->scanAdd ? "" : "S";
+        f[kPower] = channel->highPower ? "High" : "Low";
         out.text += csvLine(f);
     }
     return out;

@@ -1,16 +1,13 @@
 #include "persistence/csv_text.h"
 
 #include "model/delimited_text.h"
+#include "model/text_format.h"
 
 #include <algorithm>
 
 namespace rv47 {
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // The separator of the file, from its first non-blank line. Quotes count as
 // the splitter reads them: only at the start of a field do they open one.

@@ -3,6 +3,7 @@
 #include "model/app_state.h"
 #include "model/numbers.h"
 #include "model/settings.h"
+#include "model/text_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +19,6 @@ constexpr const char* kLanguageRead = "Language";
 constexpr const char* kLanguageWritten = "language";
 constexpr const char* kPort = "gbPort";
 constexpr const char* kRows = "gbRows";
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The stored number, or nullopt for an empty value (which takes the default).
 std::optional<double> storedNumber(const KeyValueStore& store, const char* name) {
@@ -45,8 +42,7 @@ std::uint8_t storedByte(const KeyValueStore& store, const char* name, std::uint8
 } // namespace
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
+    return sameIgnoringCase(a, b);
 }
 
 std::string clipStoredText(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "persistence/safe_file.h"
 
 #include "model/strings.h"
+#include "model/text_format.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -146,12 +147,12 @@ std::optional<long> temporaryOwner(std::string_view name) {
         return std::nullopt;
     long pid = 0;
     for (char c : rest.substr(0, dash)) {
-        if (c < '0' || c > '9')
+        if (!isDigit(c))
             return std::nullopt;
         pid = pid * 10 + (c - '0');
     }
     for (char c : rest.substr(dash + 1)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+        if (!(isDigit(c) || (c >= 'a' && c <= 'f')))
             return std::nullopt;
     }
     return pid;

@@ -1,5 +1,7 @@
 #include "persistence/view_preferences.h"
 
+#include "model/text_format.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,7 @@ int sideFrom(std::string_view text) {
         return 0;
     int value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
+        if (!isDigit(c))
             return 0;
         value = value * 10 + (c - '0');
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace rv47 {
@@ -51,6 +52,29 @@ TEST(FrequencyBytes, EncodeOnlyTheNineCharacterForm) {
         Bytes b{0xAA, 0xAA, 0xAA, 0xAA};
         EXPECT_EQ(encodeFreqBytes(c.text, b), c.ok) << c.text;
         EXPECT_EQ(b, c.bytes) << c.text;
+    }
+}
+
+// The find reads a cell's frequency back in hertz: every text frequencyText
+// writes, in the user's number format, and nothing else.
+TEST(FrequencyText, ShownTextReadsBackInHertz) {
+    const struct {
+        const char* text;
+        char point;
+        std::optional<long long> hz;
+    } cases[] = {
+        {"145.00625", '.', 145006250},    {"145,00625", ',', 145006250},
+        {"145,00625", '.', std::nullopt}, {"0.00145", '.', 1450},
+        {"95.00000", '.', 95000000},      {"999.99999", '.', 999999990},
+        {"145.0062", '.', std::nullopt},  {".00625", '.', std::nullopt},
+        {"14a.00625", '.', std::nullopt}, {"", '.', std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const NumberFormat format{c.point};
+        EXPECT_EQ(shownFrequencyHz(c.text, format), c.hz) << c.text;
+        if (c.hz) {
+            EXPECT_EQ(frequencyText(*c.hz, format), c.text);
+        }
     }
 }
 

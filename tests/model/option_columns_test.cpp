@@ -19,15 +19,13 @@ TEST(OptionColumns, EachOfferedTextStoresAndShowsItsValue) {
                 image.fill(0xFF);
                 ChannelTable table(2);
                 table.setCell(1, c.column, entries[i]);
-                encodeOptionColumns(table, 1, image.channel(0), image.scanSkipMap(), 0, lang);
-                const ConstChannelRecord record = std::as_const(image).channel(0);
-                EXPECT_EQ(record.option(c.bits), c.choices[i].value) << entries[i];
-                EXPECT_EQ(record.options() & 0x80, 0x80) << entries[i];
-                if (c.mirroredInScanSkip) {
-                    EXPECT_EQ(image.scanSkipMap().test(0), c.choices[i].value == 0) << entries[i];
-                }
+                Channel channel = decodeChannel(image.channel(0));
+                EXPECT_EQ(encodeOptionColumns(table, 1, channel, lang), c.mirroredInScanSkip);
+                EXPECT_EQ(c.value(channel), c.choices[i].value) << entries[i];
+                encodeChannel(channel, image.channel(0));
+                EXPECT_EQ(image.at(0, 12) & 0x80, 0x80) << entries[i];
                 ChannelTable shown(2);
-                decodeOptionColumns(shown, 1, record, lang);
+                decodeOptionColumns(shown, 1, decodeChannel(image.channel(0)), lang);
                 EXPECT_EQ(shown.cell(1, c.column), entries[i]);
             }
         }
@@ -40,15 +38,16 @@ TEST(OptionColumns, AnUnknownTextKeepsOrClearsAsTheColumnSays) {
     ChannelTable table(2);
     for (int c = col::kPower; c <= col::kScramblerNo; ++c)
         table.setCell(1, c, "?");
-    encodeOptionColumns(table, 1, image.channel(0), image.scanSkipMap(), 0, 0);
+    Channel channel = decodeChannel(image.channel(0));
+    EXPECT_FALSE(encodeOptionColumns(table, 1, channel, 0)); // the scan-skip bit stays
+    encodeChannel(channel, image.channel(0));
     // Power, width and scan add keep their bits; lockout and signalling store 0.
     EXPECT_EQ(image.at(0, 12), 0xF0);
     EXPECT_EQ(image.at(0, 13), 0xFF);
-    EXPECT_TRUE(image.scanSkipMap().test(0));
     // Stored 3 has no text: both show "Off".
     ChannelTable shown(2);
     image.at(0, 12) = 0x0F;
-    decodeOptionColumns(shown, 1, image.channel(0), 0);
+    decodeOptionColumns(shown, 1, decodeChannel(image.channel(0)), 0);
     EXPECT_EQ(shown.cell(1, col::kBcl), "Off");
     EXPECT_EQ(shown.cell(1, col::kOption), "Off");
     EXPECT_EQ(shown.cell(1, col::kScramblerNo), "0"); // 15 shows as 0

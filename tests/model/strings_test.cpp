@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -106,6 +109,42 @@ TEST(VisibleText, WritesControlCharactersOut) {
     for (const auto& c : cases)
         EXPECT_EQ(visibleText(c.in), c.out) << c.in;
     EXPECT_EQ(visibleText(visibleText("\x1b")), "\\x1B"); // once is enough
+}
+
+// Every blank is filled in one pass: a value that holds a blank's mark (a
+// folder named "{2}") is never filled again, and a blank without a value stays.
+TEST(FillIn, FillsEveryBlankOnceFromTheValues) {
+    const struct {
+        const char* pattern;
+        std::vector<std::string_view> values;
+        const char* out;
+    } cases[] = {
+        {"Location {1}: {2}", {"12", "bad"}, "Location 12: bad"},
+        {"channel {1}, again {1}", {"7"}, "channel 7, again 7"},
+        {"No backup in {1}: {2}", {"/tmp/{2}", "full"}, "No backup in /tmp/{2}: full"},
+        {"{2} (pid {3}) has {1}", {"COM3", "minicom"}, "minicom (pid {3}) has COM3"},
+        {"{0} and {x} and {", {"a"}, "{0} and {x} and {"},
+    };
+    for (const auto& c : cases) {
+        const auto& v = c.values;
+        const std::string out = v.size() == 1   ? fillIn(c.pattern, {v[0]})
+                                : v.size() == 2 ? fillIn(c.pattern, {v[0], v[1]})
+                                                : fillIn(c.pattern, {});
+        EXPECT_EQ(out, c.out) << c.pattern;
+    }
+}
+
+TEST(TextToolkit, DigitsCaseAndBlanks) {
+    EXPECT_TRUE(allDigits("0123456789"));
+    for (std::string_view s : {"", "12a", " 12", "١٢"}) // Arabic-Indic digits are no digits here
+        EXPECT_FALSE(allDigits(s)) << s;
+    EXPECT_TRUE(sameIgnoringCase("Tone->DTCS", "tone->dtcs"));
+    EXPECT_FALSE(sameIgnoringCase("TSQL", "TSQ"));
+    EXPECT_FALSE(sameIgnoringCase("无", "Off"));
+    EXPECT_EQ(trimmed(" \t433.125\t "), "433.125");
+    EXPECT_EQ(trimmed("433.125\r\n"), "433.125\r\n"); // a field keeps a line end
+    EXPECT_EQ(trimmed(" 433.125\r\n", kBlanksAndLineEnds), "433.125");
+    EXPECT_EQ(trimmed(" \t "), "");
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 #include "radio_model.h"
 
 #include "model/app_state.h"
+#include "model/channel.h"
 #include "model/settings.h"
-#include "model/tones.h"
 #include "persistence/data_file.h"
 
 #include <algorithm>
@@ -38,9 +38,6 @@
 namespace {
 
 using rv47::sim::Memory;
-
-constexpr std::uint16_t kTone88_5 = 885;    // CTCSS tone word: the tone in 0.1 Hz
-constexpr std::uint8_t kDemoOptions = 0x70; // wide, high power, scan add; lockout, signalling off
 
 constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device PATH) [options]
 
@@ -157,16 +154,6 @@ Options parseArgs(int argc, char** argv) {
 }
 
 // Packed BCD, 10 Hz units, least significant byte first.
-rv47::FrequencyBytes bcdFrequency(long tensOfHz) {
-    rv47::FrequencyBytes bytes{};
-    for (std::uint8_t& b : bytes) {
-        const int two = static_cast<int>(tensOfHz % 100);
-        tensOfHz /= 100;
-        b = static_cast<std::uint8_t>((two / 10) << 4 | (two % 10));
-    }
-    return bytes;
-}
-
 // A new radio's memory with `channels` channels in use: 400.125 MHz upwards
 // in 500 kHz steps, wide, high power, in the scan list; every other one with
 // an 88.5 Hz transmit tone.
@@ -178,14 +165,12 @@ Memory demoMemory(int channels) {
     image.identRow().setLowerLimit({0x40, 0x00}); // 400.0 MHz
     image.identRow().setUpperLimit({0x48, 0x00}); // 480.0 MHz
     for (int k = 0; k < channels; ++k) {
-        rv47::ChannelRecord channel = image.channel(k);
-        const rv47::FrequencyBytes frequency = bcdFrequency(40012500L + 50000L * k);
-        channel.setFrequency(rv47::Side::Rx, frequency);
-        channel.setFrequency(rv47::Side::Tx, frequency);
-        channel.setTone(rv47::Side::Rx, rv47::kNoToneWord);
-        channel.setTone(rv47::Side::Tx, k % 2 ? kTone88_5 : rv47::kNoToneWord);
-        channel.setOptions(kDemoOptions);
-        channel.setScramblerByte(0x00);
+        rv47::Channel channel;
+        channel.rxHz = 400125000LL + 500000LL * k;
+        channel.txHz = channel.rxHz;
+        channel.txTone = k % 2 ? rv47::Tone::ctcss(885) : rv47::Tone::none();
+        channel.scanAdd = true; // wide and high power by default, lockout and signalling off
+        rv47::encodeChannel(channel, image.channel(k));
         image.emptyMap().reset(k);
         image.scanSkipMap().reset(k);
     }

@@ -119,8 +119,7 @@ int languageOf(const std::string& lang) {
 }
 
 int retriesOf(const std::string& text) {
-    if (text.empty() || text.size() > 4 ||
-        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if (text.empty() || text.size() > 4 || !allDigits(text))
         throw UsageError("--retries takes a number, not '" + text + "'");
     return std::stoi(text);
 }
@@ -135,8 +134,7 @@ struct PortChoice {
 // to the working folder, and messages name it as it was typed.
 PortChoice portOf(const std::string& text) {
     if (text.size() > 3 && (text.compare(0, 3, "COM") == 0 || text.compare(0, 3, "com") == 0) &&
-        std::all_of(text.begin() + 3, text.end(),
-                    [](unsigned char c) { return std::isdigit(c); })) {
+        allDigits(std::string_view(text).substr(3))) {
         const auto n = portNumberFromText(text);
         if (!n || *n == 0)
             throw UsageError("no such port " + text);

@@ -5,6 +5,7 @@
 #include "model/channel_table.h"
 #include "model/frequency.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "model/tone_input.h"
 #include "model/tx_offset.h"
 #include "ui/main/channel_grid_model.h"
@@ -75,10 +76,6 @@ std::optional<bool> leavingStep(const QKeyEvent& event) {
     if (event.key() == Qt::Key_Tab)
         return !(event.modifiers() & Qt::ShiftModifier);
     return std::nullopt;
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 bool ignoresFocusLoss(Qt::FocusReason reason) {

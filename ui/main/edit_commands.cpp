@@ -8,6 +8,7 @@
 #include "model/document_history.h"
 #include "model/row_operations.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "persistence/view_preferences.h"
 #include "ui/action_table.h"
 #include "ui/main/channel_grid_editor.h"
@@ -49,15 +50,6 @@ constexpr std::array<ShownColumn, 3> kHiddenColumns = {
 // The find bar's place: the right end of the toolbar row of the narrower window.
 constexpr int kFindBarLeft = 7200;
 constexpr int kFindBarWidth = 5900;
-
-std::string fillIn(std::string pattern, const std::string& first, const std::string& second) {
-    for (const auto& [mark, value] : {std::pair{"%1", first}, std::pair{"%2", second}}) {
-        for (std::size_t at = pattern.find(mark); at != std::string::npos;
-             at = pattern.find(mark, at + value.size()))
-            pattern.replace(at, 2, value);
-    }
-    return pattern;
-}
 
 std::vector<int> gridRowsOf(int firstChannel, int n) {
     std::vector<int> rows;
@@ -358,8 +350,8 @@ void EditCommands::insertEmpty() {
             return;
         }
         PromptMessage question;
-        question.text = qs(fillIn(text(FixedText::InsertRaiseCount, lang), std::to_string(count),
-                                  std::to_string(count + n)));
+        question.text = qs(fillIn(text(FixedText::InsertRaiseCount, lang),
+                                  {std::to_string(count), std::to_string(count + n)}));
         question.title = qs(text(FixedText::ModelName, lang));
         question.icon = PromptIcon::Question;
         question.buttons = PromptButtons::OkCancel;
@@ -451,8 +443,8 @@ void EditCommands::paste() {
     int limit = count;
     if (end > count) {
         PromptMessage question;
-        question.text = qs(fillIn(text(FixedText::PasteRaiseCount, lang), std::to_string(end),
-                                  std::to_string(count)));
+        question.text = qs(fillIn(text(FixedText::PasteRaiseCount, lang),
+                                  {std::to_string(end), std::to_string(count)}));
         question.title = qs(text(FixedText::ModelName, lang));
         question.icon = PromptIcon::Question;
         question.buttons = PromptButtons::YesNoCancel;

@@ -4,6 +4,7 @@
 #include "model/numbers.h"
 #include "model/settings.h"
 #include "model/strings.h"
+#include "model/text_format.h"
 #include "resources/icons.h"
 #include "ui/prompts.h"
 #include "ui/service/filtered_edit.h"
@@ -34,8 +35,7 @@ constexpr int kFreqSetColumnWidth = 1600;
 
 bool isDigitKey(const QKeyEvent* event) {
     const QString typed = event->text();
-    return typed.size() == 1 && typed.front() >= QLatin1Char('0') &&
-           typed.front() <= QLatin1Char('9');
+    return typed.size() == 1 && isDigit(typed.front().toLatin1());
 }
 
 bool isEnterKey(const QKeyEvent* event) {

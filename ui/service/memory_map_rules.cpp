@@ -1,5 +1,7 @@
 #include "ui/service/memory_map_rules.h"
 
+#include "model/text_format.h"
+
 namespace rv47 {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
 
 std::optional<int> hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
+    if (isDigit(c))
         return c - '0';
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
