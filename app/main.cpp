@@ -13,6 +13,10 @@
 
 #include <QApplication>
 #include <QLocale>
+#ifdef _WIN32
+#include <QDir>
+#include <QStandardPaths>
+#endif
 
 #include <memory>
 #include <vector>
@@ -23,6 +27,12 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("rv47"));
     QApplication::setWindowIcon(rv47::programIcon());
     QApplication::setDesktopFileName(QStringLiteral("org.rv47.rv47"));
+#ifdef _WIN32
+    // Started from its own folder (Explorer, the zip): the file dialogs open
+    // in the user's Documents, never among the program's files.
+    if (QDir::current() == QDir(QApplication::applicationDirPath()))
+        QDir::setCurrent(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+#endif
     // Every window and message box in a face that shows Chinese too.
     QApplication::setFont(rv47::programFont(9.0));
 

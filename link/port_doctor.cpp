@@ -9,7 +9,9 @@
 #include <sstream>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "link/port_doctor_win.h"
+#else
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -392,8 +394,7 @@ DeviceProbe DeviceProbe::of(const fs::path& device) {
     p.mode = st.st_mode & 07777;
     p.accessible = ::access(device.c_str(), R_OK | W_OK) == 0;
 #else
-    p.exists = present(device);
-    p.accessible = p.exists;
+    p = probeComPort(device);
 #endif
     return p;
 }

@@ -2,6 +2,10 @@
 
 // The transfer's serial line and timers on Qt: QSerialPort and QTimer.
 
+#ifdef _WIN32
+#include "link/serial_line_win.h"
+#else
+
 #include "link/clone_transfer.h"
 
 #include <QElapsedTimer>
@@ -96,3 +100,5 @@ struct LineSettings {
 bool parseLineSettings(std::string_view text, LineSettings& settings);
 
 } // namespace rv47
+
+#endif // _WIN32

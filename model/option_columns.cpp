@@ -72,7 +72,7 @@ void decodeOptionColumns(ChannelTable& table, int row, const Channel& channel, i
         table.setCell(row, c.column, std::move(shown));
     }
     const int n = channel.scrambler;
-    table.setCell(row, col::kScramblerNo, std::to_string(n <= kMaxShownScramblerNo ? n : 0));
+    table.setCell(row, col::kScramblerNo, std::to_string(n <= kScramblerEntries ? n : 0));
 }
 
 bool encodeOptionColumns(const ChannelTable& table, int row, Channel& channel, int languageIndex) {
@@ -93,11 +93,13 @@ bool encodeOptionColumns(const ChannelTable& table, int row, Channel& channel, i
     }
 
     // The scrambler number as the cell gives it; a cell without a number
-    // 0..15 keeps the stored one.
+    // 0..15 keeps the stored one, and so does the 0 that a number the editor
+    // does not offer shows as (the editor never offers 0).
     const std::string& number = table.cell(row, col::kScramblerNo);
     if (startsWithNumber(number)) {
         const double n = roundHalfEven(leadingNumber(number));
-        if (n >= 0 && n <= layout::kScramblerNoMask)
+        const bool shownForUnoffered = n == 0 && channel.scrambler > kScramblerEntries;
+        if (n >= 0 && n <= layout::kScramblerNoMask && !shownForUnoffered)
             channel.scrambler = static_cast<int>(n);
     }
     return scanGiven;

@@ -38,9 +38,9 @@ struct OptionColumn {
 /// Columns 5..9, in column order.
 std::span<const OptionColumn> optionColumns();
 
-/// The scrambler number column (10): bits 0-3 of offset 13, shown as 0 above
-/// this, offered by its editor as "1".."kScramblerEntries".
-inline constexpr int kMaxShownScramblerNo = 7;
+/// The scrambler number column (10): bits 0-3 of offset 13, offered by its
+/// editor as "1".."kScramblerEntries" and shown as such; a number above that
+/// shows as 0, and a 0 committed over it keeps it, so no edit of the row loses it.
 inline constexpr int kScramblerEntries = 8;
 
 /// Entries the option editor offers for columns 5..10, in list order; empty otherwise.

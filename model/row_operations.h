@@ -3,7 +3,7 @@
 // Whole-channel operations on the image. A channel moves as its 16-byte
 // record together with its bits in EmptyMap and ScanSkipMap, so nothing the
 // grid does not show (offsets 14-15, bit 7 of the options, a scrambler
-// number above 7) is lost on the way.
+// number above 8) is lost on the way.
 //
 // Channels are indexes k = 0..98 (channel k + 1); count is the number of
 // channels in use (the grid's rows), 1..99. Operations that shift rows shift

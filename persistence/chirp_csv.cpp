@@ -902,7 +902,7 @@ std::string csvOutOfBandList(const CsvImport& import, int languageIndex) {
 }
 
 std::string csvImportSummary(const CsvImport& import, int languageIndex,
-                             std::size_t maxRefusedLines) {
+                             std::size_t maxRefusedLines, const std::string& leftOutNote) {
     const int lang = languageIndex;
     std::string out;
     if (import.written > 0) {
@@ -937,6 +937,8 @@ std::string csvImportSummary(const CsvImport& import, int languageIndex,
                        freqLines(import.channels, FreqList::OutOfBand, lang), lang);
     out += channelList(fillIn(text(FixedText::CsvOutOfBandLeftOut, lang), {bandText(import)}),
                        freqLines(import.leftOut, FreqList::LeftOut, lang), lang);
+    if (!import.leftOut.empty() && !leftOutNote.empty())
+        out += "\n" + leftOutNote;
     std::vector<std::string> powers;
     for (const CsvChannel& c : import.channels)
         if (!c.unknownPower.empty())

@@ -193,9 +193,10 @@ std::string csvRefusalList(const std::vector<CsvRefusedRow>& rows, int languageI
 /// the frequencies moved onto the raster, the channels outside the band (kept
 /// or left out) and the powers not understood, by channel (each list at most
 /// kCsvListedChannels lines and a count), the refused rows (at most
-/// maxRefusedLines of them).
+/// maxRefusedLines of them). A leftOutNote stands right after the list of
+/// channels left out, when there is one.
 std::string csvImportSummary(const CsvImport& import, int languageIndex,
-                             std::size_t maxRefusedLines);
+                             std::size_t maxRefusedLines, const std::string& leftOutNote = {});
 inline constexpr std::size_t kCsvListedChannels = 20;
 /// The question before an import with channels outside the band, listing them.
 std::string csvOutOfBandQuestion(const CsvImport& import, int languageIndex);

@@ -51,8 +51,15 @@ fs::path pathOf(const QString& file) {
 }
 
 QString userIniFile() {
+#ifdef _WIN32
+    // %APPDATA%\rv47\rv47.ini, where QSettings keeps a user's INI file there.
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("rv47"),
+                     QStringLiteral("rv47"))
+        .fileName();
+#else
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/rv47/rv47.ini");
+#endif
 }
 
 } // namespace

@@ -10,7 +10,11 @@
 #include <string_view>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -73,13 +77,30 @@ std::optional<RadioImage> takeImage(std::span<const std::uint8_t>& in) {
 }
 
 #ifdef _WIN32
-void closeFd(int) {}
+void closeFd(int fd) {
+    _close(fd); // closes the handle and so ends its lock
+}
 long ownPid() {
-    return 0;
+    return static_cast<long>(::GetCurrentProcessId());
 }
-bool processAlive(long) {
-    return false;
+bool processAlive(long pid) {
+    if (pid <= 0)
+        return false;
+    const HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!h)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    const bool running = ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(h);
+    return running;
 }
+// Puts our process id into the lock file, the lock itself aside.
+bool recordOwner(int fd, const std::string& pid) {
+    return _chsize(fd, 0) == 0 && _lseek(fd, 0, SEEK_SET) == 0 &&
+           _write(fd, pid.data(), static_cast<unsigned>(pid.size())) ==
+               static_cast<int>(pid.size());
+}
+// The byte locked: far past the process id, so others can still read that.
+constexpr DWORD kLockedByte = 0x40000000;
 #else
 void closeFd(int fd) {
     ::close(fd);
@@ -177,8 +198,23 @@ long RecoveryStore::recordedOwner(const fs::path& lockFile) {
 // slot; else -1.
 int RecoveryStore::tryLock(int slot) {
 #ifdef _WIN32
-    (void)slot;
-    return -1;
+    const fs::path path = slotPath(slot, ".lock");
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return -1;
+    OVERLAPPED at{};
+    at.Offset = kLockedByte;
+    // Held while its owner runs; Windows ends the lock when a process dies.
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        ::CloseHandle(h);
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0)
+        ::CloseHandle(h);
+    return fd;
 #else
     const fs::path path = slotPath(slot, ".lock");
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -230,7 +266,12 @@ bool RecoveryStore::acquire() {
             continue;
         // Ours: record who holds it.
         const std::string pid = std::to_string(ownPid()) + "\n";
-#ifndef _WIN32
+#ifdef _WIN32
+        if (!recordOwner(fd, pid)) {
+            closeFd(fd);
+            continue;
+        }
+#else
         if (::ftruncate(fd, 0) != 0 ||
             ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
             closeFd(fd);
@@ -282,7 +323,9 @@ void RecoveryStore::unlock() {
     // different files of one name); our process id leaves it while we still
     // hold the lock.
     if (lockFd_ >= 0) {
-#ifndef _WIN32
+#ifdef _WIN32
+        [[maybe_unused]] const int ignored = _chsize(lockFd_, 0);
+#else
         [[maybe_unused]] const int ignored = ::ftruncate(lockFd_, 0);
 #endif
         closeFd(lockFd_);

@@ -11,10 +11,11 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <cwctype>
 #include <fcntl.h>
 #include <io.h>
-#include <process.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -45,31 +46,62 @@ WriteResult refusal(WriteRefusal why, std::string text) {
 
 #ifdef _WIN32
 long currentPid() {
-    return static_cast<long>(_getpid());
+    return static_cast<long>(::GetCurrentProcessId());
 }
-bool processGone(long) {
-    return false; // without a cheap check, nothing is taken for a leftover
+bool processGone(long pid) {
+    const HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!h)
+        return ::GetLastError() == ERROR_INVALID_PARAMETER; // no such process
+    const bool ended = ::WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(h);
+    return ended;
 }
 int openNew(const fs::path& p) {
-    return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
 }
 long writeSome(int fd, const std::uint8_t* data, std::size_t size) {
     return _write(fd, data, static_cast<unsigned>(size));
 }
 int flushToDisk(int fd) {
-    return _commit(fd);
+    return _commit(fd); // FlushFileBuffers
 }
 int closeFile(int fd) {
     return _close(fd);
 }
-void flushFolder(const fs::path&) {}
-int writeAccess(const fs::path& file, bool) {
-    std::error_code ec;
-    const fs::perms p = fs::status(file, ec).permissions();
-    return (p & fs::perms::owner_write) == fs::perms::none ? EACCES : 0;
+void flushFolder(const fs::path&) {} // MOVEFILE_WRITE_THROUGH below
+// A file with the read-only attribute is refused; so is a folder that has it
+// (Windows itself ignores that attribute on folders, but a user who set it
+// meant it).
+int writeAccess(const fs::path& path, bool) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return ENOENT;
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? EACCES : 0;
 }
 bool ownedByUs(const fs::path&) {
-    return true;
+    return true; // a user's own profile folder
+}
+// Device names (CON, NUL, COM1, LPT1, ...) name no file in any folder.
+bool deviceName(const fs::path& p) {
+    std::wstring stem = p.filename().wstring();
+    stem = stem.substr(0, stem.find(L'.'));
+    for (wchar_t& c : stem)
+        c = static_cast<wchar_t>(std::towupper(c));
+    static const wchar_t* const names[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* n : names)
+        if (stem == n)
+            return true;
+    return stem.size() == 4 && (stem.rfind(L"COM", 0) == 0 || stem.rfind(L"LPT", 0) == 0) &&
+           stem[3] >= L'1' && stem[3] <= L'9';
+}
+// The temporary file takes the target's place in one step, written through
+// to the disk before the call returns.
+int replaceTarget(const fs::path& temp, const fs::path& target) {
+    if (::MoveFileExW(temp.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return ::GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
 }
 #else
 long currentPid() {
@@ -114,6 +146,14 @@ int writeAccess(const fs::path& path, bool isFile) {
 bool ownedByUs(const fs::path& p) {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+bool deviceName(const fs::path&) {
+    return false; // devices are found by their type
+}
+int replaceTarget(const fs::path& temp, const fs::path& target) {
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    return ec.value();
 }
 #endif
 
@@ -235,6 +275,11 @@ WriteTarget checkWriteTarget(const fs::path& path) {
         }
         t.file = resolved;
     }
+    if (deviceName(t.file)) {
+        t.refused =
+            refusal(WriteRefusal::NotRegular, "not a regular file (a device, a pipe or a socket)");
+        return t;
+    }
     const fs::file_status st = fs::status(t.file, ec);
     if (fs::exists(st)) {
         if (fs::is_directory(st)) {
@@ -261,6 +306,12 @@ WriteTarget checkWriteTarget(const fs::path& path) {
         t.refused = failure(ENOTDIR);
         return t;
     }
+#ifdef _WIN32
+    if (const int error = writeAccess(folder, false)) {
+        t.refused = failure(error, WriteRefusal::ReadOnly);
+        return t;
+    }
+#endif
     return t;
 }
 
@@ -303,9 +354,7 @@ WriteResult ReplaceFileContent(const fs::path& path, std::span<const std::uint8_
         const fs::file_status old = fs::status(target.file, ec);
         if (!ec && fs::is_regular_file(old))
             fs::permissions(temp.path, old.permissions(), ec);
-        fs::rename(temp.path, target.file, ec);
-        if (ec)
-            error = ec.value();
+        error = replaceTarget(temp.path, target.file);
     }
     if (error != 0) {
         std::error_code ignored;

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         usable += paste.rows[i].usable ? 1 : 0;
     check(written.size() == usable);
     // The channels as the window holds them: shown, and stored at the next
-    // commit (a scrambler number above 7 shows, and so stores, as 0).
+    // commit.
     RefreshChData(first);
     StoreChData(first);
 

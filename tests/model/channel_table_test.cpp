@@ -99,14 +99,17 @@ INSTANTIATE_TEST_SUITE_P(Offset12, OptionBits,
                              OptionCase{0xCA, "Low", "Narrow", "QT/DQT", "Yes", "Compander", 0xCA},
                              OptionCase{0x80, "Low", "Narrow", "Off", "No", "Off", 0x80}));
 
-TEST_F(ChannelCodec, ScramblerNumberShowsZeroAboveSevenAndStoresTheCell) {
+TEST_F(ChannelCodec, ScramblerNumberShowsWhatTheEditorOffersAndAZeroKeepsANumberAboveIt) {
     const struct {
         std::uint8_t stored;
         const char* shown;
         const char* typed;
         std::uint8_t restored;
     } cases[] = {
-        {0x0C, "0", "0", 0x00}, {0x05, "5", "5", 0x05}, {0xA5, "5", "8", 0xA8},
+        {0x0C, "0", "0", 0x0C}, // 12 shows as 0: committing the row keeps it
+        {0x08, "8", "8", 0x08}, // 8 is offered, so it shows as itself
+        {0x0C, "0", "3", 0x03}, {0x05, "5", "0", 0x00},
+        {0x05, "5", "5", 0x05}, {0xA5, "5", "8", 0xA8},
         {0xF0, "0", "1", 0xF1}, {0x37, "7", "x", 0x37}, // no number: the bits stay
     };
     for (const auto& c : cases) {

@@ -51,6 +51,10 @@ TEST(OptionColumns, AnUnknownTextKeepsOrClearsAsTheColumnSays) {
     EXPECT_EQ(shown.cell(1, col::kBcl), "Off");
     EXPECT_EQ(shown.cell(1, col::kOption), "Off");
     EXPECT_EQ(shown.cell(1, col::kScramblerNo), "0"); // 15 shows as 0
+    // That 0 committed unchanged keeps the 15.
+    Channel stored = decodeChannel(image.channel(0));
+    encodeOptionColumns(shown, 1, stored, 0);
+    EXPECT_EQ(stored.scrambler, 15);
 }
 
 } // namespace

@@ -128,6 +128,67 @@ TEST_F(Rv47ctlCsv, ImportThenExportGivesTheListBack) {
     EXPECT_EQ(test::readText(dir / "out.csv"), list);
 }
 
+// The hint on the channels left out stands beside their list, not after
+// the list of powers that follows it.
+TEST_F(Rv47ctlCsv, KeepOutsideBandHintFollowsTheChannelsLeftOut) {
+    const std::string list = kHeader +
+                             "1,,145.500000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,"
+                             "High,,,,,\r\n"
+                             "2,,439.125000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,"
+                             "Strong,,,,,\r\n";
+    const ToolRun r = run({"import-csv", textFile(list, "in.csv"), path("radio.tw")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("CH. 1: Rx Freq 145.500000, Tx Freq 145.500000\n"
+                         "(--keep-outside-band imports them as well.)\n\n"
+                         "Power not understood, the channel got High:\nCH. 2: \"Strong\"\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// --lang zh speaks Chinese in the CSV commands as in the others: the
+// summary, the refused rows and the tool's own lines.
+TEST_F(Rv47ctlCsv, CsvCommandsSpeakTheLanguageAsked) {
+    const std::string list =
+        textFile(kHeader + "1,,145.500000,,0.000000,,88.5,88.5,023,NN,023,Tone->"
+                           "Tone,FM,5.00,,High,,,,,\r\n"
+                           "2,,439.125000,,0.000000,,88.5,88.5,023,NN,023,Tone->"
+                           "Tone,FM,5.00,,Strong,,,,,\r\n"
+                           "30,,abc,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,"
+                           "5.00,,High,,,,,\r\n",
+                 "in.csv");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> says; // each somewhere in the output
+    };
+    const std::vector<Case> cases{
+        {{"import-csv", list, path("radio.tw"), "--lang", "zh"},
+         1,
+         {"位置 30：", "拒绝的行：1；未写入任何文件（--skip-bad 写入其余的行）"}},
+        {{"import-csv", list, path("radio.tw"), "--skip-bad", "--lang", "zh"},
+         0,
+         {"已导入 1 个信道", "超出频段 400 - 480 MHz 而略去的信道：",
+          "（--keep-outside-band 也会导入这些信道。）", "信道 2：\"Strong\""}},
+        {{"import-csv", list, path("no-folder/radio.tw"), "--skip-bad", "--lang", "zh"},
+         1,
+         {"无法写入："}},
+        {{"import-csv", path("missing.csv"), path("radio.tw"), "--lang", "zh"}, 1, {"missing.csv"}},
+        {{"export-csv", path("radio.tw"), path("out.csv"), "--lang", "zh"}, 0, {"已导出 1 个信道"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        for (const std::string& say : c.says)
+            EXPECT_NE((r.out + r.err).find(say), std::string::npos) << say << "\n"
+                                                                    << r.out << r.err;
+        for (const char* english :
+             {"Channel", "rows refused", "cannot", "imports them", "Location"})
+            EXPECT_EQ((r.out + r.err).find(english), std::string::npos) << english << "\n"
+                                                                        << r.out << r.err;
+    }
+}
+
 TEST_F(Rv47ctlCsv, RefusedRowsWriteNothingUnlessSkipped) {
     const std::string list = textFile("Location;Frequency;Mode\n"
                                       "1;146,52;FM\n"

@@ -589,6 +589,33 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"InTheReadBeforeTheWrite", "8", {}, ""}),
     [](const auto& info) { return info.param.name; });
 
+// A hang-up is told by its cause in the language asked for, never by the
+// system's English text of the broken line; and a write whose read stopped
+// says that the radio, not a file, was left as it was.
+TEST_F(Rv47ctlTransfer, HangUpInChineseIsToldInChineseOnly) {
+    struct Case {
+        std::string hangUpAfter;
+        std::string says;
+    };
+    for (const Case& c :
+         {Case{"8", "写入前读取对讲机未完成：线路已挂断或数据线已拔下；对讲机未写入任何数据"},
+          Case{"68", "对讲机内的数据只写入了一部分"}}) {
+        SCOPED_TRACE(c.hangUpAfter);
+        ASSERT_TRUE(WriteDataFile(dir / "write.tw", newImage()).ok);
+        Simulator sim(dir.path(), patternMemory(2, 5), {"--hangup-after", c.hangUpAfter});
+        ASSERT_TRUE(sim.ready());
+
+        const ToolRun r = run(
+            {"write", (dir / "write.tw").string(), "--port", sim.link().string(), "--lang", "zh"});
+
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("未写入任何文件"), std::string::npos) << r.err;
+        for (const char* english : {"error", "ioctl", "device"})
+            EXPECT_EQ(r.err.find(english), std::string::npos) << english << "\n" << r.err;
+    }
+}
+
 // Faults that once ended in a claim the tool could not know, or in the wrong
 // cause. Eight channels: the read before the write is messages 1..72 (its
 // 17 rows at 4 + 2i, each read again at 38 + 2i since the write changes them
@@ -799,8 +826,14 @@ TEST_P(ReadVerify, ComparesTwoReadsRowByRow) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
     EXPECT_EQ(fs::exists(out), c.status == 0);
+    // "Reading completed!" once, and only for a read that gave its file.
+    const std::size_t completed = r.out.find("Reading completed!");
     if (c.status == 0) {
         EXPECT_EQ(ReadDataFile(out).image, expectedRead(radio, 12));
+        ASSERT_NE(completed, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Reading completed!", completed + 1), std::string::npos) << r.out;
+    } else {
+        EXPECT_EQ(completed, std::string::npos) << r.out;
     }
 }
 

@@ -8,10 +8,12 @@
 #include "model/channel_table.h"
 #include "model/document.h"
 #include "model/settings.h"
+#include "model/strings.h"
 #include "model/text_format.h"
 #include "persistence/chirp_csv.h"
 #include "persistence/data_file.h"
 #include "persistence/preferences.h"
+#include "persistence/safe_file.h"
 
 #include <algorithm>
 #include <string>
@@ -20,18 +22,21 @@
 namespace rv47::ctl {
 
 const std::string_view kExportCsvHelp =
-    "Usage: rv47ctl export-csv FILE.tw OUT.csv\n"
+    "Usage: rv47ctl export-csv FILE.tw OUT.csv [--lang en|zh]\n"
     "\n"
     "Writes the used channels of the data file FILE.tw as a channel list in the\n"
     "generic CSV of CHIRP: receive and transmit frequency (as Duplex and Offset),\n"
     "the CTCSS/DCS tones, bandwidth, transmit power and scan membership, one row\n"
     "per used channel with Location the channel number. Empty channels, BCL,\n"
     "Option and the scrambler number are left out. An existing OUT.csv is replaced only\n"
-    "once the new one is complete.\n";
+    "once the new one is complete.\n"
+    "\n"
+    "Options:\n"
+    "  --lang en|zh   language of the texts (default en)\n";
 
 const std::string_view kImportCsvHelp =
     "Usage: rv47ctl import-csv IN.csv FILE.tw [--base B.tw] [--skip-bad]\n"
-    "                          [--keep-outside-band]\n"
+    "                          [--keep-outside-band] [--lang en|zh]\n"
     "\n"
     "Reads a channel list in the generic CSV of CHIRP (columns found by their\n"
     "names, \",\" or \";\" between fields, \".\" or \",\" before decimals, UTF-8\n"
@@ -54,7 +59,8 @@ const std::string_view kImportCsvHelp =
     "Options:\n"
     "  --base B.tw   the data file the list goes into (default: a new document)\n"
     "  --skip-bad    write the usable rows all the same, exit status 0\n"
-    "  --keep-outside-band   import the channels outside the band as well\n";
+    "  --keep-outside-band   import the channels outside the band as well\n"
+    "  --lang en|zh  language of the texts (default en)\n";
 
 namespace {
 
@@ -84,15 +90,22 @@ bool takeFlag(std::vector<std::string>& args, std::string_view flag) {
     return found;
 }
 
+// "radio.tw: cannot write: No such file or directory", in the language asked.
+std::string cannotWrite(const std::string& target, const WriteResult& written, int lang) {
+    return visibleText(target) + ": " +
+           fillIn(text(FixedText::ToolCannotWrite, lang), {writeFailureReason(written, lang)});
+}
+
 } // namespace
 
 int runExportCsv(const Invocation& call) {
-    const ParsedArgs args = parseArgs(call.args, {}, 2);
+    const ParsedArgs args = parseArgs(call.args, {"--lang"}, 2);
     const std::string& source = args.positionals[0];
     const std::string& target = args.positionals[1];
+    const int lang = parseLanguage(args.option("--lang", "en"));
 
     RadioImage image;
-    if (const std::optional<std::string> error = loadDataFileImage(source, image))
+    if (const std::optional<std::string> error = loadDataFileImage(source, image, lang))
         return fail(call, *error);
     // The file as the programming software shows it once opened.
     AppState state = startedTool();
@@ -104,8 +117,8 @@ int runExportCsv(const Invocation& call) {
     const std::vector<std::uint8_t> bytes(exported.text.begin(), exported.text.end());
     const WriteResult written = ReplaceFileContent(target, bytes);
     if (!written.ok)
-        return fail(call, visibleText(target) + ": cannot write: " + written.error);
-    call.out << csvExportSummary(exported, visibleText(target), kEnglish) << '\n';
+        return fail(call, cannotWrite(target, written, lang));
+    call.out << csvExportSummary(exported, visibleText(target), lang) << '\n';
     return kExitOk;
 }
 
@@ -113,15 +126,16 @@ int runImportCsv(const Invocation& call) {
     std::vector<std::string> rest = call.args;
     const bool skipBad = takeFlag(rest, "--skip-bad");
     const bool keepOutsideBand = takeFlag(rest, "--keep-outside-band");
-    const ParsedArgs args = parseArgs(rest, {"--base"}, 2);
+    const ParsedArgs args = parseArgs(rest, {"--base", "--lang"}, 2);
     const std::string& source = args.positionals[0];
     const std::string& target = args.positionals[1];
     const std::string base = args.option("--base", "");
+    const int lang = parseLanguage(args.option("--lang", "en"));
 
     AppState state = startedTool();
     if (!base.empty()) {
         RadioImage image;
-        if (const std::optional<std::string> error = loadDataFileImage(base, image))
+        if (const std::optional<std::string> error = loadDataFileImage(base, image, lang))
             return fail(call, *error);
         state.CurrentFileName = base;
         ApplyDataFileImage(image, state);
@@ -132,10 +146,11 @@ int runImportCsv(const Invocation& call) {
 
     const CsvFileText file = readCsvFile(source);
     if (!file.ok)
-        return fail(call, visibleText(source) + ": cannot read: " + file.error);
+        return fail(call, visibleText(source) + ": " + text(FixedText::ToolCannotRead, lang) +
+                              ": " + systemErrorText(file.errorNumber, lang));
     CsvImport import = readChirpCsv(file.text, state);
     if (!import.isChannelList)
-        return fail(call, visibleText(source) + ": " + csvNotChannelListText(kEnglish));
+        return fail(call, visibleText(source) + ": " + csvNotChannelListText(lang));
     placeCsvChannels(import, 0);
     if (!keepOutsideBand)
         leaveOutOutsideBand(import);
@@ -144,26 +159,26 @@ int runImportCsv(const Invocation& call) {
     const int needed = csvChannelCountNeeded(import);
     if (needed > shown) {
         setChannelCount(state, needed);
-        call.out << "Channel count raised from " << shown << " to " << needed << ".\n";
+        call.out << fillIn(text(FixedText::ToolCountRaised, lang),
+                           {std::to_string(shown), std::to_string(needed)})
+                 << '\n';
     }
     applyCsvImport(state, import);
 
     for (const CsvRefusedRow& row : import.refused)
-        call.err << "rv47ctl: " << visibleText(source) << ": " << csvRefusalText(row, kEnglish)
-                 << '\n';
+        call.err << "rv47ctl: " << visibleText(source) << ": " << csvRefusalText(row, lang) << '\n';
     if (!import.refused.empty() && !skipBad)
-        return fail(call, "rows refused: " + std::to_string(import.refused.size()) +
-                              "; nothing written (--skip-bad writes the rest)");
+        return fail(call, fillIn(text(FixedText::ToolRowsRefused, lang),
+                                 {std::to_string(import.refused.size())}));
 
     CommitEdits(state);
     const WriteResult written = WriteDataFile(target, state.Image);
     if (!written.ok)
-        return fail(call, visibleText(target) + ": cannot write: " + written.error);
+        return fail(call, cannotWrite(target, written, lang));
     CsvImport summary = import;
     summary.refused.clear(); // listed above
-    call.out << csvImportSummary(summary, kEnglish, 0) << '\n';
-    if (!import.leftOut.empty())
-        call.out << "(--keep-outside-band imports them as well.)\n";
+    call.out << csvImportSummary(summary, lang, 0, text(FixedText::ToolKeepOutsideBandHint, lang))
+             << '\n';
     return kExitOk;
 }
 

@@ -285,10 +285,9 @@ public:
     }
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
-    void lineLost(const std::string& error) override {
-        endLine();
-        call_.err << "rv47ctl: " << portLabel() << ": " << error << '\n';
-    }
+    // The cause follows in the language asked for; the system's text of the
+    // broken line ("Inappropriate ioctl for device") would only mislead.
+    void lineLost(const std::string&) override {}
 
 private:
     // "the radio did not answer. Check Connection. Retry or Cancel?"
@@ -484,7 +483,9 @@ int runRead(const Invocation& call) {
     const std::string output = args.option("-o", args.option("--output", ""));
     if (output.empty())
         throw UsageError("-o FILE.tw is missing");
-    const TransferOptions options = transferOptions(args, scan);
+    TransferOptions options = transferOptions(args, scan);
+    // With --verify the read is complete only once both reads agree.
+    options.announceCompletion = !verify;
     // A file that cannot be written is found out now, not after the radio
     // has been read.
     if (const WriteResult writable = probeWritable(output); !writable.ok)
@@ -514,7 +515,8 @@ int runRead(const Invocation& call) {
         if (!differ.empty())
             return fail(call, fillIn(text(FixedText::ToolReadsDiffer, options.language), {differ}) +
                                   nothingWritten(options));
-        call.out << text(FixedText::ToolReadsAgree, options.language) << '\n';
+        call.out << text(FixedText::ReadingCompleted, options.language) << '\n'
+                 << text(FixedText::ToolReadsAgree, options.language) << '\n';
     }
     const WriteResult written = WriteDataFile(output, state.Image);
     if (!written.ok)
@@ -562,7 +564,7 @@ int runWrite(const Invocation& call) {
     if (!read.completed) {
         const std::string why =
             fillIn(text(FixedText::ToolReadBeforeWrite, options.language), {read.why}) +
-            nothingWritten(options);
+            text(FixedText::ToolNothingWrittenToRadio, options.language);
         return diffOnly ? troubleForDiff(call, why) : fail(call, why);
     }
     keepBackup(call, radio, options.language);

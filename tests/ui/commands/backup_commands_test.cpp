@@ -126,11 +126,11 @@ TEST_F(BackupCommandsTest, CompareShowsTheGridAsItStandsAndChangesNothing) {
     }};
     ASSERT_TRUE(CompareWithFile(host, sampleFile()));
     // Channel 3's BCL and option bits hold 3 and its scrambler number 12,
-    // shown "Off" and "0": the grid stores what it shows, so those two bytes
-    // differ too, without a text to show.
+    // shown "Off" and "0": the grid stores "Off" as 0 and keeps the number, so
+    // one byte differs too, without a text to show.
     EXPECT_EQ(rows,
               (std::vector<std::string>{"CH. 1", "  CTCSS/DCS Dec | 88.5 | 100.0",
-                                        "2 other bytes (service values) change", "  In: CH. 3"}));
+                                        "1 other byte (service values) changes", "  In: CH. 3"}));
     EXPECT_EQ(intro, "How this document differs from sample.tw:");
     EXPECT_EQ(state.Image, before.Image);
     EXPECT_EQ(state.SavedImage, before.SavedImage);
