@@ -16,7 +16,7 @@
 #include "link/clone_protocol.h"
 #include "link/clone_transfer.h"
 #include "link/port_list_qt.h"
-#include "link/serial_line.h"
+#include "link/serial_line_qt.h"
 #include "link/write_check.h"
 #include "model/app_state.h"
 #include "model/image_diff.h"

@@ -13,7 +13,7 @@
 #include "link/clone_protocol.h"
 #include "link/clone_transfer.h"
 #include "link/port_list_qt.h"
-#include "link/serial_line.h"
+#include "link/serial_line_qt.h"
 #include "model/app_state.h"
 
 #include <QCoreApplication>

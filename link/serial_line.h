@@ -1,104 +1,59 @@
 #pragma once
 
-// The transfer's serial line and timers on Qt: QSerialPort and QTimer.
+// The serial line to the radio, as the transfer machine uses it. Its
+// adapters: serial_line_qt.h (QSerialPort) and serial_line_win.h (Win32).
 
-#ifdef _WIN32
-#include "link/serial_line_win.h"
-#else
-
-#include "link/clone_transfer.h"
-
-#include <QElapsedTimer>
-#include <QObject>
-#include <QSerialPort>
-#include <QString>
-#include <QTimer>
-
+#include <chrono>
 #include <cstdint>
-#include <deque>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace rv47 {
 
-/// The serial line on QSerialPort. Port numbers become device paths through
-/// the port map (port_list_qt.h). Replies are handed over once the armed
-/// number of bytes is waiting, exactly that many at a time, with the time
-/// their first byte came in after the last send (taken when the bytes are
-/// read from the port, so never earlier than they arrived). A read or
-/// resource error (the far end hung up, the adapter was pulled) closes the
-/// port and is reported as a failure; the modem lines are left alone.
-class QtSerialLine : public QObject, public SerialLine {
+/// The serial line to the radio.
+///
+/// The line never calls a handler from inside one of its own functions: bytes
+/// and failures are delivered from the event loop, so the machine can send and
+/// arm from within its handlers.
+class SerialLine {
 public:
-    static constexpr qint64 kReadBufferSize = 1024;
+    /// reply: exactly the armed number of bytes. sinceSend: from the last
+    /// send() to the arrival of the reply's first byte; below zero when that
+    /// byte was already waiting when the message went out.
+    using ReceiveHandler = std::function<void(std::span<const std::uint8_t> reply,
+                                              std::chrono::microseconds sinceSend)>;
+    using FailureHandler = std::function<void(const std::string& error)>;
 
-    explicit QtSerialLine(QObject* parent = nullptr);
-    ~QtSerialLine() override;
+    virtual ~SerialLine() = default;
 
-    /// The language of the hints added to an error text (0 English, 1 Chinese).
-    void setLanguageIndex(int languageIndex) { languageIndex_ = languageIndex; }
+    /// onReceive gets exactly the armed number of bytes, each time that many
+    /// are waiting; onFailure is told once when an open line breaks (the far
+    /// end hung up, the device went away). The line is closed by then.
+    virtual void setHandlers(ReceiveHandler onReceive, FailureHandler onFailure) = 0;
 
-    void setHandlers(ReceiveHandler onReceive, FailureHandler onFailure) override;
-    bool open(int portNumber, std::string_view settings, std::string& error) override;
-    bool isOpen() const override;
-    void close() override;
-    void flush() override;
-    void send(std::span<const std::uint8_t> bytes) override;
-    void arm(int count) override;
-    void drain(std::chrono::milliseconds grace) override;
-    int bytesWaiting() const override;
+    /// Opens port "COM<portNumber>" with settings such as "9600,N,8,2" and
+    /// empties both buffers. false and the system's error text when it cannot.
+    virtual bool open(int portNumber, std::string_view settings, std::string& error) = 0;
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
 
-    /// Opens a device path directly (open() resolves the number to one).
-    bool openPath(const QString& path, std::string_view settings, std::string& error);
+    /// Empties both buffers and disarms the receiver.
+    virtual void flush() = 0;
 
-    /// Bytes moved since construction, both directions counted apart.
-    std::uint64_t bytesSent() const { return sent_; }
-    std::uint64_t bytesReceived() const { return received_; }
+    virtual void send(std::span<const std::uint8_t> bytes) = 0;
 
-private:
-    void takeIn();
-    void deliver();
-    void deliverLater();
-    void onError(QSerialPort::SerialPortError error);
-    QString withHint(const QString& path) const;
+    /// Deliver replies of exactly count bytes from now on (0: deliver nothing).
+    /// Stays armed after a delivery.
+    virtual void arm(int count) = 0;
 
-    QSerialPort port_;
-    QElapsedTimer clock_;
-    std::deque<std::uint8_t> waiting_; // received, not yet handed over
-    std::deque<qint64> arrivedNs_;     // when each of them was read
-    qint64 sentNs_ = 0;                // the last send
-    ReceiveHandler onReceive_;
-    FailureHandler onFailure_;
-    int armed_ = 0;
-    bool delivering_ = false;
-    std::uint64_t generation_ = 0; // one more at every close
-    std::uint64_t sent_ = 0;
-    std::uint64_t received_ = 0;
-    int languageIndex_ = 0;
+    /// Returns once every byte sent has left, plus the grace time.
+    virtual void drain(std::chrono::milliseconds grace) = 0;
+
+    /// Bytes that came in and wait for the armed count to be reached: a
+    /// time-out with some waiting heard an answer too short.
+    virtual int bytesWaiting() const { return 0; }
 };
-
-/// tmrSend and tmrOvertime on QTimer (precise timers: 1 ms means 1 ms).
-class QtTransferTimer : public QObject, public TransferTimer {
-public:
-    explicit QtTransferTimer(QObject* parent = nullptr);
-
-    void setHandler(std::function<void()> onTick) override { onTick_ = std::move(onTick); }
-    void start(int intervalMs) override { timer_.start(intervalMs); }
-    void stop() override { timer_.stop(); }
-    bool isActive() const override { return timer_.isActive(); }
-
-private:
-    QTimer timer_;
-    std::function<void()> onTick_;
-};
-
-/// "9600,N,8,2" into its parts; false when it does not read.
-struct LineSettings {
-    int baudRate = 9600;
-    QSerialPort::Parity parity = QSerialPort::NoParity;
-    QSerialPort::DataBits dataBits = QSerialPort::Data8;
-    QSerialPort::StopBits stopBits = QSerialPort::TwoStop;
-};
-bool parseLineSettings(std::string_view text, LineSettings& settings);
 
 } // namespace rv47
-
-#endif // _WIN32

@@ -4,6 +4,7 @@
 // through overlapped Win32 I/O, woken by the event loop, and QTimer.
 
 #include "link/clone_transfer.h"
+#include "link/serial_line.h"
 
 #include <QElapsedTimer>
 #include <QObject>

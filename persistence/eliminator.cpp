@@ -1,6 +1,7 @@
 #include "persistence/eliminator.h"
 
 #include <array>
+#include <utility>
 
 namespace rv47 {
 
@@ -26,19 +27,13 @@ std::uint32_t readThreeByte(const std::vector<std::uint8_t>& in, std::size_t at)
            std::uint32_t{in[at + 2]};
 }
 
-} // namespace
-
-bool EliminatorEncodePass(std::vector<std::uint8_t>& data) {
-    const std::size_t len = data.size();
-    if (len == 0) {
-        return false;
-    }
-
+// The value a pass removes, the one that occurs most often, and its count.
+// Ties go to the highest value: ">=" while walking upwards.
+std::pair<int, std::size_t> mostFrequentValue(const std::vector<std::uint8_t>& data) {
     std::array<std::size_t, 256> counts{};
     for (std::uint8_t b : data) {
         ++counts[b];
     }
-    // Ties go to the highest value: ">=" while walking upwards.
     int e = 0;
     std::size_t n = 0;
     for (int v = 0; v < 256; ++v) {
@@ -47,11 +42,18 @@ bool EliminatorEncodePass(std::vector<std::uint8_t>& data) {
             e = v;
         }
     }
-    if (n > kMaxThreeByte) {
-        return false; // the count would not fit its field
-    }
-    const auto eliminated = static_cast<std::uint8_t>(e);
+    return {e, n};
+}
 
+struct PassParts {
+    std::vector<std::uint8_t> control;  // E, n, then position maps and runs
+    std::vector<std::uint8_t> literals; // every other byte, in order
+};
+
+// Where the n occurrences of the eliminated value stand, as codes, and the
+// bytes left between and after them.
+PassParts splitOutValue(const std::vector<std::uint8_t>& data, std::uint8_t eliminated,
+                        std::size_t n) {
     std::vector<std::uint8_t> control;
     control.reserve(501);
     control.push_back(eliminated);
@@ -97,9 +99,38 @@ bool EliminatorEncodePass(std::vector<std::uint8_t>& data) {
         control.push_back(m); // shortened map: decoding stops at the n-th E
     }
     literals.insert(literals.end(), data.begin() + static_cast<std::ptrdiff_t>(p), data.end());
+    return {std::move(control), std::move(literals)};
+}
 
-    const std::size_t l = control.size();
-    const std::size_t c = literals.size();
+// The pass as stored: L, the codes, the literals.
+std::vector<std::uint8_t> joinedPass(const PassParts& parts) {
+    const std::size_t l = parts.control.size();
+    const std::size_t c = parts.literals.size();
+    std::vector<std::uint8_t> out;
+    out.reserve(kPassHeader + l + c);
+    appendThreeByte(out, static_cast<std::uint32_t>(l));
+    out.insert(out.end(), parts.control.begin(), parts.control.end());
+    out.insert(out.end(), parts.literals.begin(), parts.literals.end());
+    return out;
+}
+
+} // namespace
+
+bool EliminatorEncodePass(std::vector<std::uint8_t>& data) {
+    const std::size_t len = data.size();
+    if (len == 0) {
+        return false;
+    }
+
+    const auto [e, n] = mostFrequentValue(data);
+    if (n > kMaxThreeByte) {
+        return false; // the count would not fit its field
+    }
+    const auto eliminated = static_cast<std::uint8_t>(e);
+
+    const PassParts parts = splitOutValue(data, eliminated, n);
+    const std::size_t l = parts.control.size();
+    const std::size_t c = parts.literals.size();
     if (l > kMaxThreeByte) {
         return false;
     }
@@ -109,12 +140,7 @@ bool EliminatorEncodePass(std::vector<std::uint8_t>& data) {
         return false;
     }
 
-    std::vector<std::uint8_t> out;
-    out.reserve(kPassHeader + l + c);
-    appendThreeByte(out, static_cast<std::uint32_t>(l));
-    out.insert(out.end(), control.begin(), control.end());
-    out.insert(out.end(), literals.begin(), literals.end());
-    data = std::move(out);
+    data = joinedPass(parts);
     return true;
 }
 

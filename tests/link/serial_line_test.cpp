@@ -2,7 +2,7 @@
 // the port numbering on a computer without COM ports.
 
 #include "link/port_list_qt.h"
-#include "link/serial_line.h"
+#include "link/serial_line_qt.h"
 #include "test_data.h"
 
 #include <QCoreApplication>

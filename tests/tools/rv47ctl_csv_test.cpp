@@ -29,14 +29,14 @@ const std::string kHeader =
     "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
     "RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n";
 
-// Band 136-174 MHz, 3 channels: 1 a repeater with D023N encode and 162.2
+// The sample image with channel 1 a repeater: D023N encode and 162.2
 // decode, BCL 3 and the scrambler option; 3 receive only with D754I decode,
 // narrow, low power, not scanned.
 RadioImage sampleImage() {
     RadioImage image = test::sampleImage();
     const std::uint8_t channel1[16] = {0x00, 0x50, 0x62, 0x14, 0x00, 0x50, 0x56, 0x14,
                                        0x56, 0x06, 0x13, 0x28, 0x77, 0x05, 0xFF, 0xFF};
-    test::putChannel(image, 0, channel1);
+    std::copy(std::begin(channel1), std::end(channel1), image.row(0).begin());
     return image;
 }
 

@@ -32,12 +32,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::readBytes;
 using test::readText;
+using test::sampleImage;
 using test::writeBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 using test::ToolRun;
-
-using test::sampleImage;
 
 Bytes imageBytes(const RadioImage& image) {
     return {image.bytes().begin(), image.bytes().end()};

@@ -5,7 +5,7 @@
 #include "link/clone_protocol.h"
 #include "link/clone_transfer.h"
 #include "link/port_list_qt.h"
-#include "link/serial_line.h"
+#include "link/serial_line_win.h"
 #include "test_data.h"
 
 #include <QEventLoop>

@@ -45,14 +45,28 @@ BackupsDialog::BackupsDialog(const std::filesystem::path& folder, const BackupRe
     setModal(true);
     setWindowTitle(fixed(FixedText::BackupsTitle, lang));
     auto* layout = new QVBoxLayout(this);
+    addFolderLabel(layout, folder, lang);
+    addBackupTable(layout, lang);
+    addRetention(layout, retention, lang);
+    addButtons(layout, lang);
 
+    if (!backups_.empty())
+        selectBackup(0);
+    updateButtons();
+    resize(720, 420);
+}
+
+void BackupsDialog::addFolderLabel(QVBoxLayout* layout, const std::filesystem::path& folder,
+                                   int lang) {
     lblFolder = new QLabel(fixed(FixedText::BackupsFolderLabel, lang) + QLatin1Char(' ') +
                                QString::fromStdString(folder.string()),
                            this);
     lblFolder->setObjectName(QStringLiteral("lblFolder"));
     lblFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(lblFolder);
+}
 
+void BackupsDialog::addBackupTable(QVBoxLayout* layout, int lang) {
     tblBackups = new QTableWidget(static_cast<int>(backups_.size()), 4, this);
     tblBackups->setObjectName(QStringLiteral("tblBackups"));
     tblBackups->setHorizontalHeaderLabels({fixed(FixedText::BackupsColumnDate, lang),
@@ -63,34 +77,39 @@ BackupsDialog::BackupsDialog(const std::filesystem::path& folder, const BackupRe
     tblBackups->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblBackups->setSelectionMode(QAbstractItemView::SingleSelection);
     tblBackups->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int row = 0; row < static_cast<int>(backups_.size()); ++row) {
-        const BackupEntry& e = backups_[static_cast<std::size_t>(row)];
-        const DataFileContent content = ReadDataFile(e.path);
-        QString band = QString::fromStdString(e.name.band);
-        QString count = QStringLiteral("?");
-        QString first = qs(resString(str::kIncorrectFileType, lang));
-        if (content.status == DataFileStatus::Ok) {
-            const BackupSummary s = summarizeImage(content.image);
-            band = qs(s.bandText);
-            count = QString::number(s.channelCount);
-            QStringList f;
-            for (const std::string& c : s.firstChannels)
-                f << qs(c);
-            first = f.join(QStringLiteral("  "));
-        }
-        const QString cells[] = {qs(e.name.stamp), band, count, first};
-        for (int c = 0; c < 4; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            item->setToolTip(QString::fromStdString(e.path.string()));
-            if (c == 2)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            tblBackups->setItem(row, c, item);
-        }
-    }
+    for (int row = 0; row < static_cast<int>(backups_.size()); ++row)
+        fillBackupRow(row, lang);
     tblBackups->resizeColumnsToContents();
     tblBackups->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(tblBackups, 1);
+}
 
+void BackupsDialog::fillBackupRow(int row, int lang) {
+    const BackupEntry& e = backups_[static_cast<std::size_t>(row)];
+    const DataFileContent content = ReadDataFile(e.path);
+    QString band = QString::fromStdString(e.name.band);
+    QString count = QStringLiteral("?");
+    QString first = qs(resString(str::kIncorrectFileType, lang));
+    if (content.status == DataFileStatus::Ok) {
+        const BackupSummary s = summarizeImage(content.image);
+        band = qs(s.bandText);
+        count = QString::number(s.channelCount);
+        QStringList f;
+        for (const std::string& c : s.firstChannels)
+            f << qs(c);
+        first = f.join(QStringLiteral("  "));
+    }
+    const QString cells[] = {qs(e.name.stamp), band, count, first};
+    for (int c = 0; c < 4; ++c) {
+        auto* item = new QTableWidgetItem(cells[c]);
+        item->setToolTip(QString::fromStdString(e.path.string()));
+        if (c == 2)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        tblBackups->setItem(row, c, item);
+    }
+}
+
+void BackupsDialog::addRetention(QVBoxLayout* layout, const BackupRetention& retention, int lang) {
     auto* keep = new QHBoxLayout;
     keep->addWidget(new QLabel(fixed(FixedText::BackupsKeepCountLabel, lang), this));
     spnKeepCount = new QSpinBox(this);
@@ -113,7 +132,9 @@ BackupsDialog::BackupsDialog(const std::filesystem::path& folder, const BackupRe
     };
     connect(spnKeepCount, &QSpinBox::valueChanged, this, retentionEdited);
     connect(spnKeepDays, &QSpinBox::valueChanged, this, retentionEdited);
+}
 
+void BackupsDialog::addButtons(QVBoxLayout* layout, int lang) {
     auto* buttons = new QDialogButtonBox(this);
     cmdOpen =
         buttons->addButton(fixed(FixedText::BackupsOpenButton, lang), QDialogButtonBox::AcceptRole);
@@ -141,11 +162,6 @@ BackupsDialog::BackupsDialog(const std::filesystem::path& folder, const BackupRe
     });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(tblBackups, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
-
-    if (!backups_.empty())
-        selectBackup(0);
-    updateButtons();
-    resize(720, 420);
 }
 
 int BackupsDialog::selectedRow() const {

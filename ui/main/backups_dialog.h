@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace rv47 {
 
@@ -48,6 +49,12 @@ public:
     std::filesystem::path chosen() const { return chosen_; }
 
 private:
+    void addFolderLabel(QVBoxLayout* layout, const std::filesystem::path& folder,
+                        int languageIndex);
+    void addBackupTable(QVBoxLayout* layout, int languageIndex);
+    void fillBackupRow(int row, int languageIndex);
+    void addRetention(QVBoxLayout* layout, const BackupRetention& retention, int languageIndex);
+    void addButtons(QVBoxLayout* layout, int languageIndex);
     int selectedRow() const;
     void updateButtons();
 

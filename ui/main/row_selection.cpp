@@ -127,90 +127,104 @@ bool RowSelection::eventFilter(QObject* watched, QEvent* event) {
     // Compared by the pointer kept at the start: the grid sends its viewport
     // events while it is being destroyed, when it must not be asked.
     const bool viewport = watched == viewport_;
+    bool taken = false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!viewport || mouse->button() != Qt::LeftButton)
-            break;
-        const QModelIndex index = grid_.indexAt(mouse->position().toPoint());
-        if (!index.isValid() || index.column() != col::kNumber) {
-            anchor_ = 0; // a click on a cell starts afresh
-            break;
-        }
-        const int row = ChannelGridModel::gridRow(index);
-        if (event->type() == QEvent::MouseButtonPress) {
-            if (mouse->modifiers() & Qt::ShiftModifier) {
-                chooseRange(anchor_ > 0 ? anchor_ : rows().front(), row);
-            } else if (mouse->modifiers() & Qt::ControlModifier) {
-                toggle(row);
-            } else {
-                chooseRange(row, row);
-            }
-            setCurrentRow(row);
-            dragging_ = true;
-        }
-        grid_.setFocus(Qt::MouseFocusReason);
-        return true; // neither the grid's own selection nor an editor
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!viewport || !dragging_ || !(mouse->buttons() & Qt::LeftButton))
-            break;
-        if (const int row = rowAt(mouse->position().toPoint()); row > 0) {
-            const int anchor = anchor_;
-            chooseRange(anchor, row);
-            setCurrentRow(row);
-        }
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!viewport)
-            break;
-        if (mouse->button() == Qt::LeftButton && dragging_) {
-            dragging_ = false;
-            return true; // the release of a number click opens no editor
-        }
-        if (mouse->button() == Qt::RightButton && mouse->modifiers() == Qt::NoModifier) {
-            const int row = rowAt(mouse->position().toPoint());
-            if (row > 0 && !isChosen(row)) {
-                chooseRange(row, row);
-                setCurrentRow(row);
-            }
-            emit contextMenuRequested(mouse->globalPosition().toPoint());
-            return true;
-        }
+    case QEvent::MouseButtonDblClick:
+        taken = viewport && mousePressed(static_cast<QMouseEvent*>(event));
         break;
-    }
-    case QEvent::ContextMenu: {
-        auto* menu = static_cast<QContextMenuEvent*>(event);
-        if (menu->reason() == QContextMenuEvent::Keyboard) {
-            const QRect cell = grid_.visualRect(grid_.currentIndex());
-            emit contextMenuRequested(grid_.viewport()->mapToGlobal(cell.center()));
-        }
-        return true; // the mouse's menu comes with the button's release
-    }
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (watched != &grid_ || key->modifiers() != Qt::ShiftModifier)
-            break;
-        if (const int step = shiftStep(key->key()); step != 0) {
-            growBy(step);
-            return true;
-        }
-        if (key->key() != Qt::Key_Space)
-            break;
-        const int current =
-            grid_.currentIndex().isValid() ? ChannelGridModel::gridRow(grid_.currentIndex()) : 0;
-        if (current > 0) // again after moving: the rows from the first one
-            chooseRange(anchor_ > 0 ? anchor_ : current, current);
-        return true;
-    }
+    case QEvent::MouseMove:
+        taken = viewport && mouseMoved(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        taken = viewport && mouseReleased(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::ContextMenu:
+        menuAsked(static_cast<QContextMenuEvent*>(event));
+        taken = true; // the mouse's menu comes with the button's release
+        break;
+    case QEvent::KeyPress:
+        taken = watched == &grid_ && shiftKeyPressed(static_cast<QKeyEvent*>(event));
+        break;
     default:
         break;
     }
-    return QObject::eventFilter(watched, event);
+    return taken || QObject::eventFilter(watched, event);
+}
+
+bool RowSelection::mousePressed(QMouseEvent* mouse) {
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QModelIndex index = grid_.indexAt(mouse->position().toPoint());
+    if (!index.isValid() || index.column() != col::kNumber) {
+        anchor_ = 0; // a click on a cell starts afresh
+        return false;
+    }
+    const int row = ChannelGridModel::gridRow(index);
+    if (mouse->type() == QEvent::MouseButtonPress) {
+        if (mouse->modifiers() & Qt::ShiftModifier) {
+            chooseRange(anchor_ > 0 ? anchor_ : rows().front(), row);
+        } else if (mouse->modifiers() & Qt::ControlModifier) {
+            toggle(row);
+        } else {
+            chooseRange(row, row);
+        }
+        setCurrentRow(row);
+        dragging_ = true;
+    }
+    grid_.setFocus(Qt::MouseFocusReason);
+    return true; // neither the grid's own selection nor an editor
+}
+
+bool RowSelection::mouseMoved(QMouseEvent* mouse) {
+    if (!dragging_ || !(mouse->buttons() & Qt::LeftButton))
+        return false;
+    if (const int row = rowAt(mouse->position().toPoint()); row > 0) {
+        const int anchor = anchor_;
+        chooseRange(anchor, row);
+        setCurrentRow(row);
+    }
+    return true;
+}
+
+bool RowSelection::mouseReleased(QMouseEvent* mouse) {
+    if (mouse->button() == Qt::LeftButton && dragging_) {
+        dragging_ = false;
+        return true; // the release of a number click opens no editor
+    }
+    if (mouse->button() == Qt::RightButton && mouse->modifiers() == Qt::NoModifier) {
+        const int row = rowAt(mouse->position().toPoint());
+        if (row > 0 && !isChosen(row)) {
+            chooseRange(row, row);
+            setCurrentRow(row);
+        }
+        emit contextMenuRequested(mouse->globalPosition().toPoint());
+        return true;
+    }
+    return false;
+}
+
+void RowSelection::menuAsked(QContextMenuEvent* menu) {
+    if (menu->reason() == QContextMenuEvent::Keyboard) {
+        const QRect cell = grid_.visualRect(grid_.currentIndex());
+        emit contextMenuRequested(grid_.viewport()->mapToGlobal(cell.center()));
+    }
+}
+
+bool RowSelection::shiftKeyPressed(QKeyEvent* key) {
+    if (key->modifiers() != Qt::ShiftModifier)
+        return false;
+    if (const int step = shiftStep(key->key()); step != 0) {
+        growBy(step);
+        return true;
+    }
+    if (key->key() != Qt::Key_Space)
+        return false;
+    const int current =
+        grid_.currentIndex().isValid() ? ChannelGridModel::gridRow(grid_.currentIndex()) : 0;
+    if (current > 0) // again after moving: the rows from the first one
+        chooseRange(anchor_ > 0 ? anchor_ : current, current);
+    return true;
 }
 
 } // namespace rv47

@@ -19,6 +19,9 @@
 
 #include <vector>
 
+class QContextMenuEvent;
+class QKeyEvent;
+class QMouseEvent;
 class QTableView;
 
 namespace rv47 {
@@ -58,6 +61,13 @@ private:
     int shiftStep(int key) const;
     /// The choice grows (or shrinks) from its anchor to the current row moved by step.
     void growBy(int step);
+
+    // The events the choice takes from the grid: true when the grid must not see them.
+    bool mousePressed(QMouseEvent* mouse);
+    bool mouseMoved(QMouseEvent* mouse);
+    bool mouseReleased(QMouseEvent* mouse);
+    void menuAsked(QContextMenuEvent* menu);
+    bool shiftKeyPressed(QKeyEvent* key);
 
     QTableView& grid_;
     ChannelGridModel& model_;

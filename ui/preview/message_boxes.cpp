@@ -9,7 +9,7 @@
 
 #include "link/port_list.h"
 #include "link/port_list_qt.h"
-#include "link/serial_line.h"
+#include "link/serial_line_qt.h"
 #include "model/app_state.h"
 #include "model/channel_table.h"
 #include "model/radio_image.h"

@@ -44,6 +44,18 @@ frmMemoryMap::frmMemoryMap(AppState& state, Prompts&, QWidget* parent)
     const int language = state_.LanguageIndex;
     setWindowTitle(qs(text(FixedText::MemoryMapTitle, language)));
 
+    const QFont gridFont = makeByteGrid();
+    makeByteEditor(gridFont);
+    makeAddressLabels(language);
+    makeButtons(language);
+    connectEditing();
+    showBytes();
+
+    centreOnScreen(this);
+    msgMemory->setFocus();
+}
+
+QFont frmMemoryMap::makeByteGrid() {
     msgMemory = new ServiceGrid(memmap::kGridRows, memmap::kGridColumns, this);
     QFont gridFont = msgMemory->font();
     gridFont.setPointSize(kGridFontPoints);
@@ -51,7 +63,10 @@ frmMemoryMap::frmMemoryMap(AppState& state, Prompts&, QWidget* parent)
     msgMemory->horizontalHeader()->setFont(gridFont);
     msgMemory->verticalHeader()->setFont(gridFont);
     msgMemory->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return gridFont;
+}
 
+void frmMemoryMap::makeByteEditor(const QFont& gridFont) {
     txtMemory = new FilteredEdit(
         [](QChar typed, const QLineEdit& box) -> std::optional<QString> {
             if (typed.unicode() > 0x7F)
@@ -66,7 +81,9 @@ frmMemoryMap::frmMemoryMap(AppState& state, Prompts&, QWidget* parent)
         this);
     txtMemory->setFont(gridFont);
     txtMemory->makeInPlace();
+}
 
+void frmMemoryMap::makeAddressLabels(int language) {
     lblAddr = framedLabel(this);
     lblAddr->setGeometry(twipsRect(105, 4590, 1095, 300));
     lblAddr->setText(qs(text(FixedText::MemoryMapInitialAddress, language)));
@@ -75,7 +92,9 @@ frmMemoryMap::frmMemoryMap(AppState& state, Prompts&, QWidget* parent)
     Label1->adjustSize();
     LblValue = framedLabel(this);
     LblValue->setGeometry(twipsRect(1560, 4560, 1095, 300));
+}
 
+void frmMemoryMap::makeButtons(int language) {
     cmdOK = new QPushButton(qs(text(FixedText::MemoryMapOK, language)), this);
     cmdOK->setGeometry(twipsRect(6000, 4560, 1100, 350));
     cmdCancel = new QPushButton(qs(text(FixedText::MemoryMapCancel, language)), this);
@@ -84,7 +103,9 @@ frmMemoryMap::frmMemoryMap(AppState& state, Prompts&, QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmMemoryMap::reject);
     setTabOrder(msgMemory, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
+}
 
+void frmMemoryMap::connectEditing() {
     msgMemory->keyHandler = [this](QKeyEvent* e) { return msgMemory_KeyDown(e); };
     connect(msgMemory, &ServiceGrid::leftButtonReleased, this, [this] {
         ShowMemoryEditor(msgMemory->currentGridRow(), msgMemory->currentGridColumn());
@@ -98,8 +119,10 @@ frmMemoryMap::frmMemoryMap(AppState& state, Prompts&, QWidget* parent)
     connect(txtMemory, &FilteredEdit::enterPressed, this, &frmMemoryMap::txtMemory_Enter);
     connect(txtMemory, &FilteredEdit::escapePressed, this, &frmMemoryMap::cancelEdit);
     connect(txtMemory, &FilteredEdit::focusLost, this, &frmMemoryMap::commitEdit);
+}
 
-    // Opening: geometry, headers, the bytes, then the first byte current.
+// Opening: geometry, headers, the bytes, then the first byte current.
+void frmMemoryMap::showBytes() {
     const int designWidth = kGridDesignWidth;
     msgMemory->setGridColumnWidth(0,
                                   twips(static_cast<int>(roundHalfEven(2.0 * designWidth / 19))));
@@ -119,9 +142,6 @@ frmMemoryMap::frmMemoryMap(AppState& state, Prompts&, QWidget* parent)
             msgMemory->setCellText(r + 1, c + 1, qs(hexByteText(state_.Image.at(r, c))));
     }
     msgMemory->setCurrentGridCell(1, 1);
-
-    centreOnScreen(this);
-    msgMemory->setFocus();
 }
 
 void frmMemoryMap::ShowMemoryEditor(int row, int column) {

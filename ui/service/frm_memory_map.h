@@ -4,6 +4,7 @@
 // grid (headers included), edited in place and written back whole by OK.
 
 #include <QDialog>
+#include <QFont>
 #include <QString>
 
 class QLabel;
@@ -33,6 +34,13 @@ public:
     QPushButton* cmdCancel;
 
 private:
+    /// The byte grid in its 8-point font, which the editor takes too.
+    QFont makeByteGrid();
+    void makeByteEditor(const QFont& gridFont);
+    void makeAddressLabels(int language);
+    void makeButtons(int language);
+    void connectEditing();
+    void showBytes();
     bool msgMemory_KeyDown(QKeyEvent* event);
     void msgMemory_RowColChange();
     void txtMemory_Enter();

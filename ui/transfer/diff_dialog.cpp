@@ -53,6 +53,20 @@ DiffDialog::DiffDialog(const ImageDiff& diff, Mode mode, int lang, const QString
     setWindowTitle(fixed(writing ? FixedText::DiffTitleWrite : FixedText::DiffTitleCompare, lang));
 
     auto* layout = new QVBoxLayout(this);
+    addIntro(layout, writing, lang, beforeName, afterName);
+    addChangeTree(layout, diff, lang, beforeName, afterName);
+    addSameLabel(layout, writing, lang);
+    const bool same = diff.same();
+    lblSame->setVisible(same);
+    treeChanges->setVisible(!same);
+    lblIntro->setVisible(!same);
+    addButtons(layout, writing, same, lang);
+
+    resize(same ? 420 : 640, same ? 160 : 420);
+}
+
+void DiffDialog::addIntro(QVBoxLayout* layout, bool writing, int lang, const QString& beforeName,
+                          const QString& afterName) {
     lblIntro = new QLabel(this);
     lblIntro->setObjectName(QStringLiteral("lblIntro"));
     lblIntro->setWordWrap(true);
@@ -60,7 +74,10 @@ DiffDialog::DiffDialog(const ImageDiff& diff, Mode mode, int lang, const QString
                               : qs(fillIn(text(FixedText::DiffIntroCompare, lang),
                                           {ss(beforeName), ss(afterName)})));
     layout->addWidget(lblIntro);
+}
 
+void DiffDialog::addChangeTree(QVBoxLayout* layout, const ImageDiff& diff, int lang,
+                               const QString& beforeName, const QString& afterName) {
     treeChanges = new QTreeWidget(this);
     treeChanges->setObjectName(QStringLiteral("treeChanges"));
     treeChanges->setColumnCount(3);
@@ -69,7 +86,15 @@ DiffDialog::DiffDialog(const ImageDiff& diff, Mode mode, int lang, const QString
     treeChanges->setUniformRowHeights(true);
     treeChanges->setSelectionMode(QAbstractItemView::NoSelection);
     treeChanges->setFocusPolicy(Qt::StrongFocus);
+    fillChanges(diff, lang);
+    treeChanges->expandAll();
+    treeChanges->header()->setStretchLastSection(true);
+    treeChanges->resizeColumnToContents(0);
+    treeChanges->resizeColumnToContents(1);
+    layout->addWidget(treeChanges, 1);
+}
 
+void DiffDialog::fillChanges(const ImageDiff& diff, int lang) {
     auto top = [&](const QString& item, const QString& before, const QString& after) {
         auto* row = new QTreeWidgetItem(treeChanges, {item, before, after});
         return row;
@@ -88,21 +113,16 @@ DiffDialog::DiffDialog(const ImageDiff& diff, Mode mode, int lang, const QString
         new QTreeWidgetItem(other, {fixed(FixedText::DiffOtherRowsWord, lang) +
                                     qs(rowNames(diff.otherRows, lang))});
     }
-    treeChanges->expandAll();
-    treeChanges->header()->setStretchLastSection(true);
-    treeChanges->resizeColumnToContents(0);
-    treeChanges->resizeColumnToContents(1);
-    layout->addWidget(treeChanges, 1);
+}
 
+void DiffDialog::addSameLabel(QVBoxLayout* layout, bool writing, int lang) {
     lblSame = new QLabel(this);
     lblSame->setObjectName(QStringLiteral("lblSame"));
     lblSame->setText(fixed(writing ? FixedText::DiffRadioHoldsThis : FixedText::DiffSame, lang));
     layout->addWidget(lblSame);
-    const bool same = diff.same();
-    lblSame->setVisible(same);
-    treeChanges->setVisible(!same);
-    lblIntro->setVisible(!same);
+}
 
+void DiffDialog::addButtons(QVBoxLayout* layout, bool writing, bool same, int lang) {
     auto* buttons = new QDialogButtonBox(this);
     if (writing) {
         chkShowBeforeWrite = new QCheckBox(fixed(FixedText::DiffShowBeforeWrite, lang), this);
@@ -125,8 +145,6 @@ DiffDialog::DiffDialog(const ImageDiff& diff, Mode mode, int lang, const QString
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-
-    resize(same ? 420 : 640, same ? 160 : 420);
 }
 
 QStringList DiffDialog::shownRows() const {

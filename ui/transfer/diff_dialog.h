@@ -15,6 +15,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace rv47 {
 
@@ -42,6 +43,17 @@ public:
     /// Every row of the list, children indented by two blanks, the columns
     /// joined by " | " (for a look at what the user sees).
     QStringList shownRows() const;
+
+private:
+    void addIntro(QVBoxLayout* layout, bool writing, int languageIndex, const QString& beforeName,
+                  const QString& afterName);
+    void addChangeTree(QVBoxLayout* layout, const ImageDiff& diff, int languageIndex,
+                       const QString& beforeName, const QString& afterName);
+    /// A row per band and settings change, one per channel with its fields below it.
+    void fillChanges(const ImageDiff& diff, int languageIndex);
+    void addSameLabel(QVBoxLayout* layout, bool writing, int languageIndex);
+    /// Write and Cancel with the check box before a write, Close when comparing.
+    void addButtons(QVBoxLayout* layout, bool writing, bool same, int languageIndex);
 };
 
 /// Before a write: shows what the write changes; true for Write. The check

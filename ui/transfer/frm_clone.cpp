@@ -3,7 +3,7 @@
 #include "link/clone_protocol.h"
 #include "link/port_doctor.h"
 #include "link/port_list_qt.h"
-#include "link/serial_line.h"
+#include "link/serial_line_qt.h"
 #include "model/document.h"
 #include "model/strings.h"
 #include "ui/prompts.h"

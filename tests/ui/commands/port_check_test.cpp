@@ -5,7 +5,7 @@
 
 #include "link/port_doctor.h"
 #include "link/port_list_qt.h"
-#include "link/serial_line.h"
+#include "link/serial_line_qt.h"
 #include "port_doctor_fixture.h"
 #include "pseudo_terminal.h"
 #include "scripted_prompts.h"

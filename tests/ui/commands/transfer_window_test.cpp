@@ -6,7 +6,7 @@
 #include "radio_sim_process.h"
 
 #include "link/clone_protocol.h"
-#include "link/serial_line.h"
+#include "link/serial_line_qt.h"
 #include "model/channel_table.h"
 #include "model/document.h"
 #include "model/settings.h"

@@ -1,4 +1,4 @@
-#include "link/serial_line.h"
+#include "link/serial_line_qt.h"
 
 #include "link/port_doctor.h"
 #include "link/port_list_qt.h"
