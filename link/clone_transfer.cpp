@@ -826,6 +826,14 @@ void CloneTransfer::pollPort() {
 void CloneTransfer::lineFailed(const std::string& error) {
     if (outcome_ != Outcome::Running || st_.phase == Phase::Finished || st_.wait == Wait::Port)
         return;
+    if (st_.phase == Phase::EndMark && direction_ == Direction::Read) {
+        // A read has every row it came for, each followed by its Ack; only
+        // the end mark, which has no answer, was still to go. (A write says
+        // that the radio did not hear its end mark.)
+        tmrSend_.stop();
+        sendNow();
+        return;
+    }
     user_.lineLost(error);
     // Retrying on a line that is gone is pointless: the scan or the question
     // follows, and the question reopens the port.

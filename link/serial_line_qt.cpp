@@ -8,6 +8,13 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <termios.h>
+#endif
+
 namespace rv47 {
 
 namespace {
@@ -177,9 +184,11 @@ void QtSerialLine::deliverLater() {
 }
 
 void QtSerialLine::takeIn() {
-    if (!port_.isOpen() || port_.bytesAvailable() <= 0)
-        return;
-    const QByteArray bytes = port_.readAll();
+    if (port_.isOpen() && port_.bytesAvailable() > 0)
+        keep(port_.readAll());
+}
+
+void QtSerialLine::keep(const QByteArray& bytes) {
     const qint64 now = clock_.nsecsElapsed();
     for (char c : bytes) {
         waiting_.push_back(static_cast<std::uint8_t>(c));
@@ -218,6 +227,29 @@ void QtSerialLine::drain(std::chrono::milliseconds grace) {
         QThread::msleep(static_cast<unsigned long>(grace.count()));
 }
 
+std::optional<std::string> QtSerialLine::whyGone() const {
+#ifdef Q_OS_UNIX
+    // Qt takes a read that found nothing for a broken line, and words it with
+    // whatever call failed last (on a pseudo-terminal the modem-line request
+    // it refused at the open: "Inappropriate ioctl for device"). Nothing is
+    // there to read when the line was emptied between the moment bytes were
+    // seen and the moment they were read: by a flush, or by another program
+    // that has the same terminal open. The device itself says whether it is
+    // gone: a hung-up terminal polls as hung up and refuses every request.
+    const int fd = static_cast<int>(port_.handle());
+    pollfd p{fd, POLLIN, 0};
+    const int polled = ::poll(&p, 1, 0);
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0)
+        return std::string(std::strerror(errno));
+    if (polled < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        return std::string(std::strerror(EIO));
+    return std::nullopt;
+#else
+    return port_.errorString().toStdString();
+#endif
+}
+
 void QtSerialLine::onError(QSerialPort::SerialPortError error) {
     // Modem-line requests a pseudo-terminal refuses and the like do no harm;
     // a line that can no longer be read or written is gone.
@@ -226,7 +258,17 @@ void QtSerialLine::onError(QSerialPort::SerialPortError error) {
         return;
     if (!port_.isOpen())
         return;
-    const std::string text = port_.errorString().toStdString();
+    const std::optional<std::string> gone = whyGone();
+    if (!gone) {
+        // The line is there: reading goes on (Qt stops it after a resource
+        // error until the next read), and a missing reply is the machine's
+        // business, as on a noisy cable.
+        port_.clearError();
+        keep(port_.readAll());
+        deliverLater();
+        return;
+    }
+    const std::string text = *gone;
     close();
     const std::uint64_t closedAt = generation_;
     // Told from the event loop, never from inside a call of the machine.

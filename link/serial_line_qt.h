@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
 
 namespace rv47 {
 
@@ -26,8 +28,10 @@ namespace rv47 {
 /// number of bytes is waiting, exactly that many at a time, with the time
 /// their first byte came in after the last send (taken when the bytes are
 /// read from the port, so never earlier than they arrived). A read or
-/// resource error (the far end hung up, the adapter was pulled) closes the
-/// port and is reported as a failure; the modem lines are left alone.
+/// resource error on a line that is gone (the far end hung up, the adapter
+/// was pulled) closes the port and is reported as a failure; one on a line
+/// that is still there (a read that found nothing) is not. The modem lines
+/// are left alone.
 class QtSerialLine : public QObject, public SerialLine {
 public:
     static constexpr qint64 kReadBufferSize = 1024;
@@ -57,9 +61,12 @@ public:
 
 private:
     void takeIn();
+    void keep(const QByteArray& bytes);
     void deliver();
     void deliverLater();
     void onError(QSerialPort::SerialPortError error);
+    /// Why the open line is gone (the system's words), or nothing while it is there.
+    std::optional<std::string> whyGone() const;
     QString withHint(const QString& path) const;
 
     QSerialPort port_;

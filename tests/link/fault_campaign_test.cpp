@@ -352,6 +352,79 @@ TEST(VerifiedWrite, ARowStoredWronglyIsNamedAtEveryPosition) {
     std::cout << "[ campaign ] stored wrongly, verified: " << tally.summary() << '\n';
 }
 
+// A radio that hangs up right after the end mark, or a read's radio right
+// after its last Ack (the end mark still to go): every row travelled and was
+// acknowledged, so the transfer is what it was.
+TEST(HangUpAtTheEnd, AfterTheEndMarkOrAReadsLastAnswerEndsExact) {
+    for (Direction direction : {Direction::Read, Direction::Write, Direction::VerifiedWrite}) {
+        for (int channels : kChannelCounts) {
+            const int endMark = messagesOf(direction, channels);
+            for (int message : {endMark - 1, endMark}) {
+                if (message < endMark && direction != Direction::Read)
+                    continue; // a write says that its end mark did not go out
+                std::string why;
+                const Ending e =
+                    runOnce(direction, channels, {{sim::FaultKind::Hangup, message, -1}}, &why);
+                EXPECT_EQ(e, Ending::Exact)
+                    << nameOf(direction) << channels << " channels, hang-up after message "
+                    << message << ": " << nameOf(e) << why;
+            }
+        }
+    }
+}
+
+// The look at the radio before a write and the write are two transfers: the
+// port is closed after the first one's end mark and opened again for the
+// second. The look holds the radio's rows and the radio then holds the write.
+TEST(LookThenWrite, ThePortClosedAndOpenedAgainBetweenThemEndsExact) {
+    for (int channels : kChannelCounts) {
+        for (bool verify : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << channels << " channels" << (verify ? ", verified" : ""));
+            VirtualLink link;
+            const sim::Memory radioBefore = memoryWithAcks(11, channels);
+            auto radio = std::make_shared<sim::RadioModel>(radioBefore, sim::RadioOptions{});
+            link.line.ports[1].radio = radio;
+            AppState state;
+            state.PortNumber = 1;
+            state.TransferDirection = 1;
+            state.Image.bytes() = memoryWithAcks(29, channels);
+            state.GridRows = channels + 1;
+            clone::prepareImageForWrite(state.Image);
+
+            RadioImage seen;
+            seen.fill(0xAA);
+            {
+                AppState look = state;
+                look.TransferDirection = 0;
+                CloneTransfer first(look, link.line, link.tmrSend, link.tmrOvertime, link.portList,
+                                    link.user);
+                first.setOptions({.readInto = &seen});
+                link.run(first);
+                ASSERT_TRUE(link.user.closed && !link.stuck);
+                ASSERT_EQ(first.outcome(), CloneTransfer::Outcome::Completed);
+            }
+            for (int r : clone::readOrder(channels))
+                EXPECT_TRUE(sameRow(seen, radioBefore, r)) << "row " << r;
+            EXPECT_FALSE(link.line.isOpen());
+
+            link.user.closed = false;
+            CloneTransfer second(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
+                                 link.user);
+            second.setOptions({.verify = verify});
+            link.run(second);
+            ASSERT_TRUE(link.user.closed && !link.stuck);
+            EXPECT_EQ(second.outcome(), CloneTransfer::Outcome::Completed);
+            RadioImage expected;
+            expected.bytes() = radioBefore;
+            for (int r : clone::writeOrder(channels))
+                std::copy_n(state.Image.row(r).begin(), kRowSize, expected.row(r).begin());
+            EXPECT_EQ(radio->memory(), expected.bytes());
+            EXPECT_TRUE(link.user.partlyWritten.empty());
+        }
+    }
+}
+
 // ---- Faults that once ended in something the program could not know ---------
 
 int rowsOf(Direction direction, int channels) {

@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <functional>
 #include <string>
@@ -156,7 +160,7 @@ TEST_F(SerialLineTest, StaysArmedAfterAHandover) {
 TEST_F(SerialLineTest, FlushDropsWhatCameAndDisarms) {
     line.arm(4);
     far.send({0x01, 0x02, 0x03});
-    settle(30);
+    ASSERT_TRUE(waitFor([&] { return line.bytesWaiting() == 3; }));
     line.flush();
     line.arm(1);
     settle(50);
@@ -171,7 +175,7 @@ TEST_F(SerialLineTest, FlushDropsWhatCameAndDisarms) {
 TEST_F(SerialLineTest, ReplyTimeCountsFromTheLastSend) {
     line.arm(2);
     far.send({0x11}); // in before the message goes out
-    settle(30);
+    ASSERT_TRUE(waitFor([&] { return line.bytesWaiting() == 1; }));
     line.send(Bytes{0x52});
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     far.send({0x22});
@@ -193,6 +197,46 @@ TEST_F(SerialLineTest, FarEndHangingUpClosesTheLineAndIsReportedOnce) {
     EXPECT_FALSE(line.isOpen());
     settle(50);
     EXPECT_EQ(failures.size(), 1u);
+    // In the terminal's own words, not those of an earlier modem-line request.
+    EXPECT_EQ(failures[0], std::strerror(EIO));
+}
+
+// Bytes the event loop has seen can be gone by the time the line reads them:
+// a flush took them, or another program that has the same terminal open read
+// them first. Qt then reports a read error; the line is still there and goes
+// on (once it closed, and a completed read ended as "the radio did not
+// answer" after "Inappropriate ioctl for device").
+TEST_F(SerialLineTest, BytesGoneBeforeTheyAreReadLeaveTheLineOpen) {
+    const int otherProgram = open((dir / "radio").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(otherProgram, 0);
+    for (const bool byTheOtherProgram : {false, true}) {
+        SCOPED_TRACE(byTheOtherProgram ? "read by another program" : "flushed");
+        replies.clear();
+        line.arm(1);
+        far.send({0x15});
+        pollfd seen{otherProgram, POLLIN, 0};
+        ASSERT_EQ(poll(&seen, 1, 10000), 1);
+        // Due before the line's own read in the turn of the event loop that sees the byte.
+        QMetaObject::invokeMethod(
+            &line,
+            [&] {
+                if (byTheOtherProgram) {
+                    std::uint8_t taken[8];
+                    ASSERT_EQ(read(otherProgram, taken, sizeof taken), 1);
+                } else {
+                    line.flush();
+                    line.arm(1);
+                }
+            },
+            Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        far.send({0x06});
+        ASSERT_TRUE(waitFor([&] { return !replies.empty() || !failures.empty(); }));
+        EXPECT_EQ(failures, std::vector<std::string>{});
+        EXPECT_TRUE(line.isOpen());
+        EXPECT_EQ(replies, std::vector<Bytes>{{0x06}});
+    }
+    close(otherProgram);
 }
 
 TEST(SerialLineOpen, RefusesWhatItCannotOpen) {

@@ -4,6 +4,7 @@
 // tests/link).
 
 #include "link/clone_protocol.h"
+#include "link/write_check.h"
 #include "model/app_state.h"
 #include "model/settings.h"
 #include "persistence/backups.h"
@@ -774,6 +775,140 @@ INSTANTIATE_TEST_SUITE_P(
                    "answer begins with a copy of what was sent; nothing written"},
                   RadioAfter::Untouched}),
     [](const auto& info) { return info.param.name; });
+
+// ---- The end of a transfer, and the step between the two of a write --------
+
+// Messages of a clean transfer: the handshake, the identification and its
+// Ack, then per row a request and its Ack (a read or a read-back) or one
+// message (a write), and the end mark.
+int readMessages(int channels) {
+    return 3 + 2 * static_cast<int>(clone::readOrder(channels).size()) + 1;
+}
+// The look at the radio before a write reads every row the write changes a
+// second time; in these tests the write changes them all.
+int lookMessages(int channels) {
+    return 3 + 4 * static_cast<int>(clone::readOrder(channels).size()) + 1;
+}
+int writeMessages(int channels, bool verify) {
+    const int rows = static_cast<int>(clone::writeOrder(channels).size());
+    return 3 + rows + (verify ? 2 * rows : 0) + 1;
+}
+
+struct EndCase {
+    std::string name;
+    std::vector<std::string> command; // before --port
+    int hangUpAfter;                  // the message after which the radio hangs up
+    int status;
+    std::string says;
+    bool radioWritten;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RadioThatHangsUpAfterAnEndMark : public Rv47ctlTransfer,
+                                       public ::testing::WithParamInterface<EndCase> {};
+
+// A transfer whose every message was answered ends as what it was, whatever
+// the radio's end does after the end mark; the one after it (the write after
+// its look at the radio) cannot happen and says so, not that the look failed.
+TEST_P(RadioThatHangsUpAfterAnEndMark, EndsAsTheTransfersThatWereAnswered) {
+    const auto& c = GetParam();
+    const RadioImage::Bytes before = patternMemory(17, 5);
+    RadioImage file;
+    const RadioImage::Bytes fileBytes = patternMemory(23, 5);
+    std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
+    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    Simulator sim(dir.path(), before, {"--hangup-after", std::to_string(c.hangUpAfter)});
+    ASSERT_TRUE(sim.ready());
+    std::vector<std::string> args = c.command;
+    for (std::string& a : args)
+        if (a == "FILE")
+            a = (dir / "write.tw").string();
+        else if (a == "OUT")
+            a = (dir / "read.tw").string();
+    args.insert(args.end(), {"--port", sim.link().string()});
+
+    const ToolRun r = run(args);
+
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.err.find("reading the radio before the write did not complete"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("partly"), std::string::npos) << r.err;
+    RadioImage old;
+    std::copy(before.begin(), before.end(), old.bytes().begin());
+    RadioImage sent = file;
+    clone::prepareImageForWrite(sent);
+    const RadioImage expected = c.radioWritten ? clone::radioAfterWrite(old, sent, 5) : old;
+    EXPECT_EQ(sim.memory(), Bytes(expected.bytes().begin(), expected.bytes().end()));
+    if (c.command[0] == "read") {
+        EXPECT_EQ(ReadDataFile(dir / "read.tw").image, expectedRead(before, 5));
+    } else {
+        // The look at the radio before the write completed: it is kept.
+        EXPECT_EQ(listBackups(dir / "data" / "rv47" / "backups").size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndMarks, RadioThatHangsUpAfterAnEndMark,
+    ::testing::Values(
+        EndCase{"Read", {"read", "-o", "OUT"}, readMessages(5), 0, "Reading completed!", false},
+        EndCase{"Write",
+                {"write", "FILE", "--no-verify"},
+                lookMessages(5) + writeMessages(5, false),
+                0,
+                "Writing completed!",
+                true},
+        EndCase{"VerifiedWrite",
+                {"write", "FILE"},
+                lookMessages(5) + writeMessages(5, true),
+                0,
+                "Writing completed!",
+                true},
+        EndCase{"ReadBeforeItsEndMark",
+                {"read", "-o", "OUT"},
+                readMessages(5) - 1,
+                0,
+                "Reading completed!",
+                false},
+        EndCase{"TheLookBeforeTheWrite",
+                {"write", "FILE"},
+                lookMessages(5),
+                1,
+                "did not complete",
+                false}),
+    [](const auto& info) { return info.param.name; });
+
+// The port is closed after the look at the radio and opened again for the
+// write; a radio end that sees the close (an adapter that drops its lines
+// when the port closes) is still there for the write.
+TEST_F(Rv47ctlTransfer, WriteReachesARadioWhoseEndSawThePortClosedAfterTheLook) {
+    const RadioImage::Bytes before = patternMemory(19, 6);
+    RadioImage file;
+    const RadioImage::Bytes fileBytes = patternMemory(37, 6);
+    std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
+    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    const fs::path transcript = dir / "transcript.txt";
+    Simulator sim(dir.path(), before, {"--release-terminal", "--transcript", transcript.string()});
+    ASSERT_TRUE(sim.ready());
+
+    const ToolRun r = run({"write", (dir / "write.tw").string(), "--port", sim.link().string()});
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Writing completed!\n");
+    RadioImage old;
+    std::copy(before.begin(), before.end(), old.bytes().begin());
+    clone::prepareImageForWrite(file);
+    const RadioImage expected = clone::radioAfterWrite(old, file, 6);
+    EXPECT_EQ(sim.memory(), Bytes(expected.bytes().begin(), expected.bytes().end()));
+    const std::string heard = readText(transcript);
+    const std::size_t closed = heard.find("-- the port was closed");
+    ASSERT_NE(closed, std::string::npos) << heard;
+    EXPECT_LT(heard.find(" end: "), closed);
+    EXPECT_LT(closed, heard.find(" write "));
+}
 
 // A path is opened as given, from the working folder, and named in messages
 // as it was typed.

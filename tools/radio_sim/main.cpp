@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -65,6 +66,10 @@ constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device 
                         500, and comes back as a new terminal); repeatable
   --echo                the cable sends every byte back as it arrives
   --hangup-after M      hang up once message M is answered
+  --release-terminal    keep no descriptor of the slave end: the program's close
+                        reaches this end as on a cable whose adapter drops its
+                        lines (noted in the transcript), and the radio waits for
+                        the next open
   --verbose             print every message on stderr
 Prints "ready PATH" on stdout once PATH can be opened.
 )";
@@ -79,6 +84,7 @@ struct Options {
     std::string transcript;
     bool busyWait = false;
     bool verbose = false;
+    bool releaseTerminal = false;
     bool echo = false;
     rv47::sim::RadioOptions radio;
 };
@@ -140,6 +146,8 @@ Options parseArgs(int argc, char** argv) {
                 {rv47::sim::FaultKind::Hangup, toInt(value(), "--hangup-after"), -1});
         else if (a == "--verbose")
             o.verbose = true;
+        else if (a == "--release-terminal")
+            o.releaseTerminal = true;
         else if (a == "--echo")
             o.echo = true;
         else if (a == "--help" || a == "-h") {
@@ -238,6 +246,8 @@ public:
             std::cout << " -> " << slaveName_;
         std::cout << std::endl;
         loop();
+        if (stop_)
+            hearTheRest();
         save();
         closeLine();
         return 0;
@@ -275,6 +285,10 @@ private:
         slave_ = open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
         if (slave_ >= 0)
             setRaw(slave_, false);
+        if (o_.releaseTerminal && slave_ >= 0) {
+            close(slave_); // raw from the start, as a serial port is
+            slave_ = -1;
+        }
         fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
         unlink(o_.link.c_str());
         if (symlink(slaveName_.c_str(), o_.link.c_str()) != 0) {
@@ -406,6 +420,35 @@ private:
             outbox_.push_front({now, buf[i - 1]}); // the line is full: later
     }
 
+    // Told to stop: every byte already on the line is heard (not answered),
+    // so the transcript and the memory hold each message the program had sent
+    // by then, however busy the computer kept the simulator meanwhile.
+    void hearTheRest() {
+        receiveBytes(nowNs());
+        handleArrived(std::numeric_limits<std::int64_t>::max());
+    }
+
+    // Nobody has the port open: a pseudo-terminal's master end reports a
+    // hang-up until the program opens it again.
+    void waitForTheNextOpen() {
+        if (lastByte_ > 0)
+            model_.note("-- the port was closed");
+        inbox_.clear();
+        outbox_.clear();
+        for (;;) {
+            // The hang-up shows at once on every poll of the line, so the wait
+            // is on the signals alone, a millisecond at a time.
+            pollfd signals{gSignalPipe[0], POLLIN, 0};
+            const timespec nap{0, 1000000};
+            if (ppoll(&signals, 1, &nap, nullptr) > 0)
+                handleSignals();
+            pollfd line{fd_, POLLIN, 0};
+            poll(&line, 1, 0);
+            if (stop_ || (line.revents & (POLLERR | POLLHUP)) == 0)
+                return;
+        }
+    }
+
     void handleSignals() {
         unsigned char s = 0;
         while (read(gSignalPipe[0], &s, 1) == 1) {
@@ -481,8 +524,11 @@ private:
                 return;
             if (r > 0 && (fds[0].revents & POLLIN))
                 receiveBytes(nowNs());
-            if (r > 0 && (fds[0].revents & (POLLERR | POLLHUP)) && slave_ < 0)
-                return; // a real device went away
+            if (r > 0 && (fds[0].revents & (POLLERR | POLLHUP)) && slave_ < 0) {
+                if (!o_.releaseTerminal)
+                    return; // a real device went away
+                waitForTheNextOpen();
+            }
             if (r > 0 && (fds[1].revents & POLLIN))
                 handleSignals();
         }

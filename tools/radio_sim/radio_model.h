@@ -87,6 +87,8 @@ public:
     const Memory& memory() const { return memory_.bytes(); }
     /// One line per message received, with the answer given.
     const std::vector<std::string>& transcript() const { return transcript_; }
+    /// A line of the transcript that is not a message: something the line did.
+    void note(const std::string& line) { transcript_.push_back(line); }
     int messageCount() const { return messages_; }
     bool connected() const { return connected_; }
 

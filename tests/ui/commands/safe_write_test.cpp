@@ -245,11 +245,12 @@ TEST_F(SafeWriteOnTheLine, AWriteKeepsWhatTheRadioHeldByteForByteThenWritesAndVe
               (std::vector<std::string>{"CH. 2: CTCSS/DCS Enc 88.5 → D023N",
                                         "CH. 5: Rx Freq 401.40000 → 402.50000"}));
     // Two transfers: the look at the radio, then the write with its read-back.
+    // Each ends with one end mark; a handshake may go twice on a busy computer.
     const std::vector<std::string> lines = radio->transcript();
-    EXPECT_EQ(std::count_if(
-                  lines.begin(), lines.end(),
-                  [](const std::string& l) { return l.find(" handshake: ") != std::string::npos; }),
-              2);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.find(" end: ") != std::string::npos; }),
+        2);
     EXPECT_EQ(prompts.unexpected, 0);
 }
 

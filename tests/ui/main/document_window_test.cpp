@@ -28,6 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The recovery file is written a while after the last edit; on a busy
+// computer that while can be long. A cap, not an expected time.
+constexpr int kRecoveryWaitMs = 60000;
+
 QString qpath(const fs::path& p) {
     return QString::fromStdString(p.string());
 }
@@ -259,7 +263,7 @@ TEST_F(DocumentWindowTest, TheRecoveryFileFollowsTheDocument) {
     const fs::path file = recovery->recoveryFile();
     typeChannel(1, "433");
     EXPECT_FALSE(fs::exists(file)); // not while the user is typing
-    QTest::qWait(RecoveryKeeper::kDelayMs + 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(file); }, kRecoveryWaitMs));
     const auto kept = DecodeRecovery(readBytes(file));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->image, committedImage(state));
@@ -272,8 +276,7 @@ TEST_F(DocumentWindowTest, TheRecoveryFileFollowsTheDocument) {
 
     // So does a clean exit, after the next edit brought it back.
     typeChannel(2, "440");
-    QTest::qWait(RecoveryKeeper::kDelayMs + 300);
-    ASSERT_TRUE(fs::exists(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(file); }, kRecoveryWaitMs));
     prompts.answers = {PromptAnswer::No};
     window->close();
     EXPECT_TRUE(window->isHidden());
