@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace rv47 {
@@ -382,6 +383,14 @@ void repairWorkingChannel(AppState& state) {
         }
     }
     settings.set(Setting::WorkingChannel, 0);
+}
+
+RadioImage imageBeforeRead() {
+    auto scratch = std::make_unique<AppState>();
+    scratch->Image.settings().set(Setting::ChannelCount,
+                                  static_cast<std::uint8_t>(scratch->GridRows - 1));
+    SetImageDefaults(*scratch);
+    return scratch->Image;
 }
 
 } // namespace rv47

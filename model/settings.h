@@ -124,6 +124,9 @@ void StoreBandLimits(AppState& state);
 void ClearChannels(AppState& state);
 /// New-image values, keeping the channel count and band bytes, then TakeSnapshot.
 void SetImageDefaults(AppState& state);
+/// What a read of a radio starts from: a new document's image, its channel
+/// count included; rows the radio does not send keep these values.
+RadioImage imageBeforeRead();
 
 /// Combo1(4) := the entry of the working channel the image holds (the first
 /// entry when none matches).

@@ -5,6 +5,8 @@
 // uses a real serial device), answers the clone protocol from its own
 // memory, and saves that memory and a transcript of what it received when
 // it gets SIGUSR1 or when it ends (SIGTERM, SIGINT, a hang-up fault).
+// One process can be many radios, each on its own line with its own memory
+// and faults, all served by one loop (a fleet on a bench).
 
 #include "radio_model.h"
 
@@ -26,6 +28,7 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -41,6 +44,8 @@ namespace {
 using rv47::sim::Memory;
 
 constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device PATH) [options]
+       rv47-radio-sim [options] --link PATH [options] --link PATH [options] ...
+       rv47-radio-sim --radios N --link PATH{n} [options] [--radio K options]...
 
   --link PATH           open a pseudo-terminal and publish its slave end as PATH
   --device PATH         use an existing serial device (9600 baud, 8N2)
@@ -71,7 +76,15 @@ constexpr const char* kUsage = R"(usage: rv47-radio-sim (--link PATH | --device 
                         lines (noted in the transcript), and the radio waits for
                         the next open
   --verbose             print every message on stderr
-Prints "ready PATH" on stdout once PATH can be opened.
+
+Many radios: every --link or --device starts a radio of its own, and the
+options after it are that radio's; options before the first one apply to
+every radio. Or --radios N makes N radios from the options given, {n} in a
+path standing for the radio's number (1..N), and --radio K starts options for
+radio K alone. A radio that hangs up leaves the others running; the program
+ends when every radio has hung up, or on SIGTERM.
+Prints "ready PATH" (or "ready PATH -> /dev/pts/N") on stdout once PATH can be
+opened, one line per radio in their order.
 )";
 
 struct Options {
@@ -82,11 +95,15 @@ struct Options {
     std::string saveRaw;
     std::string saveTw;
     std::string transcript;
-    bool busyWait = false;
     bool verbose = false;
     bool releaseTerminal = false;
     bool echo = false;
     rv47::sim::RadioOptions radio;
+};
+
+struct StationOptions {
+    std::vector<Options> radios;
+    bool busyWait = false;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -102,63 +119,145 @@ int toInt(const std::string& text, const char* what) {
     return static_cast<int>(v);
 }
 
-Options parseArgs(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
-                usageError(a + " needs a value");
-            return argv[++i];
-        };
+// {n} in a path becomes the radio's number.
+std::string numbered(std::string text, int number) {
+    for (std::size_t at = text.find("{n}"); at != std::string::npos; at = text.find("{n}", at))
+        text.replace(at, 3, std::to_string(number));
+    return text;
+}
+
+bool takesValue(const std::string& a) {
+    static const char* const withValue[] = {
+        "--link",         "--device",  "--load",       "--channels", "--ident-channels",
+        "--save-raw",     "--save-tw", "--transcript", "--stray",    "--fault",
+        "--hangup-after", "--radios",  "--radio"};
+    return std::find(std::begin(withValue), std::end(withValue), a) != std::end(withValue);
+}
+
+// One radio's options, in the order given, onto o.
+void applyRadioOptions(const std::vector<std::string>& args, int number, Options& o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const std::string v = takesValue(a) ? numbered(args[i + 1], number) : std::string();
+        if (takesValue(a))
+            ++i;
         if (a == "--link")
-            o.link = value();
+            o.link = v;
         else if (a == "--device")
-            o.device = value();
+            o.device = v;
         else if (a == "--load")
-            o.load = value();
+            o.load = v;
         else if (a == "--channels")
-            o.channels = std::min(toInt(value(), "--channels"), 99);
+            o.channels = std::min(toInt(v, "--channels"), 99);
         else if (a == "--ident-channels")
-            o.radio.identChannels = std::min(toInt(value(), "--ident-channels"), 255);
+            o.radio.identChannels = std::min(toInt(v, "--ident-channels"), 255);
         else if (a == "--save-raw")
-            o.saveRaw = value();
+            o.saveRaw = v;
         else if (a == "--save-tw")
-            o.saveTw = value();
+            o.saveTw = v;
         else if (a == "--transcript")
-            o.transcript = value();
-        else if (a == "--pace")
-            ; // the line rate is always kept
-        else if (a == "--busy-wait")
-            o.busyWait = true;
+            o.transcript = v;
+        else if (a == "--pace" || a == "--busy-wait")
+            ; // the line rate is always kept; busy waiting is the station's
         else if (a == "--silent")
             o.radio.silent = true;
         else if (a == "--stray")
-            o.radio.strayBeforeHandshakeAck = toInt(value(), "--stray");
+            o.radio.strayBeforeHandshakeAck = toInt(v, "--stray");
         else if (a == "--fault") {
-            const std::string f = value();
-            auto fault = rv47::sim::parseFault(f);
+            auto fault = rv47::sim::parseFault(v);
             if (!fault)
-                usageError("bad fault: " + f);
+                usageError("bad fault: " + v);
             o.radio.faults.push_back(*fault);
         } else if (a == "--hangup-after")
             o.radio.faults.push_back(
-                {rv47::sim::FaultKind::Hangup, toInt(value(), "--hangup-after"), -1});
+                {rv47::sim::FaultKind::Hangup, toInt(v, "--hangup-after"), -1});
         else if (a == "--verbose")
             o.verbose = true;
         else if (a == "--release-terminal")
             o.releaseTerminal = true;
         else if (a == "--echo")
             o.echo = true;
-        else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            std::exit(0);
-        } else
+        else
             usageError("unknown option " + a);
     }
     if (o.link.empty() == o.device.empty())
-        usageError("give exactly one of --link and --device");
-    return o;
+        usageError("give exactly one of --link and --device for every radio");
+}
+
+StationOptions parseArgs(int argc, char** argv) {
+    // The arguments in sections: the common ones, then one per radio.
+    std::vector<std::string> common;
+    std::vector<std::pair<int, std::vector<std::string>>> sections; // radio number (0: next)
+    int count = 0;
+    bool busyWait = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        }
+        if (takesValue(a) && i + 1 >= argc)
+            usageError(a + " needs a value");
+        if (a == "--busy-wait") {
+            busyWait = true;
+            continue;
+        }
+        if (a == "--radios") {
+            count = toInt(argv[++i], "--radios");
+            if (count < 1 || count > 1000)
+                usageError("--radios takes 1..1000");
+            continue;
+        }
+        if (a == "--radio") {
+            sections.push_back({toInt(argv[++i], "--radio"), {}});
+            continue;
+        }
+        if ((a == "--link" || a == "--device") && count == 0)
+            sections.push_back({0, {}});
+        std::vector<std::string>& to = sections.empty() ? common : sections.back().second;
+        to.push_back(a);
+        if (takesValue(a))
+            to.push_back(argv[++i]);
+    }
+
+    StationOptions station;
+    station.busyWait = busyWait;
+    if (count > 0) {
+        for (const auto& [number, own] : sections)
+            if (number > count)
+                usageError("--radio " + std::to_string(number) + ": there are only " +
+                           std::to_string(count) + " radios");
+        for (int n = 1; n <= count; ++n) {
+            std::vector<std::string> args = common;
+            for (const auto& [number, own] : sections) {
+                if (number == 0)
+                    usageError("with --radios, give the link once, with {n} in it");
+                if (number == n)
+                    args.insert(args.end(), own.begin(), own.end());
+            }
+            Options o;
+            applyRadioOptions(args, n, o);
+            station.radios.push_back(std::move(o));
+        }
+    } else {
+        if (sections.empty())
+            sections.push_back({0, {}});
+        int n = 0;
+        for (const auto& [number, own] : sections) {
+            if (number != 0)
+                usageError("--radio K needs --radios N");
+            std::vector<std::string> args = common;
+            args.insert(args.end(), own.begin(), own.end());
+            Options o;
+            applyRadioOptions(args, ++n, o);
+            station.radios.push_back(std::move(o));
+        }
+    }
+    for (std::size_t i = 0; i < station.radios.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (!station.radios[i].link.empty() && station.radios[i].link == station.radios[j].link)
+                usageError("two radios on one link: " + station.radios[i].link);
+    return station;
 }
 
 // Packed BCD, 10 Hz units, least significant byte first.
@@ -232,36 +331,13 @@ void setRaw(int fd, bool lineSettings) {
     tcsetattr(fd, TCSANOW, &t);
 }
 
-class Simulator {
+// One radio on its line: its memory, what is on its way in and out, and
+// its deadlines.
+class Radio {
 public:
-    explicit Simulator(Options options)
+    explicit Radio(Options options)
         : o_(std::move(options)),
           model_(o_.load.empty() ? demoMemory(o_.channels) : loadMemory(o_.load), o_.radio) {}
-
-    int run() {
-        if (!openLine())
-            return 1;
-        std::cout << "ready " << (o_.link.empty() ? o_.device : o_.link);
-        if (!slaveName_.empty())
-            std::cout << " -> " << slaveName_;
-        std::cout << std::endl;
-        loop();
-        if (stop_)
-            hearTheRest();
-        save();
-        closeLine();
-        return 0;
-    }
-
-private:
-    static constexpr std::int64_t kByteNs = 11LL * 1000000000 / 9600; // 8N2: 11 bits
-    static constexpr std::int64_t kIdleNs = 200LL * 1000000;
-    static constexpr std::int64_t kSpinNs = 200LL * 1000;
-
-    struct Timed {
-        std::int64_t at;
-        std::uint8_t byte;
-    };
 
     bool openLine() {
         if (!o_.device.empty()) {
@@ -299,28 +375,11 @@ private:
         return true;
     }
 
-    // The adapter goes away and comes back: the terminal closes and its link
-    // goes, and after a while a new terminal is published under the same link.
-    bool vanish() {
-        if (o_.verbose)
-            std::cerr << "port gone for " << vanishMs_ << " ms\n";
-        closeLine();
-        const std::int64_t back = nowNs() + static_cast<std::int64_t>(vanishMs_) * 1000000;
-        while (!stop_ && nowNs() < back) {
-            pollfd fds[1] = {{gSignalPipe[0], POLLIN, 0}};
-            const std::int64_t d = back - nowNs();
-            timespec timeout{static_cast<time_t>(d / 1000000000),
-                             static_cast<long>(d % 1000000000)};
-            if (ppoll(fds, 1, &timeout, nullptr) > 0)
-                handleSignals();
-        }
-        hangUpAt_.reset();
-        vanishMs_ = 0;
-        inbox_.clear();
-        outbox_.clear();
-        rxFree_ = txFree_ = 0;
-        model_.lineIdle();
-        return !stop_ && openLine();
+    std::string readyText() const {
+        std::string text = "ready " + (o_.link.empty() ? o_.device : o_.link);
+        if (!slaveName_.empty())
+            text += " -> " + slaveName_;
+        return text;
     }
 
     void closeLine() {
@@ -333,6 +392,38 @@ private:
             close(fd_);
         slave_ = fd_ = -1;
     }
+
+    bool isOpen() const { return fd_ >= 0; }
+    bool releasesTerminal() const { return o_.releaseTerminal && !o_.link.empty(); }
+
+    // Told to stop: every byte already on the line is heard (not answered),
+    // so the transcript and the memory hold each message the program had sent
+    // by then, however busy the computer kept the simulator meanwhile.
+    void hearTheRest() {
+        receiveBytes(nowNs());
+        handleArrived(std::numeric_limits<std::int64_t>::max());
+    }
+
+    // Nobody has the port open: a pseudo-terminal's master end reports a
+    // hang-up until the program opens it again; the radio waits for that.
+    void portClosed() {
+        if (lastByte_ > 0)
+            model_.note("-- the port was closed");
+        inbox_.clear();
+        outbox_.clear();
+        closed_ = true;
+    }
+    /// Waiting for the next open (portClosed); looks whether it came.
+    bool waitingForOpen() {
+        if (!closed_)
+            return false;
+        pollfd line{fd_, POLLIN, 0};
+        poll(&line, 1, 0);
+        closed_ = (line.revents & (POLLERR | POLLHUP)) != 0;
+        return closed_;
+    }
+    int fd() const { return fd_; }
+    bool realDevice() const { return slave_ < 0; }
 
     void save() {
         const Memory& m = model_.memory();
@@ -379,6 +470,86 @@ private:
         }
     }
 
+    /// Answers what has arrived, sends what is due; false once the radio has
+    /// hung up (its line is closed then, or it is away for a while).
+    bool serve(std::int64_t now) {
+        if (away())
+            return comeBack(now);
+        handleArrived(now);
+        sendDue(now);
+        if (hangUpAt_ && *hangUpAt_ <= now && outbox_.empty()) {
+            if (vanishMs_ > 0 && !o_.link.empty()) {
+                vanish(now);
+                return true;
+            }
+            if (o_.verbose)
+                std::cerr << "hanging up\n";
+            save();
+            closeLine();
+            return false;
+        }
+        if (!idleNoted_ && lastByte_ > 0 && now - lastByte_ > kIdleNs) {
+            model_.lineIdle();
+            idleNoted_ = true;
+        }
+        return true;
+    }
+
+    /// Gone for a while (the vanish fault), and coming back.
+    bool away() const { return backAt_ >= 0; }
+
+    /// The next moment something is due, or -1.
+    std::int64_t nextDeadline() const {
+        if (away())
+            return backAt_;
+        std::int64_t next = -1;
+        auto consider = [&](std::int64_t at) {
+            if (next < 0 || at < next)
+                next = at;
+        };
+        if (!inbox_.empty())
+            consider(inbox_.front().at);
+        if (!outbox_.empty())
+            consider(outbox_.front().at);
+        if (hangUpAt_)
+            consider(*hangUpAt_);
+        if (!idleNoted_ && lastByte_ > 0)
+            consider(lastByte_ + kIdleNs);
+        return next;
+    }
+
+private:
+    static constexpr std::int64_t kByteNs = 11LL * 1000000000 / 9600; // 8N2: 11 bits
+    static constexpr std::int64_t kIdleNs = 200LL * 1000000;
+
+    struct Timed {
+        std::int64_t at;
+        std::uint8_t byte;
+    };
+
+    // The adapter goes away and comes back: the terminal closes and its link
+    // goes, and after a while a new terminal is published under the same link.
+    // The other radios go on meanwhile.
+    void vanish(std::int64_t now) {
+        if (o_.verbose)
+            std::cerr << "port gone for " << vanishMs_ << " ms\n";
+        closeLine();
+        backAt_ = now + static_cast<std::int64_t>(vanishMs_) * 1000000;
+    }
+
+    bool comeBack(std::int64_t now) {
+        if (now < backAt_)
+            return true;
+        backAt_ = -1;
+        hangUpAt_.reset();
+        vanishMs_ = 0;
+        inbox_.clear();
+        outbox_.clear();
+        rxFree_ = txFree_ = 0;
+        model_.lineIdle();
+        return openLine();
+    }
+
     void handleArrived(std::int64_t now) {
         while (!inbox_.empty() && inbox_.front().at <= now) {
             const Timed t = inbox_.front();
@@ -420,96 +591,131 @@ private:
             outbox_.push_front({now, buf[i - 1]}); // the line is full: later
     }
 
-    // Told to stop: every byte already on the line is heard (not answered),
-    // so the transcript and the memory hold each message the program had sent
-    // by then, however busy the computer kept the simulator meanwhile.
-    void hearTheRest() {
-        receiveBytes(nowNs());
-        handleArrived(std::numeric_limits<std::int64_t>::max());
+    Options o_;
+    rv47::sim::RadioModel model_;
+    int fd_ = -1;
+    int slave_ = -1;
+    std::string slaveName_;
+    bool linked_ = false;
+    std::deque<Timed> inbox_;
+    std::deque<Timed> outbox_;
+    std::int64_t rxFree_ = 0;
+    std::int64_t txFree_ = 0;
+    std::int64_t lastByte_ = 0;
+    bool idleNoted_ = true;
+    std::optional<std::int64_t> hangUpAt_;
+    int vanishMs_ = 0;
+    std::int64_t backAt_ = -1; // away until then (the vanish fault)
+    bool closed_ = false;      // the program closed the port (--release-terminal)
+};
+
+// Every radio of the process on one loop: one poll over all their lines.
+class Station {
+public:
+    explicit Station(StationOptions options) : busyWait_(options.busyWait) {
+        for (Options& o : options.radios)
+            radios_.push_back(std::make_unique<Radio>(std::move(o)));
     }
 
-    // Nobody has the port open: a pseudo-terminal's master end reports a
-    // hang-up until the program opens it again.
-    void waitForTheNextOpen() {
-        if (lastByte_ > 0)
-            model_.note("-- the port was closed");
-        inbox_.clear();
-        outbox_.clear();
-        for (;;) {
-            // The hang-up shows at once on every poll of the line, so the wait
-            // is on the signals alone, a millisecond at a time.
-            pollfd signals{gSignalPipe[0], POLLIN, 0};
-            const timespec nap{0, 1000000};
-            if (ppoll(&signals, 1, &nap, nullptr) > 0)
-                handleSignals();
-            pollfd line{fd_, POLLIN, 0};
-            poll(&line, 1, 0);
-            if (stop_ || (line.revents & (POLLERR | POLLHUP)) == 0)
-                return;
-        }
+    int run() {
+        for (auto& radio : radios_)
+            if (!radio->openLine()) {
+                closeAll();
+                return 1;
+            }
+        for (auto& radio : radios_)
+            std::cout << radio->readyText() << '\n';
+        std::cout << std::flush;
+        loop();
+        if (stop_)
+            for (auto& radio : radios_)
+                if (radio->isOpen())
+                    radio->hearTheRest();
+        for (auto& radio : radios_)
+            radio->save();
+        closeAll();
+        return 0;
+    }
+
+private:
+    static constexpr std::int64_t kSpinNs = 200LL * 1000;
+
+    void closeAll() {
+        for (auto& radio : radios_)
+            radio->closeLine();
     }
 
     void handleSignals() {
         unsigned char s = 0;
         while (read(gSignalPipe[0], &s, 1) == 1) {
-            if (s == SIGUSR1)
-                save();
-            else
+            if (s == SIGUSR1) {
+                for (auto& radio : radios_)
+                    radio->save();
+            } else {
                 stop_ = true;
+            }
         }
     }
 
     void loop() {
+        std::vector<pollfd> fds;
+        std::vector<Radio*> polled;
         while (!stop_) {
             const std::int64_t now = nowNs();
-            handleArrived(now);
-            sendDue(now);
-            if (hangUpAt_ && *hangUpAt_ <= now && outbox_.empty()) {
-                if (vanishMs_ > 0 && !o_.link.empty()) {
-                    if (!vanish())
-                        return;
-                    continue;
-                }
-                if (o_.verbose)
-                    std::cerr << "hanging up\n";
-                return;
-            }
-            if (!idleNoted_ && lastByte_ > 0 && now - lastByte_ > kIdleNs) {
-                model_.lineIdle();
-                idleNoted_ = true;
-            }
-
             std::int64_t next = -1;
-            auto consider = [&](std::int64_t at) {
-                if (next < 0 || at < next)
+            bool anyOpen = false;
+            for (auto& radio : radios_) {
+                if ((!radio->isOpen() && !radio->away()) || !radio->serve(now))
+                    continue;
+                anyOpen = true;
+                const std::int64_t at = radio->nextDeadline();
+                if (at >= 0 && (next < 0 || at < next))
                     next = at;
-            };
-            if (!inbox_.empty())
-                consider(inbox_.front().at);
-            if (!outbox_.empty())
-                consider(outbox_.front().at);
-            if (hangUpAt_)
-                consider(*hangUpAt_);
-            if (!idleNoted_ && lastByte_ > 0)
-                consider(lastByte_ + kIdleNs);
+            }
+            if (!anyOpen)
+                return; // every radio has hung up
 
-            if (o_.busyWait) {
+            if (busyWait_) {
                 // Awake all the time, as a radio's own controller is: the
                 // request is seen the moment it is on the line.
                 handleSignals();
                 if (stop_)
                     return;
-                receiveBytes(nowNs());
+                for (auto& radio : radios_)
+                    if (radio->isOpen())
+                        radio->receiveBytes(nowNs());
                 continue;
             }
             if (next >= 0 && next - nowNs() < kSpinNs) {
                 // The last stretch to a deadline is waited out awake: a
-                // sleep would overshoot it by tens of microseconds.
-                while (nowNs() < next) {
-                }
+                // sleep would overshoot it by tens of microseconds. The
+                // other lines are read meanwhile: with many radios there is
+                // nearly always a deadline this close.
+                while (nowNs() < next)
+                    if (radios_.size() > 1)
+                        for (auto& radio : radios_)
+                            if (radio->isOpen())
+                                radio->receiveBytes(nowNs());
                 continue;
             }
-            pollfd fds[2] = {{fd_, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
+            fds.clear();
+            polled.clear();
+            bool anyWaiting = false;
+            for (auto& radio : radios_) {
+                if (!radio->isOpen())
+                    continue;
+                if (radio->waitingForOpen()) {
+                    anyWaiting = true; // its hang-up would show on every poll
+                    continue;
+                }
+                fds.push_back({radio->fd(), POLLIN, 0});
+                polled.push_back(radio.get());
+            }
+            if (anyWaiting) {
+                const std::int64_t soon = nowNs() + 1000000;
+                next = next < 0 ? soon : std::min(next, soon);
+            }
+            fds.push_back({gSignalPipe[0], POLLIN, 0});
             timespec timeout{};
             timespec* wait = nullptr;
             if (next >= 0) {
@@ -519,42 +725,37 @@ private:
                 timeout.tv_nsec = static_cast<long>(d % 1000000000);
                 wait = &timeout;
             }
-            const int r = ppoll(fds, 2, wait, nullptr);
+            const int r = ppoll(fds.data(), fds.size(), wait, nullptr);
             if (r < 0 && errno != EINTR)
                 return;
-            if (r > 0 && (fds[0].revents & POLLIN))
-                receiveBytes(nowNs());
-            if (r > 0 && (fds[0].revents & (POLLERR | POLLHUP)) && slave_ < 0) {
-                if (!o_.releaseTerminal)
-                    return; // a real device went away
-                waitForTheNextOpen();
+            if (r <= 0)
+                continue;
+            for (std::size_t i = 0; i < polled.size(); ++i) {
+                if (fds[i].revents & POLLIN)
+                    polled[i]->receiveBytes(nowNs());
+                if ((fds[i].revents & (POLLERR | POLLHUP)) && polled[i]->realDevice()) {
+                    if (polled[i]->releasesTerminal()) {
+                        polled[i]->portClosed();
+                        continue;
+                    }
+                    polled[i]->save(); // a real device went away
+                    polled[i]->closeLine();
+                }
             }
-            if (r > 0 && (fds[1].revents & POLLIN))
+            if (fds.back().revents & POLLIN)
                 handleSignals();
         }
     }
 
-    Options o_;
-    rv47::sim::RadioModel model_;
-    int fd_ = -1;
-    int slave_ = -1;
-    std::string slaveName_;
-    bool linked_ = false;
+    std::vector<std::unique_ptr<Radio>> radios_;
+    bool busyWait_ = false;
     bool stop_ = false;
-    std::deque<Timed> inbox_;
-    std::deque<Timed> outbox_;
-    std::int64_t rxFree_ = 0;
-    std::int64_t txFree_ = 0;
-    std::int64_t lastByte_ = 0;
-    bool idleNoted_ = true;
-    std::optional<std::int64_t> hangUpAt_;
-    int vanishMs_ = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options = parseArgs(argc, argv);
+    StationOptions options = parseArgs(argc, argv);
 #ifdef __linux__
     // Wake-ups within microseconds of their deadlines: pacing depends on it.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
@@ -570,6 +771,6 @@ int main(int argc, char** argv) {
         sigaction(sig, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    Simulator sim(std::move(options));
-    return sim.run();
+    Station station(std::move(options));
+    return station.run();
 }

@@ -4,6 +4,7 @@
 // question given by --retries (and, on a terminal, by the user).
 
 #include "command.h"
+#include "fleet_command.h"
 #include "input_files.h"
 
 #include "link/clone_protocol.h"
@@ -64,7 +65,12 @@ const std::string_view kReadHelp =
     "  --scan         when the radio does not answer, try the other ports that\n"
     "                 can be a programming cable (USB serial adapters, mapped\n"
     "                 ports), none that another program holds\n"
-    "  --lang en|zh   language of the messages (default en)\n";
+    "  --lang en|zh   language of the messages (default en)\n"
+    "\n"
+    "Several radios at once: rv47ctl read --port P1 --port P2 ... -o FOLDER\n"
+    "(or --ports-from FILE, one port a line) reads every radio into a file of\n"
+    "its own in FOLDER, named after its port (COM33.tw, ttyUSB0.tw); --log FILE\n"
+    "appends a CSV row per radio. Exit 0 only when every radio was read.\n";
 
 const std::string_view kWriteHelp =
     "Usage: rv47ctl write FILE.tw --port PORT [--diff] [--no-verify] [--retries N]\n"
@@ -106,7 +112,18 @@ const std::string_view kWriteHelp =
     "  --scan         when the radio does not answer, try the other ports that\n"
     "                 can be a programming cable (USB serial adapters, mapped\n"
     "                 ports), none that another program holds\n"
-    "  --lang en|zh   language of the messages (default en)\n";
+    "  --lang en|zh   language of the messages (default en)\n"
+    "\n"
+    "Several radios at once: rv47ctl write FILE.tw --port P1 --port P2 ... (or\n"
+    "--ports-from FILE, one port a line; # starts a comment) gives every radio\n"
+    "the whole write above on its own: its read and backup, the write and the\n"
+    "read-back, its own retries and outcome. A radio whose model text or band\n"
+    "limits are not the file's is not written. One line per port shows each\n"
+    "radio's progress; the summary names every port with its outcome.\n"
+    "  --log FILE     append one CSV row per radio: time, port, adapter, model,\n"
+    "                 channels, document, checksum, outcome, differing rows,\n"
+    "                 backup, seconds\n"
+    "Exit 0 only when every radio was written and verified, otherwise 1.\n";
 
 namespace {
 
@@ -118,17 +135,13 @@ int languageOf(const std::string& lang) {
     throw UsageError("--lang takes en or zh, not '" + lang + "'");
 }
 
+} // namespace
+
 int retriesOf(const std::string& text) {
     if (text.empty() || text.size() > 4 || !allDigits(text))
         throw UsageError("--retries takes a number, not '" + text + "'");
     return std::stoi(text);
 }
-
-/// The port as a number of the port map, and as the user named it.
-struct PortChoice {
-    int number = 0;
-    std::string label;
-};
 
 // COM<n> (any case) or a device path. A path is opened as given, relative
 // to the working folder, and messages name it as it was typed.
@@ -158,6 +171,8 @@ bool takeFlag(std::vector<std::string>& args, std::string_view flag) {
     args.erase(it);
     return true;
 }
+
+namespace {
 
 /// The scan only with --scan: otherwise the machine is told of no ports.
 class NoPorts : public PortList {
@@ -476,6 +491,8 @@ std::string differingRows(const RadioImage& a, const RadioImage& b, const std::v
 } // namespace
 
 int runRead(const Invocation& call) {
+    if (namesSeveralPorts(call.args))
+        return runFleetRead(call);
     std::vector<std::string> raw = call.args;
     const bool scan = takeFlag(raw, "--scan");
     const bool verify = takeFlag(raw, "--verify");
@@ -527,6 +544,8 @@ int runRead(const Invocation& call) {
 }
 
 int runWrite(const Invocation& call) {
+    if (namesSeveralPorts(call.args))
+        return runFleetWrite(call);
     std::vector<std::string> raw = call.args;
     const bool scan = takeFlag(raw, "--scan");
     const bool diffOnly = takeFlag(raw, "--diff");

@@ -218,6 +218,11 @@ const Row kActions[] = {
      FixedText::MenuWrite,
      {Qt::CTRL | Qt::Key_W},
      &frmMain::WriteToRadio},
+    {"mnuProgram",
+     "mnuProgramSeveral",
+     FixedText::MenuProgramSeveral,
+     {},
+     &frmMain::programSeveralRadios},
 
     {"mnuSet", "mnuPort", FixedText::MenuPort, {}, &frmMain::showPortDialog},
     {.menu = "mnuSet",

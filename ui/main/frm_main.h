@@ -123,7 +123,8 @@ public:
     /// Toolbar dispatch on the button's key ("New", "Open", ..., exact match).
     void tlbActions_ButtonClick(const QString& key);
 
-    void cmdExit(); ///< TransferFocus, then the window closes (asking while unsaved)
+    void cmdExit();              ///< TransferFocus, then the window closes (asking while unsaved)
+    void programSeveralRadios(); ///< Program > Program Several Radios...: the fleet window
     /// The two remembered switches of a write (Setting menu).
     void setVerifyAfterWrite(bool on);
     void setShowChangesBeforeWrite(bool on);
