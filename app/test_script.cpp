@@ -60,7 +60,7 @@ QWidget* keyboardTarget(frmMain& window) {
         return modal->focusWidget() ? modal->focusWidget() : modal;
     if (QWidget* focus = window.focusWidget())
         return focus;
-    return window.ChannelGrid;
+    return window.findChild<QTableView*>(QStringLiteral("ChannelGrid"));
 }
 
 void press(frmMain& window, int key, const QString& text) {

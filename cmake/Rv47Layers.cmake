@@ -12,7 +12,8 @@
 #     a library of a layer it may not use, and any Qt library in a PLAIN one.
 # rv47_check_layer_includes(<source dir>)
 #     Refuses an #include "<folder>/..." that names a folder its own folder may
-#     not use, and a Qt header in the files that must stay plain C++. Runs at
+#     not use, one from a layer's top into its own sub-folders (ui/x.cpp of
+#     ui/main/), and a Qt header in the files that must stay plain C++. Runs at
 #     configure time and as the test layers.includes; in script mode
 #     (cmake -DRV47_SOURCE_DIR=<dir> -P Rv47Layers.cmake) on any tree.
 
@@ -29,25 +30,59 @@ set(RV47_LAYER_USES_ui link persistence model resources)
 set(RV47_LAYER_USES_app ui link persistence model resources)
 set(RV47_LAYER_USES_tools ui link persistence model resources)
 
-# Files that must stay plain C++ (no Qt header), relative to the source dir.
-set(RV47_PLAIN_FILES
-    "model/*"
-    "link/clone_*"
-    "link/port_list.*"
-    "link/serial_line.h"
-    "persistence/eliminator.*"
-    "persistence/data_file.*"
-    "persistence/preferences.*"
-    "persistence/view_preferences.*"
-    "persistence/csv_text.*"
-    "persistence/chirp_csv.*"
-    "persistence/safe_file.*"
-    "persistence/recovery.*"
-    "persistence/backups.*"
-    "persistence/safety_settings.*"
-    "persistence/fleet_log.*"
-    "link/fleet_*"
-    "link/adapter_identity.*")
+# Which files must stay plain C++ (no Qt header) follows from the layer
+# folders' CMakeLists.txt: in a folder that declares a PLAIN library
+# (rv47_layer_library(<name> <layer> PLAIN) or rv47_layer(<name> <layer> PLAIN)),
+# every source and header is plain except the sources of its other libraries
+# and the headers beside them (port_list_qt.cpp and port_list_qt.h). A new
+# file in such a folder is plain until a Qt library lists it.
+function(rv47_plain_file_rules source_dir out_plain_folders out_qt_stems)
+    set(plain_folders "")
+    set(qt_stems "")
+    foreach(layer IN LISTS RV47_LAYERS)
+        set(lists ${source_dir}/${layer}/CMakeLists.txt)
+        if(NOT EXISTS ${lists})
+            continue()
+        endif()
+        file(READ ${lists} text)
+        string(REGEX REPLACE "#[^\n]*" "" text "${text}") # comments out
+        string(REGEX MATCHALL "rv47_layer(_library)?\\([^)]*\\)" declarations "${text}")
+        set(has_plain FALSE)
+        set(qt_libraries "")
+        foreach(declaration IN LISTS declarations)
+            string(REGEX REPLACE "^rv47_layer(_library)?\\(|\\)$" "" words "${declaration}")
+            string(REGEX REPLACE "[ \t\r\n]+" ";" words "${words}")
+            list(FILTER words EXCLUDE REGEX "^$")
+            list(GET words 0 name)
+            if("PLAIN" IN_LIST words)
+                set(has_plain TRUE)
+            else()
+                list(APPEND qt_libraries ${name})
+            endif()
+        endforeach()
+        if(NOT has_plain)
+            continue()
+        endif()
+        list(APPEND plain_folders ${layer})
+        foreach(name IN LISTS qt_libraries)
+            string(REGEX MATCHALL "target_sources\\(${name}[ \t\r\n][^)]*\\)" blocks "${text}")
+            foreach(block IN LISTS blocks)
+                string(REGEX MATCHALL "[A-Za-z0-9_./]+\\.(cpp|h|inc)" sources "${block}")
+                foreach(source IN LISTS sources)
+                    get_filename_component(dir ${source} DIRECTORY)
+                    get_filename_component(stem ${source} NAME_WLE)
+                    if(dir)
+                        list(APPEND qt_stems ${layer}/${dir}/${stem})
+                    else()
+                        list(APPEND qt_stems ${layer}/${stem})
+                    endif()
+                endforeach()
+            endforeach()
+        endforeach()
+    endforeach()
+    set(${out_plain_folders} ${plain_folders} PARENT_SCOPE)
+    set(${out_qt_stems} ${qt_stems} PARENT_SCOPE)
+endfunction()
 
 function(rv47_layer target layer)
     cmake_parse_arguments(L "PLAIN" "" "" ${ARGN})
@@ -111,6 +146,7 @@ function(rv47_check_layer_links)
 endfunction()
 
 function(rv47_check_layer_includes source_dir)
+    rv47_plain_file_rules(${source_dir} plain_folders qt_stems)
     set(problems "")
     foreach(layer IN LISTS RV47_LAYERS)
         file(GLOB_RECURSE files RELATIVE ${source_dir}
@@ -118,13 +154,19 @@ function(rv47_check_layer_includes source_dir)
         set(uses ${RV47_LAYER_USES_${layer}})
         foreach(file IN LISTS files)
             set(plain FALSE)
-            foreach(pattern IN LISTS RV47_PLAIN_FILES)
-                string(REPLACE "." "\\." regex "${pattern}")
-                string(REPLACE "*" ".*" regex "${regex}")
-                if(file MATCHES "^${regex}$")
+            if(layer IN_LIST plain_folders)
+                get_filename_component(dir ${file} DIRECTORY)
+                get_filename_component(stem ${file} NAME_WLE)
+                if(NOT "${dir}/${stem}" IN_LIST qt_stems)
                     set(plain TRUE)
                 endif()
-            endforeach()
+            endif()
+            # The files at a layer's top serve its sub-folders and never
+            # include them (ui/prompts.h for every window).
+            set(top FALSE)
+            if(file MATCHES "^${layer}/[^/]+$")
+                set(top TRUE)
+            endif()
             file(STRINGS ${source_dir}/${file} lines REGEX "^[ \t]*#[ \t]*include")
             foreach(line IN LISTS lines)
                 if(line MATCHES "#[ \t]*include[ \t]*\"([A-Za-z0-9_]+)/")
@@ -133,6 +175,9 @@ function(rv47_check_layer_includes source_dir)
                        AND NOT folder IN_LIST uses)
                         string(APPEND problems "\n  ${file} includes ${folder}/ (${layer} may use: "
                                                "${uses})")
+                    elseif(top AND line MATCHES "#[ \t]*include[ \t]*\"${layer}/[A-Za-z0-9_]+/")
+                        string(APPEND problems "\n  ${file} includes a sub-folder of ${layer}/"
+                                               " (its own top serves them, not they it)")
                     endif()
                 elseif(plain AND line MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z0-9_/]*)")
                     string(APPEND problems "\n  ${file} includes the Qt header ${CMAKE_MATCH_1}"

@@ -1,11 +1,11 @@
 #pragma once
 
-// File > Backups... and File > Compare With...: the automatic backups listed,
-// one opened as an untitled document, and the document compared by meaning
-// with a backup or any data file. The document itself is never changed by a
-// comparison.
+// The automatic backups: where they are kept, one kept after a read or
+// before a write, one opened as an untitled document. The Backups and
+// Compare With windows that use them are in main/backups_dialog.h.
 
 #include "model/radio_image.h"
+#include "persistence/data_file.h"
 #include "ui/file_commands.h"
 
 #include <filesystem>
@@ -17,12 +17,9 @@ class KeyValueStore;
 /// The backup folder the program uses ($XDG_DATA_HOME/rv47/backups).
 std::filesystem::path backupFolder();
 
-/// Shows how the document differs from the data file at path; a file that
-/// cannot be read or is refused says so. False when nothing was compared.
-bool CompareWithFile(FileCommandHost& host, const std::filesystem::path& path);
-
-/// File > Compare With...: the Open dialog, starting in the backup folder.
-bool CompareWithChosenFile(FileCommandHost& host);
+/// "Incorrect File Type." or the reader's own message for a data file
+/// that could not be used.
+void ShowDataFileRefusal(FileCommandHost& host, DataFileStatus status);
 
 /// A data file's image becomes an untitled document, after the question
 /// about unsaved changes (SaveChangesFirst). True when it was opened.
@@ -33,8 +30,5 @@ bool OpenAsUntitled(FileCommandHost& host, const std::filesystem::path& path);
 /// written is reported in a warning box. True when it was kept.
 bool KeepBackup(Prompts& prompts, QWidget* owner, int languageIndex, const RadioImage& image,
                 KeyValueStore& preferences);
-
-/// File > Backups...: the list; its retention is stored in preferences.
-void ShowBackups(FileCommandHost& host, KeyValueStore& preferences);
 
 } // namespace rv47

@@ -1,7 +1,7 @@
 #include "ui/prompts.h"
 
 #include "model/strings.h"
-#include "ui/main/twips.h"
+#include "ui/twips.h"
 #include <QDialog>
 
 #include <QAbstractButton>

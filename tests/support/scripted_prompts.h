@@ -24,7 +24,7 @@ public:
     /// Each answers one dialog: looks at it, may change its controls, and
     /// returns its result. A dialog without one is rejected and flagged.
     std::deque<std::function<int(QDialog&)>> dialogs;
-    std::vector<QString> dialogsShown; // their object names
+    std::vector<QString> dialogsShown;  // their object names
     std::vector<QString> previews;      // titles of the print previews shown
     std::vector<PrintDocument> printed; // documents of previews and print dialogs
     bool acceptPrintDialog = false;     // the print dialog's answer

@@ -1,8 +1,15 @@
 #include "ui/main/backups_dialog.h"
 
+#include "model/app_state.h"
+#include "model/document.h"
+#include "model/image_diff.h"
 #include "model/strings.h"
 #include "persistence/data_file.h"
+#include "persistence/safety_settings.h"
+#include "ui/backup_commands.h"
+#include "ui/prompts.h"
 #include "ui/qt_text.h"
+#include "ui/transfer/diff_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -171,6 +178,57 @@ void BackupsDialog::updateButtons() {
     const bool any = selectedRow() >= 0;
     cmdOpen->setEnabled(any);
     cmdCompare->setEnabled(any);
+}
+
+// ---- The commands that show it ---------------------------------------------
+
+bool CompareWithFile(FileCommandHost& host, const std::filesystem::path& path) {
+    if (host.transferFocus)
+        host.transferFocus();
+    const DataFileContent content = ReadDataFile(path);
+    if (content.status != DataFileStatus::Ok) {
+        ShowDataFileRefusal(host, content.status);
+        return false;
+    }
+    const int lang = host.state.LanguageIndex;
+    const ImageDiff diff =
+        diffImages(content.image, committedImage(host.state), lang, host.state.UserNumberFormat);
+    showComparison(host.prompts, host.window, diff, lang,
+                   QString::fromStdString(path.filename().string()),
+                   qs(text(FixedText::DocumentWord, lang)));
+    return true;
+}
+
+bool CompareWithChosenFile(FileCommandHost& host) {
+    if (host.transferFocus)
+        host.transferFocus();
+    FileDialogRequest request;
+    request.filter = qs(text(FixedText::FileFilter, host.state.LanguageIndex));
+    const std::filesystem::path folder = backupFolder();
+    std::error_code ec;
+    if (!folder.empty() && std::filesystem::is_directory(folder, ec))
+        request.initialName = QString::fromStdString(folder.string()) + QLatin1Char('/');
+    request.askBeforeOverwrite = false;
+    const auto chosen = host.prompts.chooseOpenFile(host.window, request);
+    if (!chosen)
+        return false;
+    return CompareWithFile(host, documentPath(documentName(*chosen)));
+}
+
+void ShowBackups(FileCommandHost& host, KeyValueStore& preferences) {
+    if (host.transferFocus)
+        host.transferFocus();
+    SafetySettings settings = readSafetySettings(preferences);
+    BackupsDialog dialog(
+        backupFolder(), settings.retention, host.state.LanguageIndex,
+        [&host](const std::filesystem::path& path) { CompareWithFile(host, path); },
+        [&preferences, &settings](const BackupRetention& retention) {
+            settings.retention = retention;
+            writeSafetySettings(preferences, settings);
+        },
+        host.window);
+    if (host.prompts.runDialog(dialog) == QDialog::Accepted && !dialog.chosen().empty())
+        OpenAsUntitled(host, dialog.chosen());
 }
 
 } // namespace rv47

@@ -5,6 +5,7 @@
 // document or compared with the document. The retention is set here too.
 
 #include "persistence/backups.h"
+#include "ui/file_commands.h"
 
 #include <QDialog>
 
@@ -19,6 +20,8 @@ class QTableWidget;
 class QVBoxLayout;
 
 namespace rv47 {
+
+class KeyValueStore;
 
 class BackupsDialog final : public QDialog {
     Q_OBJECT
@@ -60,5 +63,16 @@ private:
     std::function<void(const BackupRetention&)> retentionChanged_;
     std::filesystem::path chosen_;
 };
+
+/// Shows how the document differs from the data file at path; a file that
+/// cannot be read or is refused says so. False when nothing was compared.
+/// The document itself is never changed by a comparison.
+bool CompareWithFile(FileCommandHost& host, const std::filesystem::path& path);
+
+/// File > Compare With...: the Open dialog, starting in the backup folder.
+bool CompareWithChosenFile(FileCommandHost& host);
+
+/// File > Backups...: the list; its retention is stored in preferences.
+void ShowBackups(FileCommandHost& host, KeyValueStore& preferences);
 
 } // namespace rv47

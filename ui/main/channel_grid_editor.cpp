@@ -10,7 +10,7 @@
 #include "model/tx_offset.h"
 #include "ui/main/channel_grid_model.h"
 #include "ui/main/combo_popup.h"
-#include "ui/main/twips.h"
+#include "ui/twips.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -10,14 +10,15 @@
 #include "model/strings.h"
 #include "model/text_format.h"
 #include "persistence/view_preferences.h"
+#include "ui/action_table.h"
 #include "ui/main/channel_grid_editor.h"
 #include "ui/main/channel_grid_model.h"
 #include "ui/main/find_bar.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/row_selection.h"
-#include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
+#include "ui/twips.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -64,6 +65,108 @@ std::vector<int> gridRowsOf(const std::vector<int>& channels) {
     return rows;
 }
 
+constexpr std::array<MenuRow, 2> kMenus = {{
+    {"mnuEdit", FixedText::MenuEdit},
+    {"mnuView", FixedText::MenuView},
+}};
+
+// The Edit and View menus in order; the grid's context menu takes the rows
+// marked for it.
+using Row = ActionRow<EditCommands>;
+constexpr unsigned kGrid = kGridKeys | kInGridMenu;
+const Row kActions[] = {
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_Undo",
+     .keys = {Qt::CTRL | Qt::Key_Z},
+     .run = &EditCommands::undo,
+     .enabled = &EditCommands::canUndo,
+     .label = &EditCommands::undoText},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_Redo",
+     .keys = {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+     .run = &EditCommands::redo,
+     .enabled = &EditCommands::canRedo,
+     .label = &EditCommands::redoText},
+    {"mnuEdit"},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_Cut",
+     .text = FixedText::MenuEditCut,
+     .keys = {Qt::CTRL | Qt::Key_X},
+     .run = &EditCommands::cut,
+     .flags = kGrid},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_Copy",
+     .text = FixedText::MenuEditCopy,
+     .keys = {Qt::CTRL | Qt::Key_C},
+     .run = &EditCommands::copy,
+     .flags = kGrid},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_Paste",
+     .text = FixedText::MenuEditPaste,
+     .keys = {Qt::CTRL | Qt::Key_V},
+     .run = &EditCommands::paste,
+     .flags = kGrid},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_SelectAll",
+     .text = FixedText::MenuEditSelectAll,
+     .keys = {Qt::CTRL | Qt::Key_A},
+     .run = &EditCommands::selectAll,
+     .flags = kGridKeys},
+    {"mnuEdit"},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_Insert",
+     .text = FixedText::MenuEditInsert,
+     .keys = {QKeyCombination(Qt::Key_Insert)},
+     .run = &EditCommands::insertEmpty,
+     .flags = kGrid},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_Delete",
+     .text = FixedText::MenuEditDelete,
+     .keys = {QKeyCombination(Qt::Key_Delete)},
+     .run = &EditCommands::deleteChannels,
+     .flags = kGrid},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_Clear",
+     .text = FixedText::MenuEditClear,
+     .run = &EditCommands::clearChannels,
+     .flags = kGrid},
+    {"mnuEdit"},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_MoveUp",
+     .text = FixedText::MenuEditMoveUp,
+     .keys = {Qt::ALT | Qt::Key_Up},
+     .run = &EditCommands::moveUp,
+     .flags = kGrid},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_MoveDown",
+     .text = FixedText::MenuEditMoveDown,
+     .keys = {Qt::ALT | Qt::Key_Down},
+     .run = &EditCommands::moveDown,
+     .flags = kGrid},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_Sort",
+     .text = FixedText::MenuEditSort,
+     .run = &EditCommands::sortByRx,
+     .flags = kGrid},
+    {"mnuEdit"},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_Find",
+     .text = FixedText::MenuEditFind,
+     .keys = {Qt::CTRL | Qt::Key_F},
+     .run = &EditCommands::find},
+    {.menu = "mnuEdit",
+     .name = "mnuEdit_FindNext",
+     .text = FixedText::MenuEditFindNext,
+     .keys = {QKeyCombination(Qt::Key_F3)},
+     .run = &EditCommands::findNext},
+
+    {.menu = "mnuView",
+     .name = "mnuView_AllColumns",
+     .text = FixedText::MenuViewAllColumns,
+     .toggle = &EditCommands::showAllColumnsChosen,
+     .flags = kCheckable},
+};
+
 } // namespace
 
 EditCommands::EditCommands(frmMain& window, QTableView& grid, ChannelGridModel& model,
@@ -80,117 +183,58 @@ EditCommands::EditCommands(frmMain& window, QTableView& grid, ChannelGridModel& 
 
     QWidget* client = window_.centralWidget();
     findBar_ = new FindBar(client);
-    const QRect toolbar = window_.tlbActions->geometry();
+    const QRect toolbar = window_.findChild<QToolBar*>(QStringLiteral("tlbActions"))->geometry();
     findBar_->setGeometry(twips(kFindBarLeft), toolbar.y(), twips(kFindBarWidth), toolbar.height());
     connect(findBar_, &FindBar::findNextRequested, this, [this] { findNext(); });
     connect(findBar_, &FindBar::closed, this, [this] { grid_.setFocus(Qt::OtherFocusReason); });
 
-    editMenu_ = new QMenu(&window_);
-    editMenu_->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEdit = editMenu_->menuAction();
-    mnuEdit_Undo = addAction(*editMenu_, "mnuEdit_Undo", &EditCommands::undo, false);
-    mnuEdit_Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    mnuEdit_Redo = addAction(*editMenu_, "mnuEdit_Redo", &EditCommands::redo, false);
-    mnuEdit_Redo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    editMenu_->addSeparator();
-    mnuEdit_Cut = addAction(*editMenu_, "mnuEdit_Cut", &EditCommands::cut, true);
-    mnuEdit_Cut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    mnuEdit_Copy = addAction(*editMenu_, "mnuEdit_Copy", &EditCommands::copy, true);
-    mnuEdit_Copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuEdit_Paste = addAction(*editMenu_, "mnuEdit_Paste", &EditCommands::paste, true);
-    mnuEdit_Paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    mnuEdit_SelectAll = addAction(*editMenu_, "mnuEdit_SelectAll", &EditCommands::selectAll, true);
-    mnuEdit_SelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    editMenu_->addSeparator();
-    mnuEdit_Insert = addAction(*editMenu_, "mnuEdit_Insert", &EditCommands::insertEmpty, true);
-    mnuEdit_Insert->setShortcut(QKeySequence(Qt::Key_Insert));
-    mnuEdit_Delete = addAction(*editMenu_, "mnuEdit_Delete", &EditCommands::deleteChannels, true);
-    mnuEdit_Delete->setShortcut(QKeySequence(Qt::Key_Delete));
-    mnuEdit_Clear = addAction(*editMenu_, "mnuEdit_Clear", &EditCommands::clearChannels, true);
-    editMenu_->addSeparator();
-    mnuEdit_MoveUp = addAction(*editMenu_, "mnuEdit_MoveUp", &EditCommands::moveUp, true);
-    mnuEdit_MoveUp->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    mnuEdit_MoveDown = addAction(*editMenu_, "mnuEdit_MoveDown", &EditCommands::moveDown, true);
-    mnuEdit_MoveDown->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-    mnuEdit_Sort = addAction(*editMenu_, "mnuEdit_Sort", &EditCommands::sortByRx, true);
-    editMenu_->addSeparator();
-    mnuEdit_Find = addAction(*editMenu_, "mnuEdit_Find", &EditCommands::find, false);
-    mnuEdit_Find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    mnuEdit_FindNext = addAction(*editMenu_, "mnuEdit_FindNext", &EditCommands::findNext, false);
-    mnuEdit_FindNext->setShortcut(QKeySequence(Qt::Key_F3));
-
-    viewMenu_ = new QMenu(&window_);
-    viewMenu_->setObjectName(QStringLiteral("mnuView"));
-    mnuView = viewMenu_->menuAction();
-    mnuView_AllColumns = viewMenu_->addAction(QString());
-    mnuView_AllColumns->setObjectName(QStringLiteral("mnuView_AllColumns"));
-    mnuView_AllColumns->setCheckable(true);
-    connect(mnuView_AllColumns, &QAction::triggered, this, [this](bool on) {
-        window_.TransferFocus();
-        setShowAllColumns(on);
-        writeShowAllColumns(preferences_, on);
-    });
-
+    actions_ = std::make_unique<ActionTable<EditCommands>>(*this, kMenus, kActions);
+    actions_->build(window_, &grid_);
     contextMenu_ = new QMenu(&grid_);
     contextMenu_->setObjectName(QStringLiteral("ChannelGridMenu"));
-    for (QAction* a : {mnuEdit_Cut, mnuEdit_Copy, mnuEdit_Paste})
-        contextMenu_->addAction(a);
-    contextMenu_->addSeparator();
-    for (QAction* a : {mnuEdit_Insert, mnuEdit_Delete, mnuEdit_Clear})
-        contextMenu_->addAction(a);
-    contextMenu_->addSeparator();
-    for (QAction* a : {mnuEdit_MoveUp, mnuEdit_MoveDown, mnuEdit_Sort})
-        contextMenu_->addAction(a);
+    actions_->fillGridMenu(*contextMenu_);
 }
 
-QAction* EditCommands::addAction(QMenu& menu, const char* name, void (EditCommands::*command)(),
-                                 bool gridOnly) {
-    QAction* a = menu.addAction(QString());
-    a->setObjectName(QLatin1String(name));
-    connect(a, &QAction::triggered, this, [this, command] { (this->*command)(); });
-    if (gridOnly) {
-        // The grid's keys: an open editor (or the find field) keeps its own.
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        grid_.addAction(a);
-    }
-    return a;
+EditCommands::~EditCommands() = default;
+
+QAction* EditCommands::action(std::string_view name) const {
+    return actions_->action(name);
+}
+
+QString EditCommands::undoText() const {
+    return qs(undoMenuText(state_.History.undoLabel(), state_.LanguageIndex));
+}
+
+QString EditCommands::redoText() const {
+    return qs(redoMenuText(state_.History.redoLabel(), state_.LanguageIndex));
+}
+
+bool EditCommands::canUndo() const {
+    return state_.History.canUndo();
+}
+
+bool EditCommands::canRedo() const {
+    return state_.History.canRedo();
+}
+
+void EditCommands::showAllColumnsChosen(bool on) {
+    window_.TransferFocus();
+    setShowAllColumns(on);
+    writeShowAllColumns(preferences_, on);
 }
 
 void EditCommands::addMenus(QMenuBar& bar, QAction* before) {
-    bar.insertMenu(before, editMenu_);
-    bar.insertMenu(before, viewMenu_);
+    for (QMenu* menu : actions_->menus())
+        bar.insertMenu(before, menu);
 }
 
 void EditCommands::applyLanguage() {
-    const int lang = state_.LanguageIndex;
-    auto fixed = [lang](FixedText t) { return qs(text(t, lang)); };
-    editMenu_->setTitle(fixed(FixedText::MenuEdit));
-    mnuEdit_Cut->setText(fixed(FixedText::MenuEditCut));
-    mnuEdit_Copy->setText(fixed(FixedText::MenuEditCopy));
-    mnuEdit_Paste->setText(fixed(FixedText::MenuEditPaste));
-    mnuEdit_SelectAll->setText(fixed(FixedText::MenuEditSelectAll));
-    mnuEdit_Insert->setText(fixed(FixedText::MenuEditInsert));
-    mnuEdit_Delete->setText(fixed(FixedText::MenuEditDelete));
-    mnuEdit_Clear->setText(fixed(FixedText::MenuEditClear));
-    mnuEdit_MoveUp->setText(fixed(FixedText::MenuEditMoveUp));
-    mnuEdit_MoveDown->setText(fixed(FixedText::MenuEditMoveDown));
-    mnuEdit_Sort->setText(fixed(FixedText::MenuEditSort));
-    mnuEdit_Find->setText(fixed(FixedText::MenuEditFind));
-    mnuEdit_FindNext->setText(fixed(FixedText::MenuEditFindNext));
-    viewMenu_->setTitle(fixed(FixedText::MenuView));
-    mnuView_AllColumns->setText(fixed(FixedText::MenuViewAllColumns));
-    findBar_->applyLanguage(lang);
-    refreshActions();
+    actions_->retranslate(state_.LanguageIndex);
+    findBar_->applyLanguage(state_.LanguageIndex);
 }
 
 void EditCommands::refreshActions() {
-    const int lang = state_.LanguageIndex;
-    const UndoStack& history = state_.History;
-    mnuEdit_Undo->setText(qs(undoMenuText(history.undoLabel(), lang)));
-    mnuEdit_Undo->setEnabled(history.canUndo());
-    mnuEdit_Redo->setText(qs(redoMenuText(history.redoLabel(), lang)));
-    mnuEdit_Redo->setEnabled(history.canRedo());
+    actions_->refresh();
 }
 
 // ---- Undo and redo ------------------------------------------------------------
@@ -515,7 +559,7 @@ void EditCommands::findNext() {
 
 void EditCommands::setShowAllColumns(bool on) {
     showAll_ = on;
-    mnuView_AllColumns->setChecked(on);
+    action("mnuView_AllColumns")->setChecked(on);
     for (const ShownColumn& c : kHiddenColumns) {
         grid_.setColumnHidden(c.column, !on);
         if (on)

@@ -22,6 +22,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -40,12 +42,14 @@ class KeyValueStore;
 class RadioImage;
 class RowSelection;
 class frmMain;
+template <class Owner> class ActionTable;
 
 class EditCommands final : public QObject {
     Q_OBJECT
 public:
     EditCommands(frmMain& window, QTableView& grid, ChannelGridModel& model,
                  ChannelGridEditor& editor, KeyValueStore& preferences);
+    ~EditCommands() override;
 
     /// Puts the Edit and View menus into the bar before the menu `before`.
     void addMenus(QMenuBar& bar, QAction* before);
@@ -76,23 +80,16 @@ public:
     FindBar& findBar() { return *findBar_; }
     QMenu& contextMenu() { return *contextMenu_; }
 
-    QAction* mnuEdit = nullptr;
-    QAction* mnuEdit_Undo = nullptr;
-    QAction* mnuEdit_Redo = nullptr;
-    QAction* mnuEdit_Cut = nullptr;
-    QAction* mnuEdit_Copy = nullptr;
-    QAction* mnuEdit_Paste = nullptr;
-    QAction* mnuEdit_SelectAll = nullptr;
-    QAction* mnuEdit_Insert = nullptr;
-    QAction* mnuEdit_Delete = nullptr;
-    QAction* mnuEdit_Clear = nullptr;
-    QAction* mnuEdit_MoveUp = nullptr;
-    QAction* mnuEdit_MoveDown = nullptr;
-    QAction* mnuEdit_Sort = nullptr;
-    QAction* mnuEdit_Find = nullptr;
-    QAction* mnuEdit_FindNext = nullptr;
-    QAction* mnuView = nullptr;
-    QAction* mnuView_AllColumns = nullptr;
+    /// The menu entry (or menu) of this object name, or nullptr.
+    QAction* action(std::string_view name) const;
+
+    // What the table's Undo and Redo rows show and when they are enabled.
+    QString undoText() const;
+    QString redoText() const;
+    bool canUndo() const;
+    bool canRedo() const;
+    /// View > Show All Columns: shown and remembered.
+    void showAllColumnsChosen(bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,8 +98,6 @@ private:
     using Operation = std::function<std::vector<int>(RadioImage& image,
                                                      const std::vector<int>& channels, int count)>;
 
-    QAction* addAction(QMenu& menu, const char* name, void (EditCommands::*command)(),
-                       bool gridOnly);
     void showContextMenu(const QPoint& globalPos);
     /// The chosen channels as indexes 0..count-1.
     std::vector<int> chosenChannels() const;
@@ -124,8 +119,7 @@ private:
     KeyValueStore& preferences_;
     RowSelection* rows_ = nullptr;
     FindBar* findBar_ = nullptr;
-    QMenu* editMenu_ = nullptr;
-    QMenu* viewMenu_ = nullptr;
+    std::unique_ptr<ActionTable<EditCommands>> actions_;
     QMenu* contextMenu_ = nullptr;
     bool showAll_ = false;
 };

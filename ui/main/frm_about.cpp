@@ -3,7 +3,7 @@
 #include "model/strings.h"
 #include "resources/icons.h"
 #include "rv47/version.h"
-#include "ui/main/twips.h"
+#include "ui/twips.h"
 
 #include <QFrame>
 #include <QLabel>

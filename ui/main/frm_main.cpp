@@ -12,6 +12,7 @@
 #include "persistence/recovery.h"
 #include "persistence/view_preferences.h"
 #include "resources/icons.h"
+#include "ui/action_table.h"
 #include "ui/file_commands.h"
 #include "ui/main/channel_grid_editor.h"
 #include "ui/main/channel_grid_model.h"
@@ -21,7 +22,6 @@
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
 #include "ui/main/recovery_keeper.h"
-#include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
 #include "ui/qt_translations.h"
@@ -30,6 +30,7 @@
 #include "ui/service/frm_set_freq_range.h"
 #include "ui/transfer/port_dialog.h"
 #include "ui/transfer/transfer_window.h"
+#include "ui/twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,6 +172,77 @@ void writeEntries(QComboBox& combo, const std::vector<std::string>& entries) {
     }
 }
 
+// The menu bar (the Edit and View menus of EditCommands go before Program)
+// and every entry of its menus, in order.
+constexpr std::array<MenuRow, 4> kMenus = {{
+    {"mnuFile", FixedText::MenuFile},
+    {"mnuProgram", FixedText::MenuProgram},
+    {"mnuSet", FixedText::MenuSetting},
+    {"mnuHelp", FixedText::MenuHelp},
+}};
+
+using Row = ActionRow<frmMain>;
+const Row kActions[] = {
+    {"mnuFile", "mnuFile_New", FixedText::MenuFileNew, {Qt::CTRL | Qt::Key_N}, &frmMain::cmdNew},
+    {"mnuFile", "mnuFile_Open", FixedText::MenuFileOpen, {Qt::CTRL | Qt::Key_O}, &frmMain::cmdOpen},
+    {"mnuFile", "mnuFile_Save", FixedText::MenuFileSave, {Qt::CTRL | Qt::Key_S}, &frmMain::cmdSave},
+    {"mnuFile",
+     "mnuFile_SaveAs",
+     FixedText::MenuFileSaveAs,
+     {Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+     &frmMain::cmdSaveAs},
+    {"mnuFile"},
+    {"mnuFile", "mnuFile_ImportCsv", FixedText::MenuFileImportCsv, {}, &frmMain::cmdImportCsv},
+    {"mnuFile", "mnuFile_ExportCsv", FixedText::MenuFileExportCsv, {}, &frmMain::cmdExportCsv},
+    {"mnuFile"},
+    {"mnuFile",
+     "mnuFile_Print",
+     FixedText::MenuFilePrint,
+     {Qt::CTRL | Qt::Key_P},
+     &frmMain::cmdPrint},
+    {"mnuFile",
+     "mnuFile_PrintPreview",
+     FixedText::MenuFilePrintPreview,
+     {},
+     &frmMain::cmdPrintPreview},
+    {"mnuFile", "mnuFile_ExportPdf", FixedText::MenuFileExportPdf, {}, &frmMain::cmdExportPdf},
+    {"mnuFile"},
+    {"mnuFile", "mnuFile_Backups", FixedText::MenuFileBackups, {}, &frmMain::showBackups},
+    {"mnuFile", "mnuFile_Compare", FixedText::MenuFileCompare, {}, &frmMain::compareWith},
+    {"mnuFile"},
+    {"mnuFile", "mnuFile_Exit", FixedText::MenuFileExit, {}, &frmMain::cmdExit},
+
+    {"mnuProgram", "mnuRead", FixedText::MenuRead, {Qt::CTRL | Qt::Key_R}, &frmMain::ReadFromRadio},
+    {"mnuProgram",
+     "mnuWrite",
+     FixedText::MenuWrite,
+     {Qt::CTRL | Qt::Key_W},
+     &frmMain::WriteToRadio},
+    {"mnuProgram",
+     "mnuProgramSeveral",
+     FixedText::MenuProgramSeveral,
+     {},
+     &frmMain::programSeveralRadios},
+
+    {"mnuSet", "mnuPort", FixedText::MenuPort, {}, &frmMain::showPortDialog},
+    {.menu = "mnuSet",
+     .name = "mnuVerifyAfterWrite",
+     .text = FixedText::MenuVerifyAfterWrite,
+     .toggle = &frmMain::setVerifyAfterWrite,
+     .flags = kCheckable},
+    {.menu = "mnuSet",
+     .name = "mnuShowChangesBeforeWrite",
+     .text = FixedText::MenuShowChangesBeforeWrite,
+     .toggle = &frmMain::setShowChangesBeforeWrite,
+     .flags = kCheckable},
+    {"mnuSet"},
+    {"mnuSet", "mnuLanguage", FixedText::MenuLanguage, {}, &frmMain::showLanguage},
+    {"mnuSet"},
+    {"mnuSet", "mnuAdvanded", FixedText::MenuAdvanced, {}, &frmMain::showAdvanced},
+
+    {"mnuHelp", "mnuHelp_About", FixedText::MenuHelpAbout, {}, &frmMain::showAbout},
+};
+
 } // namespace
 
 QString datePanelText(const QDate& date, int languageIndex) {
@@ -239,52 +311,22 @@ void frmMain::buildWindow() {
 }
 
 void frmMain::buildMenus() {
-    QMenuBar* bar = menuBar();
-    auto addMenu = [&](std::size_t i, const char* name) {
-        menus_[i] = bar->addMenu(QString());
-        menus_[i]->setObjectName(QLatin1String(name));
-        return menus_[i]->menuAction();
-    };
-    auto addItem = [&](std::size_t menu, const char* name, auto handler) {
-        QAction* a = menus_[menu]->addAction(QString());
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, handler);
+    actions_ = std::make_unique<ActionTable<frmMain>>(*this, kMenus, kActions);
+    actions_->build(*this);
+    for (QMenu* menu : actions_->menus())
+        menuBar()->addMenu(menu);
+    syncSafetyMenus();
+}
+
+QAction* frmMain::action(std::string_view name) const {
+    if (QAction* a = actions_->action(name))
         return a;
-    };
+    return edit_ ? edit_->action(name) : nullptr;
+}
 
-    mnuFile = addMenu(0, "mnuFile");
-    mnuFile_New = addItem(0, "mnuFile_New", [this] { cmdNew(); });
-    mnuFile_New->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuFile_Open = addItem(0, "mnuFile_Open", [this] { cmdOpen(); });
-    mnuFile_Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuFile_Save = addItem(0, "mnuFile_Save", [this] { cmdSave(); });
-    mnuFile_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuFile_SaveAs = addItem(0, "mnuFile_SaveAs", [this] { cmdSaveAs(); });
-    mnuFile_SaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    buildChannelListItems(*menus_[0]);
-    menus_[0]->addSeparator();
-    mnuFile_Exit = addItem(0, "mnuFile_Exit", [this] {
-        TransferFocus();
-        close();
-    });
-
-    mnuProgram = addMenu(1, "mnuProgram");
-    mnuRead = addItem(1, "mnuRead", [this] { ReadFromRadio(); });
-    mnuRead->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    mnuWrite = addItem(1, "mnuWrite", [this] { WriteToRadio(); });
-    mnuWrite->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    mnuProgramSeveral = addItem(1, "mnuProgramSeveral", [this] { programSeveralRadios(); });
-
-    mnuSet = addMenu(2, "mnuSet");
-    mnuPort = addItem(2, "mnuPort", [this] { showPortDialog(); });
-    menus_[2]->addSeparator();
-    mnuLanguage = addItem(2, "mnuLanguage", [this] { showLanguage(); });
-    menus_[2]->addSeparator();
-    mnuAdvanded = addItem(2, "mnuAdvanded", [this] { showAdvanced(); });
-
-    mnuHelp = addMenu(3, "mnuHelp");
-    mnuHelp_About = addItem(3, "mnuHelp_About", [this] { showAbout(); });
-    buildSafetyMenus();
+void frmMain::cmdExit() {
+    TransferFocus();
+    close();
 }
 
 void frmMain::buildToolbar(QWidget* parent) {
@@ -441,7 +483,7 @@ void frmMain::buildChannelFrame(QWidget* parent) {
     connect(editor_, &ChannelGridEditor::offsetNeedsRxFrequency, this,
             [this] { showOffsetNeedsRxWarning(); });
     edit_ = new EditCommands(*this, *ChannelGrid, *model_, *editor_, preferences_);
-    edit_->addMenus(*menuBar(), mnuProgram);
+    edit_->addMenus(*menuBar(), actions_->action("mnuProgram"));
 }
 
 void frmMain::buildStatusBar() {
@@ -680,24 +722,7 @@ void frmMain::ApplyLanguage() {
     // menus) follow the program's language.
     useQtTranslations(lang);
 
-    menus_[0]->setTitle(fixed(FixedText::MenuFile));
-    mnuFile_New->setText(fixed(FixedText::MenuFileNew));
-    mnuFile_Open->setText(fixed(FixedText::MenuFileOpen));
-    mnuFile_Save->setText(fixed(FixedText::MenuFileSave));
-    mnuFile_SaveAs->setText(fixed(FixedText::MenuFileSaveAs));
-    mnuFile_Exit->setText(fixed(FixedText::MenuFileExit));
-    applyChannelListLanguage();
-    menus_[1]->setTitle(fixed(FixedText::MenuProgram));
-    mnuRead->setText(fixed(FixedText::MenuRead));
-    mnuWrite->setText(fixed(FixedText::MenuWrite));
-    mnuProgramSeveral->setText(fixed(FixedText::MenuProgramSeveral));
-    menus_[2]->setTitle(fixed(FixedText::MenuSetting));
-    mnuPort->setText(fixed(FixedText::MenuPort));
-    mnuLanguage->setText(fixed(FixedText::MenuLanguage));
-    mnuAdvanded->setText(fixed(FixedText::MenuAdvanced));
-    menus_[3]->setTitle(fixed(FixedText::MenuHelp));
-    mnuHelp_About->setText(fixed(FixedText::MenuHelpAbout));
-    applySafetyLanguage();
+    actions_->retranslate(lang);
     for (std::size_t i = 0; i < kButtons.size(); ++i)
         toolbarButtons_[i]->setToolTip(fixed(kButtons[i].tip)); // "Print" reads the same in both
 

@@ -14,7 +14,9 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -33,6 +35,7 @@ namespace rv47 {
 
 struct AppState;
 struct StepLabel;
+template <class Owner> class ActionTable;
 class ChannelGridEditor;
 class EditCommands;
 class ChannelGridModel;
@@ -120,46 +123,15 @@ public:
     /// Toolbar dispatch on the button's key ("New", "Open", ..., exact match).
     void tlbActions_ButtonClick(const QString& key);
 
-    // ---- Controls (named as the description names them) --------------------
-    QToolBar* tlbActions = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QGroupBox* Frame4 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QComboBox* CobFreq = nullptr;
-    std::array<QLabel*, 7> Label1{};
-    std::array<QComboBox*, 7> Combo1{};
-    std::array<QCheckBox*, 4> Check1{}; ///< 0, 2 and 3; 1 does not exist
-    QTableView* ChannelGrid = nullptr;
-    QLineEdit* TxtChannel = nullptr;
-    std::array<QComboBox*, 2> CboChannel{};
-    std::array<QLabel*, 4> MSBarPanels{}; ///< "Freq", "Com", "Data", "Time"
+    void cmdExit();              ///< TransferFocus, then the window closes (asking while unsaved)
+    void programSeveralRadios(); ///< Program > Program Several Radios...: the fleet window
+    /// The two remembered switches of a write (Setting menu).
+    void setVerifyAfterWrite(bool on);
+    void setShowChangesBeforeWrite(bool on);
 
-    QAction* mnuFile = nullptr;
-    QAction* mnuFile_New = nullptr;
-    QAction* mnuFile_Open = nullptr;
-    QAction* mnuFile_Save = nullptr;
-    QAction* mnuFile_SaveAs = nullptr;
-    QAction* mnuFile_ImportCsv = nullptr;
-    QAction* mnuFile_ExportCsv = nullptr;
-    QAction* mnuFile_Print = nullptr;
-    QAction* mnuFile_PrintPreview = nullptr;
-    QAction* mnuFile_ExportPdf = nullptr;
-    QAction* mnuFile_Exit = nullptr;
-    QAction* mnuProgram = nullptr;
-    QAction* mnuRead = nullptr;
-    QAction* mnuWrite = nullptr;
-    QAction* mnuProgramSeveral = nullptr;
-    QAction* mnuSet = nullptr;
-    QAction* mnuPort = nullptr;
-    QAction* mnuLanguage = nullptr;
-    QAction* mnuAdvanded = nullptr;
-    QAction* mnuHelp = nullptr;
-    QAction* mnuHelp_About = nullptr;
-    QAction* mnuFile_Backups = nullptr;
-    QAction* mnuFile_Compare = nullptr;
-    QAction* mnuVerifyAfterWrite = nullptr;       ///< checkable, remembered
-    QAction* mnuShowChangesBeforeWrite = nullptr; ///< checkable, remembered
+    /// The menu entry (or menu) of this object name, the Edit and View menus'
+    /// included; nullptr when there is none.
+    QAction* action(std::string_view name) const;
 
     // ---- The document's history (frm_main_history.cpp) ----------------------
     /// An edit in the grid or the panel is encoded and becomes an undo step.
@@ -194,12 +166,7 @@ protected:
 private:
     void buildWindow();
     void buildMenus();
-    void buildSafetyMenus();
-    void applySafetyLanguage();
     void syncSafetyMenus();
-    void programSeveralRadios();
-    void buildChannelListItems(QMenu& file);
-    void applyChannelListLanguage();
     void showPrintPreview();
     void buildToolbar(QWidget* parent);
     void buildModelFrame(QWidget* parent);
@@ -231,10 +198,25 @@ private:
     ChannelGridEditor* editor_ = nullptr;
     EditCommands* edit_ = nullptr;
     QTimer* clock_ = nullptr;
-    std::array<QMenu*, 4> menus_{};
+    std::unique_ptr<ActionTable<frmMain>> actions_;
     std::array<QAction*, 8> toolbarButtons_{};
     bool unloaded_ = false;
     bool showingState_ = false;
+
+    // ---- Controls (named as the description names them) --------------------
+    QToolBar* tlbActions = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* CobFreq = nullptr;
+    std::array<QLabel*, 7> Label1{};
+    std::array<QComboBox*, 7> Combo1{};
+    std::array<QCheckBox*, 4> Check1{}; ///< 0, 2 and 3; 1 does not exist
+    QTableView* ChannelGrid = nullptr;
+    QLineEdit* TxtChannel = nullptr;
+    std::array<QComboBox*, 2> CboChannel{};
+    std::array<QLabel*, 4> MSBarPanels{}; ///< "Freq", "Com", "Data", "Time"
 };
 
 /// Status panel 3: the date in the form usual for the language (18 Dec 2026,

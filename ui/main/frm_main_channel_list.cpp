@@ -1,5 +1,6 @@
 // The main window's channel-list commands: CSV import and export, printing,
-// the print preview and the PDF export, with their File menu items.
+// the print preview and the PDF export (their File menu entries are rows of
+// the window's action table).
 
 #include "ui/main/frm_main.h"
 
@@ -16,9 +17,7 @@
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
 
-#include <QAction>
 #include <QDate>
-#include <QMenu>
 #include <QPrinter>
 #include <QTableView>
 
@@ -37,32 +36,6 @@ FileCommandHost channelListHost(frmMain& window) {
 }
 
 } // namespace
-
-void frmMain::buildChannelListItems(QMenu& file) {
-    auto add = [&](const char* name, auto handler) {
-        QAction* a = file.addAction(QString());
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    file.addSeparator();
-    mnuFile_ImportCsv = add("mnuFile_ImportCsv", [this] { cmdImportCsv(); });
-    mnuFile_ExportCsv = add("mnuFile_ExportCsv", [this] { cmdExportCsv(); });
-    file.addSeparator();
-    mnuFile_Print = add("mnuFile_Print", [this] { cmdPrint(); });
-    mnuFile_Print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuFile_PrintPreview = add("mnuFile_PrintPreview", [this] { cmdPrintPreview(); });
-    mnuFile_ExportPdf = add("mnuFile_ExportPdf", [this] { cmdExportPdf(); });
-}
-
-void frmMain::applyChannelListLanguage() {
-    const int lang = state_.LanguageIndex;
-    mnuFile_ImportCsv->setText(qs(text(FixedText::MenuFileImportCsv, lang)));
-    mnuFile_ExportCsv->setText(qs(text(FixedText::MenuFileExportCsv, lang)));
-    mnuFile_Print->setText(qs(text(FixedText::MenuFilePrint, lang)));
-    mnuFile_PrintPreview->setText(qs(text(FixedText::MenuFilePrintPreview, lang)));
-    mnuFile_ExportPdf->setText(qs(text(FixedText::MenuFileExportPdf, lang)));
-}
 
 int frmMain::importFirstRow() {
     // Chosen channel rows say where the list goes; 0: none chosen, the file's

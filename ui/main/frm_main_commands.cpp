@@ -58,9 +58,9 @@ void frmMain::tlbActions_ButtonClick(const QString& key) {
 
 namespace {
 
-TransferWindowHooks cloneHooks(frmMain& window) {
+TransferWindowHooks cloneHooks(frmMain& window, QLabel& portPanel) {
     return {[&window] { window.showState(); },
-            [&window](const std::string& text) { window.MSBarPanels[1]->setText(qs(text)); }};
+            [&portPanel](const std::string& text) { portPanel.setText(qs(text)); }};
 }
 
 } // namespace
@@ -114,7 +114,7 @@ void frmMain::cmdSaveAs() {
 
 void frmMain::ReadFromRadio() {
     TransferFocus();
-    TransferWindowHooks hooks = cloneHooks(*this);
+    TransferWindowHooks hooks = cloneHooks(*this, *MSBarPanels[1]);
     // The read has completed: a new, untitled document and its backup, before
     // "Reading completed!" is shown.
     hooks.readApplied = [this] {
@@ -131,7 +131,7 @@ void frmMain::ReadFromRadio() {
 void frmMain::WriteToRadio() {
     TransferFocus();
     CommitEdits();
-    SafeWriteToRadio(state_, prompts_, cloneHooks(*this), this, preferences_);
+    SafeWriteToRadio(state_, prompts_, cloneHooks(*this, *MSBarPanels[1]), this, preferences_);
     amendHistory(state_); // the two bytes a write marks are no step of the user's
     documentChanged();
     updateRecovery(); // the bytes prepared for the write changed the image

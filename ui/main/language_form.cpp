@@ -2,7 +2,7 @@
 
 #include "model/app_state.h"
 #include "model/strings.h"
-#include "ui/main/twips.h"
+#include "ui/twips.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

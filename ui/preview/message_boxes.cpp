@@ -192,7 +192,7 @@ public:
 void typeFrequency(frmMain& window, int row, const char* text) {
     window.gridEditor().setCurrentCell(row, col::kRxFreq);
     window.gridEditor().ShowCellEditor();
-    window.TxtChannel->setText(QString::fromLatin1(text));
+    window.findChild<QLineEdit*>(QStringLiteral("TxtChannel"))->setText(QString::fromLatin1(text));
     window.TxtChannel_Validate();
 }
 
@@ -262,8 +262,9 @@ int main(int argc, char** argv) {
     prompts.answers = {{"frequency-out-of-range", A::Ok}};
     typeFrequency(window, 1, "100");
     prompts.answers = {{"band-change", A::Cancel}};
-    window.CobFreq->setCurrentIndex(0);
-    emit window.CobFreq->activated(0);
+    auto* band = window.findChild<QComboBox*>(QStringLiteral("CobFreq"));
+    band->setCurrentIndex(0);
+    emit band->activated(0);
     prompts.answers = {{"new-document", A::Cancel}};
     window.cmdNew();
 

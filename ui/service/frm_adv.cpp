@@ -6,11 +6,11 @@
 #include "model/strings.h"
 #include "model/text_format.h"
 #include "resources/icons.h"
-#include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/service/filtered_edit.h"
 #include "ui/service/service_grid.h"
 #include "ui/service/service_window.h"
+#include "ui/twips.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

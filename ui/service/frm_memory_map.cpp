@@ -4,11 +4,11 @@
 #include "model/numbers.h"
 #include "model/strings.h"
 #include "resources/icons.h"
-#include "ui/main/twips.h"
 #include "ui/service/filtered_edit.h"
 #include "ui/service/memory_map_rules.h"
 #include "ui/service/service_grid.h"
 #include "ui/service/service_window.h"
+#include "ui/twips.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -5,11 +5,11 @@
 #include "model/settings.h"
 #include "model/strings.h"
 #include "resources/icons.h"
-#include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/service/filtered_edit.h"
 #include "ui/service/freq_range_rules.h"
 #include "ui/service/service_window.h"
+#include "ui/twips.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 #include "link/port_list.h"
 #include "model/app_state.h"
 #include "model/strings.h"
-#include "ui/main/twips.h"
 #include "ui/qt_text.h"
+#include "ui/twips.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "link/serial_line_qt.h"
 #include "model/document.h"
 #include "model/strings.h"
-#include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
+#include "ui/twips.h"
 
 #include <QCloseEvent>
 #include <QFont>

@@ -274,7 +274,7 @@ class FleetMenuTest : public test::MainWindowTest {};
 
 TEST_F(FleetMenuTest, ProgramSeveralRadiosOpensTheWindow) {
     startEnglish();
-    EXPECT_EQ(window->mnuProgramSeveral->text(), "Program &Several Radios...");
+    EXPECT_EQ(window->action("mnuProgramSeveral")->text(), "Program &Several Radios...");
     typeChannel(1, "401.5");
     int opened = 0;
     prompts.dialogs = {[&](QDialog& d) {
@@ -283,7 +283,7 @@ TEST_F(FleetMenuTest, ProgramSeveralRadiosOpensTheWindow) {
         EXPECT_EQ(d.windowTitle(), "Program Several Radios");
         return int(QDialog::Rejected);
     }};
-    window->mnuProgramSeveral->trigger();
+    window->action("mnuProgramSeveral")->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(shown(1, col::kRxFreq), "401.50000");
     EXPECT_EQ(prompts.unexpected, 0);

@@ -24,6 +24,7 @@
 namespace rv47 {
 namespace {
 
+using test::named;
 using test::RadioSimProcess;
 
 constexpr int kSimPort = 9;
@@ -34,7 +35,7 @@ protected:
         prefer("gbPort", "9");
         startEnglish();
     }
-    QString portPanel() { return window->MSBarPanels[1]->text(); }
+    QString portPanel() { return named<QLabel>(*window, "MSBar_Com")->text(); }
     std::string path(const char* name) { return (dir / name).string(); }
     test::TempDir dir;
 };
@@ -53,7 +54,7 @@ TEST_F(MainWindowCommandsTest, ReadShortcutFillsTheWindowWithTheRadiosChannels) 
     EXPECT_EQ(shown(1, col::kRxFreq), "400.12500");
     EXPECT_EQ(shown(12, col::kRxFreq), "405.62500");
     EXPECT_EQ(shown(2, col::kEncTone), "88.5");
-    EXPECT_EQ(window->Combo1[3]->currentText(), "12");
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_3")->currentText(), "12");
     // The read counts as a change, marked in front of the caption, and the
     // title says where the document came from.
     EXPECT_EQ(window->windowTitle(), "*RV47 Programming Software [400 - 480 MHz]  "
@@ -71,7 +72,7 @@ TEST_F(MainWindowCommandsTest, ACompletedReadIsOneUndoStep) {
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
     window->ReadFromRadio();
     ASSERT_EQ(shownChannels(), 12);
-    QAction& undo = *window->editCommands().mnuEdit_Undo;
+    QAction& undo = *window->editCommands().action("mnuEdit_Undo");
     EXPECT_EQ(undo.text(), "&Undo: Read from radio");
     undo.trigger();
     EXPECT_EQ(state.Image, before);
@@ -102,7 +103,7 @@ TEST_F(MainWindowCommandsTest, WriteButtonSendsTheTypedChannel) {
 TEST_F(MainWindowCommandsTest, PortMenuTakesTheTypedPortIntoThePanel) {
     startEnglish();
     EXPECT_EQ(portPanel(), "COM1");
-    withDialog<frmComPort>([this] { window->mnuPort->trigger(); },
+    withDialog<frmComPort>([this] { window->action("mnuPort")->trigger(); },
                            [](frmComPort& dialog) {
                                dialog.Combo1->lineEdit()->clear();
                                QTest::keyClicks(dialog.Combo1->lineEdit(), "com12");
@@ -128,7 +129,7 @@ TEST_F(MainWindowCommandsTest, SaveNewOpenThroughTheFileMenu) {
     const QString file = QString::fromStdString(path("menu.tw"));
 
     prompts.files = {file};
-    window->mnuFile_Save->trigger(); // commits the typed channel, then asks for a name
+    window->action("mnuFile_Save")->trigger(); // commits the typed channel, then asks for a name
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].initialName, "Untitled.tw");
     EXPECT_EQ(state.CurrentFileName, file.toStdString());
@@ -143,7 +144,7 @@ TEST_F(MainWindowCommandsTest, SaveNewOpenThroughTheFileMenu) {
     EXPECT_EQ(shown(2, col::kRxFreq), "");
 
     prompts.files = {file};
-    window->mnuFile_Open->trigger();
+    window->action("mnuFile_Open")->trigger();
     EXPECT_EQ(shown(2, col::kRxFreq), "446.00625");
     EXPECT_FALSE(IsModified(state));
     // Open retitles the window with the opened file's name.

@@ -132,7 +132,7 @@ TEST_F(SafeWriteTest, AReadIsKeptAsABackupThatTheBackupListShowsAndCompares) {
                            compared = rowsOf(d);
                            return int(QDialog::Rejected);
                        }};
-    window->mnuFile_Backups->trigger();
+    window->action("mnuFile_Backups")->trigger();
     EXPECT_EQ(listed,
               (std::vector<std::string>{"400 - 480 MHz", "12", "400.12500  400.62500  401.12500"}));
     EXPECT_EQ(compared, (std::vector<std::string>{"The two hold the same."}));
@@ -200,7 +200,7 @@ protected:
             changes = rowsOf(d);
             return int(answer);
         }};
-        window->mnuWrite->trigger();
+        window->action("mnuWrite")->trigger();
     }
 
     bool asked(const std::string& part) const {
@@ -305,7 +305,7 @@ TEST_F(SafeWriteOnTheLine, AReadBeforeTheWriteThatStopsSaysWhyAndThatNothingWasW
     openChanged([](RadioImage& i) { i.at(layout::kSquelch) = 3; });
     // The write's question, the retry question, then the box.
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel, PromptAnswer::Ok};
-    window->mnuWrite->trigger();
+    window->action("mnuWrite")->trigger();
 
     ASSERT_EQ(prompts.asked.size(), 3u);
     EXPECT_NE(prompts.asked[1].text.toStdString().find(
@@ -335,7 +335,7 @@ TEST_F(SafeWriteOnTheLine, ARowReadBeforeTheWriteThatNeverReadsTheSameTwiceStops
     state.Channels.setCell(5, col::kRxFreq, "402.50000");
     window->showState();
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
-    window->mnuWrite->trigger();
+    window->action("mnuWrite")->trigger();
 
     ASSERT_EQ(prompts.asked.size(), 2u);
     EXPECT_EQ(prompts.asked[1].text.toStdString(),
@@ -399,12 +399,12 @@ TEST_F(SafeWriteOnTheLine, BothSafeguardsCanBeTurnedOffButTheBackupStays) {
     store.SetKeyValue(kSafetyKeyPath, "VerifyAfterWrite", "0");
     store.SetKeyValue(kSafetyKeyPath, "ShowChangesBeforeWrite", "0");
     startEnglish();
-    EXPECT_FALSE(window->mnuVerifyAfterWrite->isChecked());
-    EXPECT_FALSE(window->mnuShowChangesBeforeWrite->isChecked());
+    EXPECT_FALSE(window->action("mnuVerifyAfterWrite")->isChecked());
+    EXPECT_FALSE(window->action("mnuShowChangesBeforeWrite")->isChecked());
     openChanged([](RadioImage& i) { i.at(layout::kSquelch) = 2; });
 
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
-    window->mnuWrite->trigger();
+    window->action("mnuWrite")->trigger();
 
     EXPECT_TRUE(prompts.dialogsShown.empty()); // no changes dialog
     EXPECT_TRUE(asked("Writing completed!"));
@@ -420,7 +420,7 @@ TEST_F(SafeWriteOnTheLine, BothSafeguardsCanBeTurnedOffButTheBackupStays) {
     }));
 
     // The menu turns them on again, and the dialog's box can turn it off.
-    window->mnuShowChangesBeforeWrite->trigger();
+    window->action("mnuShowChangesBeforeWrite")->trigger();
     EXPECT_TRUE(readSafetySettings(store).showChangesBeforeWrite);
 }
 
@@ -433,9 +433,9 @@ TEST_F(SafeWriteOnTheLine, TheDialogsBoxTurnsTheChangesOffForTheNextWrites) {
         dynamic_cast<DiffDialog&>(d).chkShowBeforeWrite->setChecked(false);
         return int(QDialog::Rejected);
     }};
-    window->mnuWrite->trigger();
+    window->action("mnuWrite")->trigger();
     EXPECT_FALSE(readSafetySettings(store).showChangesBeforeWrite);
-    EXPECT_FALSE(window->mnuShowChangesBeforeWrite->isChecked());
+    EXPECT_FALSE(window->action("mnuShowChangesBeforeWrite")->isChecked());
 }
 
 } // namespace

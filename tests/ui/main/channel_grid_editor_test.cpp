@@ -349,13 +349,13 @@ TEST_F(GridEditorTest, FocusLeavingTheEditorCommitsItOnce) {
     prompts.answers = {PromptAnswer::Ok};
     click(1, col::kRxFreq);
     QTest::keyClicks(&txt(), "500");
-    window->Combo1[0]->setFocus();
+    named<QComboBox>(*window, "Combo1_0")->setFocus();
     EXPECT_TRUE(txt().isHidden());
     EXPECT_EQ(shown(1, col::kRxFreq), "490.00000");
     EXPECT_EQ(prompts.asked.size(), 1u);
     window->TransferFocus(); // nothing open: changes nothing
     EXPECT_EQ(prompts.asked.size(), 1u);
-    EXPECT_TRUE(window->Combo1[0]->hasFocus());
+    EXPECT_TRUE(named<QComboBox>(*window, "Combo1_0")->hasFocus());
 }
 
 TEST_F(GridEditorTest, ClickOnAnotherCellCommitsAndOpensThatCell) {
@@ -387,7 +387,7 @@ TEST_F(GridEditorTest, TransferFocusCommitsTheToneEditor) {
 }
 
 TEST_F(GridEditorTest, ScrollingTheGridCommitsTheEditor) {
-    choose(*window->Combo1[3], 39); // 40 channels: the grid scrolls
+    choose(*named<QComboBox>(*window, "Combo1_3"), 39); // 40 channels: the grid scrolls
     click(1, col::kRxFreq);
     QTest::keyClicks(&txt(), "433");
     grid().verticalScrollBar()->setValue(5);

@@ -219,16 +219,16 @@ TEST_F(ChannelListWindow, PrintButtonCommitsAndPreviewsTheChannelList) {
 TEST_F(ChannelListWindow, MenuPrintCommandsShowTheGridWithoutCommitting) {
     startEnglish();
     typeChannel(1, "433.125");
-    window->mnuFile_PrintPreview->trigger();
+    window->action("mnuFile_PrintPreview")->trigger();
     ASSERT_EQ(prompts.printed.size(), 1u);
     EXPECT_TRUE(holds(printedText(prompts.printed[0]), "433.12500"));
     EXPECT_TRUE(IsModified(state)); // printed as it stands, no snapshot taken
 
-    window->mnuFile_Print->trigger(); // the dialog is cancelled
+    window->action("mnuFile_Print")->trigger(); // the dialog is cancelled
     EXPECT_EQ(prompts.printDialogs, 1);
     EXPECT_EQ(prompts.printed.size(), 1u);
     prompts.acceptPrintDialog = true;
-    window->mnuFile_Print->trigger();
+    window->action("mnuFile_Print")->trigger();
     ASSERT_EQ(prompts.printed.size(), 2u);
     EXPECT_TRUE(holds(printedText(prompts.printed[1]), "433.12500"));
 }
@@ -238,7 +238,7 @@ TEST_F(ChannelListWindow, ExportPdfWritesTheChosenFile) {
     state.CurrentFileName = "radio.tw";
     typeChannel(1, "433.125");
     prompts.files.push_back(path("list.pdf"));
-    window->mnuFile_ExportPdf->trigger();
+    window->action("mnuFile_ExportPdf")->trigger();
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].defaultSuffix, "pdf");
     EXPECT_TRUE(holds(pdfText(dir / "list.pdf"), "433.12500"));
@@ -247,7 +247,7 @@ TEST_F(ChannelListWindow, ExportPdfWritesTheChosenFile) {
     // A folder in the way is refused with the system's words; nothing is written.
     fs::create_directory(dir / "taken.pdf");
     prompts.files.push_back(path("taken.pdf"));
-    window->mnuFile_ExportPdf->trigger();
+    window->action("mnuFile_ExportPdf")->trigger();
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Warning);
     EXPECT_EQ(lastMessage(),
@@ -265,7 +265,7 @@ TEST_F(ChannelListWindow, ImportPutsTheListIntoTheGridAndNamesTheRefusedRows) {
               "4,,433.500000,off,0,,88.5,88.5,FM,,High\n");
     prompts.files.push_back(path("list.csv"));
     prompts.answers = {PromptAnswer::Ok};
-    window->mnuFile_ImportCsv->trigger();
+    window->action("mnuFile_ImportCsv")->trigger();
 
     EXPECT_EQ(shown(1, col::kRxFreq), "439.12500");
     EXPECT_EQ(shown(1, col::kTxFreq), "431.52500");
@@ -279,7 +279,7 @@ TEST_F(ChannelListWindow, ImportPutsTheListIntoTheGridAndNamesTheRefusedRows) {
     EXPECT_EQ(shown(4, col::kTxFreq), "");
     // The import is one undo step, in the image at once.
     EXPECT_EQ(state.Image.at(0, 3), 0x43);
-    EXPECT_EQ(window->editCommands().mnuEdit_Undo->text(), "&Undo: Import CSV");
+    EXPECT_EQ(window->editCommands().action("mnuEdit_Undo")->text(), "&Undo: Import CSV");
     ASSERT_EQ(prompts.asked.size(), 1u) << lastMessage();
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Warning);
     EXPECT_TRUE(
@@ -298,7 +298,7 @@ TEST_F(ChannelListWindow, ImportStartsAtTheChosenRow) {
     prompts.files.push_back(path("list.csv"));
     prompts.answers = {PromptAnswer::Ok};
     window->editCommands().rowSelection().choose({5, 6});
-    window->mnuFile_ImportCsv->trigger();
+    window->action("mnuFile_ImportCsv")->trigger();
     EXPECT_EQ(shown(4, col::kRxFreq), "");
     EXPECT_EQ(shown(5, col::kRxFreq), "433.00000");
     EXPECT_EQ(shown(6, col::kRxFreq), "434.00000");
@@ -326,7 +326,7 @@ TEST_P(ImportOutsideBand, AsksBeforeTheGridChanges) {
     prompts.whileAsking = [&](const PromptMessage&) {
         gridWhileAsked.push_back(shown(3, col::kRxFreq));
     };
-    window->mnuFile_ImportCsv->trigger();
+    window->action("mnuFile_ImportCsv")->trigger();
 
     ASSERT_GE(prompts.asked.size(), 1u);
     const PromptMessage& question = prompts.asked[0];
@@ -388,7 +388,7 @@ TEST_P(ImportRaise, AListLongerThanTheCountAsksToRaiseIt) {
     writeText(dir / "list.csv", list);
     prompts.files.push_back(path("list.csv"));
     prompts.answers = {c.answer, PromptAnswer::Ok};
-    window->mnuFile_ImportCsv->trigger();
+    window->action("mnuFile_ImportCsv")->trigger();
 
     ASSERT_GE(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::YesNoCancel);
@@ -397,7 +397,7 @@ TEST_P(ImportRaise, AListLongerThanTheCountAsksToRaiseIt) {
                       "Raise the channel count to 20?"))
         << prompts.asked[0].text.toStdString();
     EXPECT_EQ(shownChannels(), c.channelsShown);
-    EXPECT_EQ(window->Combo1[3]->currentText().toInt(), c.channelsShown);
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_3")->currentText().toInt(), c.channelsShown);
     int imported = 0;
     for (int row = 1; row <= shownChannels(); ++row)
         imported += shown(row, col::kRxFreq).empty() ? 0 : 1;
@@ -440,7 +440,7 @@ TEST_F(ChannelListWindow, AFileThatCannotBeReadIsNamedWithTheReasonInTheLanguage
         prompts.asked.clear();
         prompts.files.push_back(path(c.file));
         prompts.answers = {PromptAnswer::Ok};
-        window->mnuFile_ImportCsv->trigger();
+        window->action("mnuFile_ImportCsv")->trigger();
         ASSERT_EQ(prompts.asked.size(), 1u);
         const std::string intro =
             c.language == 1 ? "无法读取文件：" : "The file could not be read:";
@@ -453,7 +453,7 @@ TEST_F(ChannelListWindow, ImportRefusesAFileThatIsNoChannelList) {
     writeText(dir / "other.csv", "Name,Phone\nA,1\n");
     prompts.files.push_back(path("other.csv"));
     prompts.answers = {PromptAnswer::Ok};
-    window->mnuFile_ImportCsv->trigger();
+    window->action("mnuFile_ImportCsv")->trigger();
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Error);
     EXPECT_TRUE(holds(lastMessage(), "no Frequency column"));
@@ -467,7 +467,7 @@ TEST_F(ChannelListWindow, ExportWritesTheGridAsShownAndLeavesTheDocumentAlone) {
     const RadioImage before = state.Image;
     prompts.files.push_back(path("out.csv"));
     prompts.answers = {PromptAnswer::Ok};
-    window->mnuFile_ExportCsv->trigger();
+    window->action("mnuFile_ExportCsv")->trigger();
 
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].initialName, "/tmp/radios/club.csv");
@@ -485,23 +485,23 @@ TEST_F(ChannelListWindow, ExportWritesTheGridAsShownAndLeavesTheDocumentAlone) {
 TEST_F(ChannelListWindow, ExportOfAnEmptyGridSaysSoWithoutAFileDialog) {
     startEnglish();
     prompts.answers = {PromptAnswer::Ok};
-    window->mnuFile_ExportCsv->trigger();
+    window->action("mnuFile_ExportCsv")->trigger();
     EXPECT_TRUE(prompts.fileRequests.empty());
     EXPECT_EQ(lastMessage(), "There is no channel to export.");
 }
 
 TEST_F(ChannelListWindow, MenuItemsSpeakBothLanguages) {
     start(); // Chinese
-    EXPECT_EQ(window->mnuFile_ImportCsv->text(), QString::fromUtf8("导入 CSV(&I)..."));
-    EXPECT_EQ(window->mnuFile_Print->text(), QString::fromUtf8("打印(&P)..."));
-    EXPECT_EQ(window->mnuFile_ExportPdf->text(), QString::fromUtf8("导出 PDF(&D)..."));
+    EXPECT_EQ(window->action("mnuFile_ImportCsv")->text(), QString::fromUtf8("导入 CSV(&I)..."));
+    EXPECT_EQ(window->action("mnuFile_Print")->text(), QString::fromUtf8("打印(&P)..."));
+    EXPECT_EQ(window->action("mnuFile_ExportPdf")->text(), QString::fromUtf8("导出 PDF(&D)..."));
     state.LanguageIndex = 0;
     window->RefreshAll();
-    EXPECT_EQ(window->mnuFile_ImportCsv->text(), "&Import CSV...");
-    EXPECT_EQ(window->mnuFile_ExportCsv->text(), "E&xport CSV...");
-    EXPECT_EQ(window->mnuFile_Print->text(), "&Print...");
-    EXPECT_EQ(window->mnuFile_PrintPreview->text(), "Print Pre&view...");
-    EXPECT_EQ(window->mnuFile_ExportPdf->text(), "Export P&DF...");
+    EXPECT_EQ(window->action("mnuFile_ImportCsv")->text(), "&Import CSV...");
+    EXPECT_EQ(window->action("mnuFile_ExportCsv")->text(), "E&xport CSV...");
+    EXPECT_EQ(window->action("mnuFile_Print")->text(), "&Print...");
+    EXPECT_EQ(window->action("mnuFile_PrintPreview")->text(), "Print Pre&view...");
+    EXPECT_EQ(window->action("mnuFile_ExportPdf")->text(), "Export P&DF...");
 }
 
 } // namespace

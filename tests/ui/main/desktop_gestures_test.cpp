@@ -10,7 +10,7 @@
 #include "test_data.h"
 #include "ui/main/edit_commands.h"
 #include "ui/main/row_selection.h"
-#include "ui/main/twips.h"
+#include "ui/twips.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -18,7 +18,11 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
+
+#include <map>
+#include <set>
 
 namespace rv47::test {
 namespace {
@@ -59,7 +63,7 @@ TEST_F(GestureTest, OneValueOnACellSetsThatCell) {
     EXPECT_EQ(shown(5, col::kRxFreq), "416.02500");
     EXPECT_EQ(shown(5, col::kTxFreq), "439.10000");
     EXPECT_EQ(shown(5, col::kDecTone), "87.0");
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Paste channel 5 Tx Freq");
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Paste channel 5 Tx Freq");
     EXPECT_TRUE(prompts.asked.empty());
     edit().undo();
     EXPECT_EQ(shown(5, col::kTxFreq), "416.02500");
@@ -80,7 +84,8 @@ TEST_F(GestureTest, ABlockFillsFromTheCellToTheRightAndDown) {
                                      "channel 6 CTCSS/DCS Dec \"67\": the channel has no Rx Freq\n"
                                      "channel 6 CTCSS/DCS Enc \"x9\": the channel has no Rx Freq\n"
                                      "channel 6 W/N \"Wide\": the channel has no Rx Freq");
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Paste channel 5"); // what really changed
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(),
+              "&Undo: Paste channel 5"); // what really changed
     edit().undo();
     EXPECT_EQ(shown(5, col::kDecTone), "87.0");
     EXPECT_EQ(shown(5, col::kBandwidth), "Wide");
@@ -93,7 +98,7 @@ TEST_F(GestureTest, WholeChannelsStillReplaceTheChosenRows) {
     key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(shown(5, col::kRxFreq), "439.10000");
     EXPECT_EQ(shown(5, col::kDecTone), "None");
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Paste channel 5");
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Paste channel 5");
 }
 
 TEST_F(GestureTest, AnOpenEditorTakesThePasteGivesItsTextAndUndoCancelsIt) {
@@ -116,15 +121,15 @@ TEST_F(GestureTest, AnOpenEditorTakesThePasteGivesItsTextAndUndoCancelsIt) {
     QTest::keyClick(&txt(), Qt::Key_Z, Qt::ControlModifier); // cancels the edit, undoes nothing
     EXPECT_TRUE(txt().isHidden());
     EXPECT_EQ(shown(5, col::kTxFreq), "416.02500");
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: channel 5 CTCSS/DCS Dec");
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: channel 5 CTCSS/DCS Dec");
 
     // The menu's Paste goes to the open editor too; the option list picks an entry.
     click(5, col::kBandwidth);
     ASSERT_FALSE(option().isHidden());
     QGuiApplication::clipboard()->setText("narrow");
-    edit().mnuEdit_Paste->trigger();
+    edit().action("mnuEdit_Paste")->trigger();
     EXPECT_EQ(option().currentText(), "Narrow");
-    edit().mnuEdit_Undo->trigger(); // Ctrl+Z, with the list open: the edit goes
+    edit().action("mnuEdit_Undo")->trigger(); // Ctrl+Z, with the list open: the edit goes
     EXPECT_TRUE(option().isHidden());
     EXPECT_EQ(shown(5, col::kBandwidth), "Wide");
     EXPECT_EQ(shown(5, col::kDecTone), "87.0");
@@ -141,7 +146,7 @@ TEST_F(GestureTest, AnOffsetOnAnEmptyChannelIsRefusedWithAMessage) {
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Warning);
     EXPECT_TRUE(txt().isHidden()); // the "5" after it typed nothing
     EXPECT_EQ(shown(3, col::kRxFreq), "");
-    EXPECT_FALSE(edit().mnuEdit_Undo->isEnabled());
+    EXPECT_FALSE(edit().action("mnuEdit_Undo")->isEnabled());
 
     // Typed on the cell without an editor, in Chinese.
     state.LanguageIndex = 1;
@@ -203,20 +208,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortcutCase{"Print", Qt::CTRL | Qt::Key_P, "mnuFile_Print"}),
     [](const ::testing::TestParamInfo<ShortcutCase>& info) { return info.param.name; });
 
-TEST_F(GestureTest, EveryMenuEntryWithAShortcutShowsIt) {
-    // The keys people look for, each in its menu (Qt draws the shortcut beside the text).
-    const std::vector<std::pair<const char*, QKeySequence>> expected = {
-        {"mnuEdit_SelectAll", QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {"mnuEdit_Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
-        {"mnuRead", QKeySequence(Qt::CTRL | Qt::Key_R)},
-        {"mnuWrite", QKeySequence(Qt::CTRL | Qt::Key_W)}};
-    for (const auto& [name, keys] : expected) {
-        auto* action = window->findChild<QAction*>(QLatin1String(name));
-        ASSERT_NE(action, nullptr) << name;
-        EXPECT_EQ(action->shortcut(), keys) << name;
-        EXPECT_FALSE(action->associatedObjects().isEmpty()) << name << " is in no menu";
+TEST_F(GestureTest, EveryMenuEntryHasExactlyItsKeys) {
+    // The keys people look for, each in its menu (Qt draws the first beside
+    // the text); every other entry has none.
+    using Keys = QList<QKeySequence>;
+    const std::map<std::string, Keys> expected = {
+        {"mnuFile_New", {Qt::CTRL | Qt::Key_N}},
+        {"mnuFile_Open", {Qt::CTRL | Qt::Key_O}},
+        {"mnuFile_Save", {Qt::CTRL | Qt::Key_S}},
+        {"mnuFile_SaveAs", {Qt::CTRL | Qt::SHIFT | Qt::Key_S}},
+        {"mnuFile_Print", {Qt::CTRL | Qt::Key_P}},
+        {"mnuRead", {Qt::CTRL | Qt::Key_R}},
+        {"mnuWrite", {Qt::CTRL | Qt::Key_W}},
+        {"mnuEdit_Undo", {Qt::CTRL | Qt::Key_Z}},
+        {"mnuEdit_Redo", {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}},
+        {"mnuEdit_Cut", {Qt::CTRL | Qt::Key_X}},
+        {"mnuEdit_Copy", {Qt::CTRL | Qt::Key_C}},
+        {"mnuEdit_Paste", {Qt::CTRL | Qt::Key_V}},
+        {"mnuEdit_SelectAll", {Qt::CTRL | Qt::Key_A}},
+        {"mnuEdit_Insert", {QKeySequence(Qt::Key_Insert)}},
+        {"mnuEdit_Delete", {QKeySequence(Qt::Key_Delete)}},
+        {"mnuEdit_MoveUp", {Qt::ALT | Qt::Key_Up}},
+        {"mnuEdit_MoveDown", {Qt::ALT | Qt::Key_Down}},
+        {"mnuEdit_Find", {Qt::CTRL | Qt::Key_F}},
+        {"mnuEdit_FindNext", {QKeySequence(Qt::Key_F3)}}};
+    std::set<std::string> seen;
+    for (QMenu* menu : window->findChildren<QMenu*>()) { // the bar's and the grid's
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->menu())
+                continue;
+            const std::string name = action->objectName().toStdString();
+            const auto it = expected.find(name);
+            EXPECT_EQ(action->shortcuts(), it == expected.end() ? Keys{} : it->second) << name;
+            seen.insert(name);
+        }
     }
-    EXPECT_EQ(edit().mnuEdit_SelectAll->text(), "Select &All");
+    for (const auto& [name, keys] : expected)
+        EXPECT_TRUE(seen.count(name)) << name << " is in no menu";
+    EXPECT_EQ(edit().action("mnuEdit_SelectAll")->text(), "Select &All");
 }
 
 TEST_F(GestureTest, SelectAllChoosesEveryChannelRow) {
@@ -252,15 +281,15 @@ TEST_F(GestureTest, ShiftWithArrowsAndPagesGrowsTheRowChoice) {
 // ---- The window's size ------------------------------------------------------------
 
 TEST_F(GestureTest, ALargerWindowGivesTheGridTheRoomAndIsRemembered) {
-    const QRect panel = window->Frame4->geometry();
-    edit().mnuView_AllColumns->trigger();
+    const QRect panel = named<QGroupBox>(*window, "Frame4")->geometry();
+    edit().action("mnuView_AllColumns")->trigger();
     QCoreApplication::processEvents();
     EXPECT_TRUE(grid().horizontalScrollBar()->isVisible() ||
                 grid().horizontalScrollBar()->maximum() > 0); // the small window is too narrow
     window->resize(1280, 800);
     QCoreApplication::processEvents();
     ASSERT_EQ(window->size(), QSize(1280, 800));
-    EXPECT_EQ(window->Frame4->geometry(), panel); // the panel keeps its layout
+    EXPECT_EQ(named<QGroupBox>(*window, "Frame4")->geometry(), panel); // the panel keeps its layout
     EXPECT_EQ(grid().horizontalScrollBar()->maximum(), 0);
     int right = 0;
     for (int c = 0; c < kGridCols; ++c) {

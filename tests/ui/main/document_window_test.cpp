@@ -84,7 +84,7 @@ TEST_P(ExitTest, AsksWhileAnythingIsUnsavedAndDoesWhatTheAnswerSays) {
                                        : std::optional<QString>()};
 
     if (c.viaMenu)
-        window->mnuFile_Exit->trigger();
+        window->action("mnuFile_Exit")->trigger();
     else
         window->close();
 
@@ -164,7 +164,7 @@ TEST_F(DocumentWindowTest, OpenAsksAboutAChannelThatIsOnlyInTheGrid) {
     typeChannel(3, "440");
     ASSERT_TRUE(IsModified(state)); // a committed cell is in the image at once
     prompts.answers = {PromptAnswer::Cancel};
-    window->mnuFile_Open->trigger();
+    window->action("mnuFile_Open")->trigger();
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].text, "File has been modified, save it now?");
     EXPECT_TRUE(prompts.fileRequests.empty()); // Cancel: no Open dialog
@@ -175,10 +175,10 @@ TEST_F(DocumentWindowTest, OpenAsksAboutAChannelThatIsOnlyInTheGrid) {
     state = AppState{};
     prompts = ScriptedPrompts{};
     startEnglish();
-    choose(*window->Combo1[1], 9); // squelch 9
+    choose(*named<QComboBox>(*window, "Combo1_1"), 9); // squelch 9
     prompts.answers = {PromptAnswer::No};
     prompts.files = {qpath(other)};
-    window->mnuFile_Open->trigger();
+    window->action("mnuFile_Open")->trigger();
     EXPECT_EQ(prompts.asked.size(), 1u);
 }
 
@@ -192,7 +192,7 @@ TEST_F(DocumentWindowTest, SavedAtOnceAfterStartTheFileHoldsTheBandShown) {
     startEnglish();
     const fs::path file = dir / "at-once.tw";
     prompts.files = {qpath(file)};
-    window->mnuFile_Save->trigger();
+    window->action("mnuFile_Save")->trigger();
     const DataFileContent saved = ReadDataFile(file);
     ASSERT_EQ(saved.status, DataFileStatus::Ok);
     EXPECT_EQ(saved.image.at(layout::kBandLow), 0x13);
@@ -205,14 +205,14 @@ TEST_F(DocumentWindowTest, SavedAtOnceAfterStartTheFileHoldsTheBandShown) {
     state = AppState{};
     store = MemoryKeyValueStore{};
     startEnglish();
-    ASSERT_EQ(window->CobFreq->currentText(), "400 - 480 MHz");
+    ASSERT_EQ(named<QComboBox>(*window, "CobFreq")->currentText(), "400 - 480 MHz");
     prompts.files = {qpath(file)};
-    window->mnuFile_Open->trigger();
-    EXPECT_EQ(window->CobFreq->currentText(), "136 - 174 MHz");
-    EXPECT_EQ(window->MSBarPanels[0]->text(), " [136 - 174 MHz]");
+    window->action("mnuFile_Open")->trigger();
+    EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentText(), "136 - 174 MHz");
+    EXPECT_EQ(named<QLabel>(*window, "MSBar_Freq")->text(), " [136 - 174 MHz]");
     // New keeps the band in force in the new image.
     prompts.answers = {PromptAnswer::Ok};
-    window->mnuFile_New->trigger();
+    window->action("mnuFile_New")->trigger();
     EXPECT_EQ(state.Image.at(layout::kBandLow), 0x13);
     EXPECT_FALSE(HasUnsavedChanges(state));
 }
@@ -222,23 +222,24 @@ TEST_F(DocumentWindowTest, SavedAtOnceAfterStartTheFileHoldsTheBandShown) {
 TEST_F(DocumentWindowTest, ThePanelShowsTheWorkingChannelACommitRepaired) {
     startEnglish();
     typeChannel(5, "440");
-    choose(*window->Combo1[4], 2); // channel 3: empty
+    choose(*named<QComboBox>(*window, "Combo1_4"), 2); // channel 3: empty
     window->toolbarButton("Print")->trigger();
     EXPECT_EQ(state.Image.settings().workingChannel(), 4);
-    EXPECT_EQ(window->Combo1[4]->currentText(), "5"); // it once kept showing 3
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_4")->currentText(), "5"); // it once kept showing 3
 }
 
 TEST_F(DocumentWindowTest, CancelInTheCustomRangeDialogShowsTheBandInForce) {
     startEnglish();
-    withDialog<frmSetFreqRange>([&] { choose(*window->CobFreq, 4); },
+    withDialog<frmSetFreqRange>([&] { choose(*named<QComboBox>(*window, "CobFreq"), 4); },
                                 [](frmSetFreqRange& range) { range.cmdCancel->click(); });
     EXPECT_EQ(state.BandLow, 400.0);
-    EXPECT_EQ(window->CobFreq->currentText(), "400 - 480 MHz"); // it once read "Custom"
+    EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentText(),
+              "400 - 480 MHz"); // it once read "Custom"
     EXPECT_EQ(state.PrevBandChoice, 3);
     // A later refresh (the language command) keeps it so.
     prompts.answers = {};
     window->RefreshAll();
-    EXPECT_EQ(window->CobFreq->currentText(), "400 - 480 MHz");
+    EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentText(), "400 - 480 MHz");
 }
 
 // With "." as the point, a typed "," is read as the point (it once grouped
@@ -270,7 +271,7 @@ TEST_F(DocumentWindowTest, TheRecoveryFileFollowsTheDocument) {
 
     // A save makes it go at once.
     prompts.files = {qpath(dir / "saved.tw")};
-    window->mnuFile_Save->trigger();
+    window->action("mnuFile_Save")->trigger();
     EXPECT_FALSE(fs::exists(file));
 
     // So does a clean exit, after the next edit brought it back.

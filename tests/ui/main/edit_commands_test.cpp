@@ -54,25 +54,27 @@ protected:
 // ---- Undo and redo ----------------------------------------------------------------
 
 TEST_F(EditTest, UndoNamesTheStepInBothLanguagesAndGreysWhenEmpty) {
-    EXPECT_FALSE(edit().mnuEdit_Undo->isEnabled());
-    EXPECT_FALSE(edit().mnuEdit_Redo->isEnabled());
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo");
+    EXPECT_FALSE(edit().action("mnuEdit_Undo")->isEnabled());
+    EXPECT_FALSE(edit().action("mnuEdit_Redo")->isEnabled());
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo");
     typeChannel(5, "433.5");
-    EXPECT_TRUE(edit().mnuEdit_Undo->isEnabled());
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: channel 5 Rx Freq");
+    EXPECT_TRUE(edit().action("mnuEdit_Undo")->isEnabled());
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: channel 5 Rx Freq");
     EXPECT_TRUE(window->windowTitle().startsWith("*RV47 Programming Software"));
 
     state.LanguageIndex = 1;
     window->RefreshAll();
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), QString::fromUtf8("撤销(&U)：信道 5 接收频率"));
-    EXPECT_EQ(edit().mnuEdit->text(), QString::fromUtf8("编辑(&E)"));
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(),
+              QString::fromUtf8("撤销(&U)：信道 5 接收频率"));
+    EXPECT_EQ(edit().action("mnuEdit")->text(), QString::fromUtf8("编辑(&E)"));
 
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(shown(5, col::kRxFreq), "");
     EXPECT_FALSE(IsModified(state));
     EXPECT_FALSE(window->windowTitle().startsWith("*"));
-    EXPECT_FALSE(edit().mnuEdit_Undo->isEnabled());
-    EXPECT_EQ(edit().mnuEdit_Redo->text(), QString::fromUtf8("重做(&R)：信道 5 接收频率"));
+    EXPECT_FALSE(edit().action("mnuEdit_Undo")->isEnabled());
+    EXPECT_EQ(edit().action("mnuEdit_Redo")->text(),
+              QString::fromUtf8("重做(&R)：信道 5 接收频率"));
 
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(shown(5, col::kRxFreq), "433.50000");
@@ -100,22 +102,22 @@ TEST_F(EditTest, UndoAfterABandChangeRestoresTheChannels) {
     typeChannel(2, "440");
     const RadioImage before = state.Image;
     prompts.answers = {PromptAnswer::Ok};
-    choose(*window->CobFreq, 0); // 136 - 174 MHz: the channels go
+    choose(*named<QComboBox>(*window, "CobFreq"), 0); // 136 - 174 MHz: the channels go
     ASSERT_EQ(shown(1, col::kRxFreq), "");
     ASSERT_TRUE(window->windowTitle().startsWith("*RV47 Programming Software [136 - 174 MHz]"));
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Band");
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Band");
 
-    edit().mnuEdit_Undo->trigger();
+    edit().action("mnuEdit_Undo")->trigger();
     EXPECT_EQ(state.Image, before);
     EXPECT_EQ(shown(1, col::kRxFreq), "433.12500");
     EXPECT_EQ(shown(2, col::kRxFreq), "440.00000");
-    EXPECT_EQ(window->CobFreq->currentIndex(), 3);
+    EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentIndex(), 3);
     EXPECT_TRUE(window->windowTitle().startsWith("*RV47 Programming Software [400 - 480 MHz]"));
     EXPECT_EQ(prompts.asked.size(), 1u); // the undo asked nothing
 
-    edit().mnuEdit_Redo->trigger();
+    edit().action("mnuEdit_Redo")->trigger();
     EXPECT_EQ(shown(1, col::kRxFreq), "");
-    EXPECT_EQ(window->CobFreq->currentIndex(), 0);
+    EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentIndex(), 0);
     EXPECT_TRUE(window->windowTitle().startsWith("*")); // nothing of it was saved
 }
 
@@ -129,7 +131,7 @@ TEST_F(EditTest, TheModifiedMarkIsTrueAroundABandChange) {
     ASSERT_FALSE(window->windowTitle().startsWith("*"));
 
     prompts.answers = {PromptAnswer::Ok};
-    choose(*window->CobFreq, 0); // 136 - 174 MHz, confirmed
+    choose(*named<QComboBox>(*window, "CobFreq"), 0); // 136 - 174 MHz, confirmed
     EXPECT_TRUE(window->windowTitle().startsWith("*RV47 Programming Software [136 - 174 MHz]"));
     prompts.answers = {PromptAnswer::Cancel};
     window->close(); // Exit asks, as the "*" says
@@ -146,29 +148,29 @@ TEST_F(EditTest, TheModifiedMarkIsTrueAroundABandChange) {
 }
 
 TEST_F(EditTest, EveryPanelChoiceIsAStep) {
-    choose(*window->Combo1[1], 9); // squelch
-    window->Check1[0]->click();    // beep off
-    choose(*window->Combo1[3], 4); // five channels
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Channel count");
+    choose(*named<QComboBox>(*window, "Combo1_1"), 9); // squelch
+    named<QCheckBox>(*window, "Check1_0")->click();    // beep off
+    choose(*named<QComboBox>(*window, "Combo1_3"), 4); // five channels
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Channel count");
     edit().undo();
     EXPECT_EQ(shownChannels(), 16);
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Beep");
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Beep");
     edit().undo();
-    EXPECT_TRUE(window->Check1[0]->isChecked());
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Squelch Level");
+    EXPECT_TRUE(named<QCheckBox>(*window, "Check1_0")->isChecked());
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Squelch Level");
     edit().undo();
-    EXPECT_EQ(window->Combo1[1]->currentIndex(), 5);
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_1")->currentIndex(), 5);
     EXPECT_FALSE(IsModified(state));
 }
 
 TEST_F(EditTest, NewAndOpenStartTheHistoryAgain) {
     typeChannel(1, "433");
-    ASSERT_TRUE(edit().mnuEdit_Undo->isEnabled());
+    ASSERT_TRUE(edit().action("mnuEdit_Undo")->isEnabled());
     prompts.answers = {PromptAnswer::No,
                        PromptAnswer::Ok}; // not saved; "All data will be cleared."
     window->cmdNew();
-    EXPECT_FALSE(edit().mnuEdit_Undo->isEnabled());
-    EXPECT_FALSE(edit().mnuEdit_Redo->isEnabled());
+    EXPECT_FALSE(edit().action("mnuEdit_Undo")->isEnabled());
+    EXPECT_FALSE(edit().action("mnuEdit_Redo")->isEnabled());
     EXPECT_FALSE(window->windowTitle().startsWith("*"));
 }
 
@@ -181,11 +183,11 @@ TEST_F(EditTest, TheServiceWindowsAreStepsToo) {
                            state.Image.at(layout::kSquelchTuning) = 0x33; // as OK leaves it
                            tune.accept();
                        });
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Tune");
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Tune");
     edit().undo();
     EXPECT_EQ(state.Image.at(layout::kSquelchTuning), 0x28);
     EXPECT_EQ(state.Image.at(layout::kBandLow), 0x41);
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Band limits");
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Band limits");
     edit().undo();
     EXPECT_EQ(state.Image.at(layout::kBandLow), 0x40);
     EXPECT_EQ(state.BandLow, 400.0);
@@ -196,10 +198,10 @@ TEST_F(EditTest, TheServiceWindowsAreStepsToo) {
                                  state.Image.at(layout::kVolume) = 3;
                                  map.accept();
                              });
-    EXPECT_EQ(window->Combo1[5]->currentText(), "4");
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Memory map");
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_5")->currentText(), "4");
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Memory map");
     edit().undo();
-    EXPECT_EQ(window->Combo1[5]->currentText(), "16");
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_5")->currentText(), "16");
     EXPECT_FALSE(IsModified(state));
 }
 
@@ -229,7 +231,7 @@ TEST_F(EditTest, RowKeysActOnTheChosenRowsEachOneStep) {
     key(Qt::Key_Delete);
     EXPECT_EQ(rxColumn(5),
               (std::vector<std::string>{"431.00000", "434.00000", "435.00000", "", ""}));
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Delete channels 2-3");
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Delete channels 2-3");
     chooseRows(1, 1);
     key(Qt::Key_Insert);
     EXPECT_EQ(rxColumn(4), (std::vector<std::string>{"", "431.00000", "434.00000", "435.00000"}));
@@ -249,7 +251,7 @@ TEST_F(EditTest, RowKeysActOnTheChosenRowsEachOneStep) {
         edit().undo();
     EXPECT_EQ(state.Image, start);
     EXPECT_EQ(rxColumn(5)[1], "432.00000");
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: channel 5 Rx Freq");
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: channel 5 Rx Freq");
 }
 
 TEST_F(EditTest, AnOpenEditorKeepsItsKeys) {
@@ -306,7 +308,7 @@ TEST_F(EditTest, SpreadsheetTextWithABadRowPastesTheOthersAndSaysSoOnce) {
     EXPECT_EQ(prompts.asked[0].text, "Frequency is out of range");
     EXPECT_EQ(prompts.asked[1].text,
               "These rows could not be pasted:\nrow 3 (channel 4): Rx Freq \"43x\"");
-    EXPECT_EQ(edit().mnuEdit_Undo->text(), "&Undo: Paste channels 3-5");
+    EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Paste channels 3-5");
     edit().undo();
     EXPECT_EQ(shown(3, col::kRxFreq), "");
     EXPECT_FALSE(IsModified(state));
@@ -374,9 +376,11 @@ TEST_F(EditTest, CutAndPasteBetweenTwoWindowsIsExact) {
     frmMain other(otherState, otherPrompts, otherStore);
     other.show();
     other.editCommands().rowSelection().choose({10});
-    other.editCommands().mnuEdit_Paste->trigger();
+    other.editCommands().action("mnuEdit_Paste")->trigger();
     EXPECT_EQ(copyChannels(otherState.Image, {9, 10, 11}), moved);
-    EXPECT_EQ(other.ChannelGrid->model()->index(10, col::kRxFreq).data().toString(), "432.25000");
+    EXPECT_EQ(
+        named<QTableView>(other, "ChannelGrid")->model()->index(10, col::kRxFreq).data().toString(),
+        "432.25000");
     EXPECT_EQ(otherPrompts.asked.size(), 0u);
 
     edit().undo(); // the cut
@@ -399,7 +403,7 @@ TEST_F(EditTest, PastePastTheChannelCountAsksToRaiseIt) {
     prompts.answers = {PromptAnswer::Yes};
     edit().paste();
     EXPECT_EQ(shownChannels(), 18);
-    EXPECT_EQ(window->Combo1[3]->currentText(), "18");
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_3")->currentText(), "18");
     EXPECT_EQ(shown(18, col::kRxFreq), "438.00000");
     EXPECT_EQ(state.Image.at(layout::kChannelCount), 18);
     edit().undo(); // count and channels in one step
@@ -433,7 +437,7 @@ TEST_F(EditTest, FindAFrequencyOrAToneThenTheNext) {
 
 TEST_F(EditTest, AllColumnsOnRequestRememberedAndInTheEnterPath) {
     EXPECT_TRUE(grid().isColumnHidden(col::kPower));
-    edit().mnuView_AllColumns->trigger();
+    edit().action("mnuView_AllColumns")->trigger();
     EXPECT_FALSE(grid().isColumnHidden(col::kPower));
     EXPECT_FALSE(grid().isColumnHidden(col::kOption));
     EXPECT_FALSE(grid().isColumnHidden(col::kScramblerNo));
@@ -453,7 +457,7 @@ TEST_F(EditTest, AllColumnsOnRequestRememberedAndInTheEnterPath) {
     window.reset(); // the next start shows them too
     start();
     EXPECT_FALSE(grid().isColumnHidden(col::kPower));
-    EXPECT_TRUE(window->editCommands().mnuView_AllColumns->isChecked());
+    EXPECT_TRUE(window->editCommands().action("mnuView_AllColumns")->isChecked());
 }
 
 TEST_F(EditTest, AnOffsetInTxFreqGivesTheSumWithATip) {

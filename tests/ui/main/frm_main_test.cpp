@@ -12,10 +12,10 @@
 #include "ui/main/channel_grid_model.h"
 #include "ui/main/frm_about.h"
 #include "ui/main/language_form.h"
-#include "ui/main/twips.h"
 #include "ui/service/filtered_edit.h"
 #include "ui/service/frm_memory_map.h"
 #include "ui/service/frm_set_freq_range.h"
+#include "ui/twips.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -31,7 +31,8 @@ namespace rv47::test {
 namespace {
 
 QString panel(frmMain& w, int i) {
-    return w.MSBarPanels[static_cast<std::size_t>(i)]->text();
+    static const char* const panels[] = {"MSBar_Freq", "MSBar_Com", "MSBar_Data", "MSBar_Time"};
+    return named<QLabel>(w, panels[i])->text();
 }
 
 // ---- Start-up -------------------------------------------------------------------
@@ -51,8 +52,8 @@ TEST_F(MainWindowTest, FirstStartShowsSixteenChannelsOfTheDefaultBandInChinese) 
         << panel(*window, 3).toStdString();
     EXPECT_EQ(window->windowTitle(),
               QString::fromUtf8("RV47 编程软件 [400 - 480 MHz]  [文件名: Untitled]"));
-    EXPECT_EQ(window->CobFreq->currentText(), "400 - 480 MHz");
-    EXPECT_EQ(window->Combo1[3]->currentText(), "16");
+    EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentText(), "400 - 480 MHz");
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_3")->currentText(), "16");
     EXPECT_EQ(window->width(), twips(13100));
     EXPECT_FALSE(IsModified(state));
     EXPECT_TRUE(txt().isHidden());
@@ -70,7 +71,7 @@ TEST_F(MainWindowTest, ADigitTypedAtStartBeginsAFrequency) {
     startEnglish();
     EXPECT_EQ(QApplication::focusWidget(), &grid());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
-    EXPECT_EQ(window->CobFreq->currentText(), "400 - 480 MHz");
+    EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentText(), "400 - 480 MHz");
     EXPECT_TRUE(prompts.asked.empty());
     EXPECT_TRUE(txt().isVisible());
     EXPECT_EQ(txt().text(), "1");
@@ -88,9 +89,9 @@ TEST_P(StoredRowsTest, StoredRowCountSetsTheGridAndTheWindowWidth) {
     prefer("gbRows", GetParam().stored);
     start();
     EXPECT_EQ(shownChannels(), GetParam().channels);
-    EXPECT_EQ(window->Combo1[3]->currentText().toInt(), GetParam().channels);
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_3")->currentText().toInt(), GetParam().channels);
     EXPECT_EQ(window->width(), twips(GetParam().widthTwips));
-    EXPECT_EQ(window->Combo1[4]->count(), GetParam().channels);
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_4")->count(), GetParam().channels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StoredRowsTest,
@@ -99,22 +100,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, StoredRowsTest,
 
 TEST_F(MainWindowTest, EnglishTextsOfThePanelAndItsLists) {
     startEnglish();
-    EXPECT_EQ(window->Label1[3]->text(), QString::fromUtf8("CHT："));
-    EXPECT_EQ(window->Label2->text(), QString::fromUtf8("Frequency："));
-    ASSERT_EQ(window->Combo1[0]->count(), 41);
-    EXPECT_EQ(window->Combo1[0]->itemText(0), "Off");
-    EXPECT_EQ(window->Combo1[0]->itemText(40), "600");
-    ASSERT_EQ(window->Combo1[6]->count(), 12);
-    EXPECT_EQ(window->Combo1[6]->itemText(11), "Auto");
-    EXPECT_EQ(window->CobFreq->itemText(4), "Custom");
+    EXPECT_EQ(named<QLabel>(*window, "Label1_3")->text(), QString::fromUtf8("CHT："));
+    EXPECT_EQ(named<QLabel>(*window, "Label2")->text(), QString::fromUtf8("Frequency："));
+    ASSERT_EQ(named<QComboBox>(*window, "Combo1_0")->count(), 41);
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_0")->itemText(0), "Off");
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_0")->itemText(40), "600");
+    ASSERT_EQ(named<QComboBox>(*window, "Combo1_6")->count(), 12);
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_6")->itemText(11), "Auto");
+    EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->itemText(4), "Custom");
     EXPECT_EQ(shown(0 + 1, col::kNumber), "1");
     EXPECT_EQ(grid().model()->headerData(col::kDecTone, Qt::Horizontal).toString(),
               "CTCSS/DCS Dec");
     EXPECT_EQ(window->menuBar()->actions().front()->text(), "&File");
     EXPECT_EQ(window->toolbarButton("Read")->toolTip(), "Read");
     EXPECT_EQ(window->toolbarButton("Print")->toolTip(), "Print");
-    EXPECT_EQ(window->mnuRead->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
-    EXPECT_EQ(window->mnuWrite->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(window->action("mnuRead")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(window->action("mnuWrite")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
     EXPECT_EQ(panel(*window, 1), "COM1");
     EXPECT_EQ(window->windowTitle(),
               "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
@@ -189,7 +190,7 @@ TEST_F(MainWindowTest, SwitchingToEnglishRewritesTheGridAndThePanels) {
     typeChannel(1, "433");
     ASSERT_EQ(shown(1, col::kDecTone), "无");
     ASSERT_EQ(shown(1, col::kBandwidth), "宽带");
-    withDialog<LanguageForm>([&] { window->mnuLanguage->trigger(); },
+    withDialog<LanguageForm>([&] { window->action("mnuLanguage")->trigger(); },
                              [](LanguageForm& form) {
                                  EXPECT_EQ(form.windowTitle(), QString::fromUtf8("语言设置"));
                                  EXPECT_EQ(form.cboLang->currentIndex(), 1);
@@ -203,8 +204,8 @@ TEST_F(MainWindowTest, SwitchingToEnglishRewritesTheGridAndThePanels) {
     EXPECT_EQ(shown(1, col::kBandwidth), "Wide");
     EXPECT_EQ(shown(1, col::kScanAdd), "No");
     EXPECT_EQ(panel(*window, 1), "COM1");
-    EXPECT_EQ(window->Frame4->title(), "Function Setup");
-    EXPECT_EQ(window->Combo1[2]->currentText(), "Chinese");
+    EXPECT_EQ(named<QGroupBox>(*window, "Frame4")->title(), "Function Setup");
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_2")->currentText(), "Chinese");
     // The typed channel is not saved yet: the title says so.
     EXPECT_TRUE(window->windowTitle().startsWith("*RV47 Programming Software"));
 }
@@ -214,7 +215,7 @@ TEST_F(MainWindowTest, CancelledLanguageDialogKeepsTheLanguageAndTheTypedValue) 
     typeChannel(2, "433");
     click(2, col::kRxFreq);
     QTest::keyClicks(&txt(), "410");
-    withDialog<LanguageForm>([&] { window->mnuLanguage->trigger(); },
+    withDialog<LanguageForm>([&] { window->action("mnuLanguage")->trigger(); },
                              [](LanguageForm& form) {
                                  form.cboLang->setCurrentIndex(0);
                                  form.cmdCancel->click();
@@ -227,7 +228,7 @@ TEST_F(MainWindowTest, CancelledLanguageDialogKeepsTheLanguageAndTheTypedValue) 
 
 TEST_F(MainWindowTest, LanguageDialogClosesOnlyByItsButtons) {
     start();
-    withDialog<LanguageForm>([&] { window->mnuLanguage->trigger(); },
+    withDialog<LanguageForm>([&] { window->action("mnuLanguage")->trigger(); },
                              [](LanguageForm& form) {
                                  QTest::keyClick(&form, Qt::Key_Escape);
                                  EXPECT_FALSE(form.close());
@@ -256,9 +257,9 @@ TEST_F(MainWindowTest, AboutBoxShowsProductAndVersion) {
 
 TEST_F(MainWindowTest, PrintButtonCommitsTheOpenEditorAndThePanel) {
     startEnglish();
-    choose(*window->Combo1[1], 9);  // squelch 9
-    window->Check1[2]->click();     // scrambler on
-    ASSERT_TRUE(IsModified(state)); // a panel choice reaches the image at once
+    choose(*named<QComboBox>(*window, "Combo1_1"), 9); // squelch 9
+    named<QCheckBox>(*window, "Check1_2")->click();    // scrambler on
+    ASSERT_TRUE(IsModified(state));                    // a panel choice reaches the image at once
     click(1, col::kRxFreq);
     QTest::keyClicks(&txt(), "433.125");
     ASSERT_EQ(state.Image.at(0, 0), 0xFF); // the editor is still open
@@ -284,19 +285,19 @@ TEST_F(MainWindowTest, ChannelCountChangeKeepsTheChannelsItHides) {
     prefer("gbRows", "21");
     startEnglish();
     typeChannel(20, "450");
-    choose(*window->Combo1[3], 9); // 10 channels
+    choose(*named<QComboBox>(*window, "Combo1_3"), 9); // 10 channels
     EXPECT_EQ(shownChannels(), 10);
     EXPECT_EQ(window->width(), twips(13100));
-    choose(*window->Combo1[3], 19); // 20 again
+    choose(*named<QComboBox>(*window, "Combo1_3"), 19); // 20 again
     ASSERT_EQ(shownChannels(), 20);
     EXPECT_EQ(shown(20, col::kRxFreq), "450.00000");
     EXPECT_EQ(shown(20, col::kBandwidth), "Wide");
 
     // Choosing the same count again still resets the working-channel list.
-    choose(*window->Combo1[4], 7);
-    choose(*window->Combo1[3], 19);
-    EXPECT_EQ(window->Combo1[4]->count(), 20);
-    EXPECT_EQ(window->Combo1[4]->currentText(), "1");
+    choose(*named<QComboBox>(*window, "Combo1_4"), 7);
+    choose(*named<QComboBox>(*window, "Combo1_3"), 19);
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_4")->count(), 20);
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_4")->currentText(), "1");
 }
 
 TEST_F(MainWindowTest, BandChangeAsksAndCancelKeepsTheChannels) {
@@ -305,15 +306,15 @@ TEST_F(MainWindowTest, BandChangeAsksAndCancelKeepsTheChannels) {
     window->CommitEdits();
     prompts.answers = {PromptAnswer::Cancel, PromptAnswer::Ok};
 
-    choose(*window->CobFreq, 0);
+    choose(*named<QComboBox>(*window, "CobFreq"), 0);
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].text, "Change frequency channel list will remove,sure?");
     EXPECT_EQ(prompts.asked[0].defaultButton, PromptAnswer::Cancel);
-    EXPECT_EQ(window->CobFreq->currentIndex(), 3);
+    EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentIndex(), 3);
     EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
 
-    choose(*window->CobFreq, 0);
-    EXPECT_EQ(window->CobFreq->currentIndex(), 0);
+    choose(*named<QComboBox>(*window, "CobFreq"), 0);
+    EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentIndex(), 0);
     EXPECT_EQ(shown(1, col::kRxFreq), "");
     EXPECT_EQ(panel(*window, 0), " [136 - 174 MHz]");
     EXPECT_TRUE(window->windowTitle().contains("[136 - 174 MHz]"));
@@ -386,7 +387,7 @@ TEST_F(MainWindowTest, CustomBandEmptiesTheGridAndRetitlesTheWindow) {
     startEnglish();
     typeChannel(1, "433");
     prompts.answers = {PromptAnswer::Ok}; // "Datas will be Cleared,continue?"
-    withDialog<frmSetFreqRange>([&] { choose(*window->CobFreq, 4); },
+    withDialog<frmSetFreqRange>([&] { choose(*named<QComboBox>(*window, "CobFreq"), 4); },
                                 [](frmSetFreqRange& range) {
                                     range.TxtFreq[0]->setText("136");
                                     range.TxtFreq[1]->setText("174");
@@ -396,7 +397,7 @@ TEST_F(MainWindowTest, CustomBandEmptiesTheGridAndRetitlesTheWindow) {
     EXPECT_EQ(shown(1, col::kRxFreq), "");
     EXPECT_EQ(panel(*window, 0), " [136 - 174 MHz]");
     EXPECT_TRUE(window->windowTitle().contains("[136 - 174 MHz]"));
-    EXPECT_EQ(window->CobFreq->currentText(), "Custom");
+    EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentText(), "Custom");
 }
 
 // ---- Preferences ------------------------------------------------------------------------
@@ -417,9 +418,9 @@ TEST(MainWindowPreferences, WrittenAtExitAndReadAtTheNextStart) {
             form->cboLang->setCurrentIndex(0);
             form->cmdOK->click();
         });
-        window.mnuLanguage->trigger();
-        choose(*window.Combo1[3], 31);        // 32 channels
-        prompts.answers = {PromptAnswer::No}; // the count is an unsaved change
+        window.action("mnuLanguage")->trigger();
+        choose(*named<QComboBox>(window, "Combo1_3"), 31); // 32 channels
+        prompts.answers = {PromptAnswer::No};              // the count is an unsaved change
         window.close();
         EXPECT_TRUE(window.isHidden());
         ASSERT_EQ(prompts.asked.size(), 1u);
@@ -437,8 +438,8 @@ TEST(MainWindowPreferences, WrittenAtExitAndReadAtTheNextStart) {
         ScriptedPrompts prompts;
         frmMain window(state, prompts, store);
         EXPECT_EQ(state.LanguageIndex, 0);
-        EXPECT_EQ(window.ChannelGrid->model()->rowCount(), 32);
-        EXPECT_EQ(window.MSBarPanels[1]->text(), "COM3");
+        EXPECT_EQ(named<QTableView>(window, "ChannelGrid")->model()->rowCount(), 32);
+        EXPECT_EQ(named<QLabel>(window, "MSBar_Com")->text(), "COM3");
         EXPECT_EQ(window.width(), twips(13300));
     }
 }

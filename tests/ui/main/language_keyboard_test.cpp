@@ -7,9 +7,9 @@
 #include "model/strings.h"
 #include "ui/main/combo_popup.h"
 #include "ui/main/language_form.h"
-#include "ui/main/twips.h"
 #include "ui/prompts.h"
 #include "ui/qt_translations.h"
+#include "ui/twips.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -38,7 +38,7 @@ QString u(const char* text) {
 class LanguageInForceTest : public MainWindowTest {
 protected:
     void switchTo(int language) {
-        withDialog<LanguageForm>([&] { window->mnuLanguage->trigger(); },
+        withDialog<LanguageForm>([&] { window->action("mnuLanguage")->trigger(); },
                                  [language](LanguageForm& form) {
                                      form.cboLang->setCurrentIndex(language);
                                      form.cmdOK->click();
@@ -58,7 +58,7 @@ protected:
         return texts;
     }
 
-    QString datePanel() { return window->MSBarPanels[2]->text(); }
+    QString datePanel() { return named<QLabel>(*window, "MSBar_Data")->text(); }
 };
 
 TEST_F(LanguageInForceTest, MessageBoxButtonsAndTheDateFollowTheLanguage) {
@@ -160,7 +160,9 @@ TEST(MessageBoxCaptions, NameTheYesAndNoButtons) {
 
 TEST_F(MainWindowTest, ListsOpenWithAtMostTwentyEntriesAndAScrollBar) {
     startEnglish();
-    for (QComboBox* combo : {window->CobFreq, window->Combo1[0], window->Combo1[3]}) {
+    for (QComboBox* combo :
+         {named<QComboBox>(*window, "CobFreq"), named<QComboBox>(*window, "Combo1_0"),
+          named<QComboBox>(*window, "Combo1_3")}) {
         combo->showPopup();
         QAbstractItemView* list = combo->view();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
@@ -173,7 +175,7 @@ TEST_F(MainWindowTest, ListsOpenWithAtMostTwentyEntriesAndAScrollBar) {
             << combo->objectName().toStdString();
         combo->hidePopup();
     }
-    EXPECT_EQ(window->CboChannel[0]->maxVisibleItems(), kPopupEntries);
+    EXPECT_EQ(named<QComboBox>(*window, "CboChannel_0")->maxVisibleItems(), kPopupEntries);
 }
 
 // ---- Keys in and out of the grid --------------------------------------------------
@@ -189,18 +191,19 @@ TEST_F(MainWindowTest, CtrlTabLeadsFromTheGridToThePanelAndBack) {
     EXPECT_EQ(currentColumn(), col::kTxFreq);
 
     QTest::keyClick(&grid(), Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::focusWidget(), window->CobFreq);
-    QTest::keyClick(window->CobFreq, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), named<QComboBox>(*window, "CobFreq"));
+    QTest::keyClick(named<QComboBox>(*window, "CobFreq"), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_TRUE(grid().hasFocus());
 
     // Backward: the panel's last control, and from there back.
     QTest::keyClick(&grid(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), window->Check1[3]);
-    QTest::keyClick(window->Check1[3], Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), named<QCheckBox>(*window, "Check1_3"));
+    QTest::keyClick(named<QCheckBox>(*window, "Check1_3"), Qt::Key_Backtab,
+                    Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(grid().hasFocus());
     // Shift+Tab from the panel's first control reaches the grid as well.
-    window->CobFreq->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window->CobFreq, Qt::Key_Backtab, Qt::ShiftModifier);
+    named<QComboBox>(*window, "CobFreq")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(named<QComboBox>(*window, "CobFreq"), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(grid().hasFocus());
 }
 
@@ -212,7 +215,7 @@ TEST_F(MainWindowTest, CtrlTabFromAnOpenEditorCommitsItFirst) {
     QTest::keyClick(&txt(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_TRUE(txt().isHidden());
     EXPECT_EQ(shown(3, col::kRxFreq), "433.00000");
-    EXPECT_EQ(QApplication::focusWidget(), window->CobFreq);
+    EXPECT_EQ(QApplication::focusWidget(), named<QComboBox>(*window, "CobFreq"));
 }
 
 // ---- Screen readers ---------------------------------------------------------------
@@ -242,7 +245,8 @@ TEST_F(LanguageInForceTest, ScreenReadersHearNamesInTheLanguageInForce) {
         if (language == 0)
             switchTo(0);
         for (const auto& b : buttons) {
-            QWidget* button = window->tlbActions->widgetForAction(window->toolbarButton(b.key));
+            QWidget* button = named<QToolBar>(*window, "tlbActions")
+                                  ->widgetForAction(window->toolbarButton(b.key));
             ASSERT_NE(button, nullptr) << b.key;
             EXPECT_EQ(accessible(button, QAccessible::Name),
                       u(language == 1 ? b.chinese : b.english));
@@ -260,17 +264,18 @@ TEST_F(LanguageInForceTest, ScreenReadersHearNamesInTheLanguageInForce) {
         QWidget* control;
         const char* name;
     } panel[] = {
-        {window->Combo1[3], "CHT"},
-        {window->CobFreq, "Frequency"},
-        {window->Combo1[0], "Time Out Timer[s]"},
-        {window->Combo1[4], "Working CH"},
-        {window->Check1[2], "Scrambler"},
+        {named<QComboBox>(*window, "Combo1_3"), "CHT"},
+        {named<QComboBox>(*window, "CobFreq"), "Frequency"},
+        {named<QComboBox>(*window, "Combo1_0"), "Time Out Timer[s]"},
+        {named<QComboBox>(*window, "Combo1_4"), "Working CH"},
+        {named<QCheckBox>(*window, "Check1_2"), "Scrambler"},
     };
     for (const auto& p : panel) {
         EXPECT_EQ(p.control->accessibleName(), p.name);
         EXPECT_FALSE(p.control->accessibleDescription().isEmpty()) << p.name;
     }
-    for (QComboBox* combo : window->Combo1) {
+    for (int i = 0; i < 7; ++i) {
+        QComboBox* combo = named<QComboBox>(*window, "Combo1_" + std::to_string(i));
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(combo);
         ASSERT_NE(face, nullptr);
         const auto labels = face->relations(QAccessible::Label); // the label and the frame
@@ -279,9 +284,10 @@ TEST_F(LanguageInForceTest, ScreenReadersHearNamesInTheLanguageInForce) {
         })) << combo->objectName().toStdString();
     }
     switchTo(1);
-    EXPECT_EQ(window->Combo1[3]->accessibleName(), u("信道数"));
-    EXPECT_EQ(window->Combo1[3]->accessibleDescription(), u("对讲机的信道数量"));
-    EXPECT_EQ(accessible(window->Check1[3], QAccessible::Name), u("压扩"));
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_3")->accessibleName(), u("信道数"));
+    EXPECT_EQ(named<QComboBox>(*window, "Combo1_3")->accessibleDescription(),
+              u("对讲机的信道数量"));
+    EXPECT_EQ(accessible(named<QCheckBox>(*window, "Check1_3"), QAccessible::Name), u("压扩"));
 }
 
 } // namespace

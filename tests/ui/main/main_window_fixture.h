@@ -23,8 +23,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace rv47::test {
+
+/// A control of a window found by its object name ("Combo1_3", "mnuFile_Open"
+/// is an action: frmMain::action); a test fails when there is none.
+template <class T> T* named(QObject& window, std::string_view name) {
+    T* found =
+        window.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    if (!found)
+        ADD_FAILURE() << "no " << name << " in the window";
+    return found;
+}
 
 /// The user's choice of a list entry (as the list or the arrow keys make it).
 inline void choose(QComboBox& combo, int position) {
@@ -52,10 +63,10 @@ protected:
         start();
     }
 
-    QTableView& grid() { return *window->ChannelGrid; }
-    QLineEdit& txt() { return *window->TxtChannel; }
-    QComboBox& tone() { return *window->CboChannel[0]; }
-    QComboBox& option() { return *window->CboChannel[1]; }
+    QTableView& grid() { return *named<QTableView>(*window, "ChannelGrid"); }
+    QLineEdit& txt() { return *named<QLineEdit>(*window, "TxtChannel"); }
+    QComboBox& tone() { return *named<QComboBox>(*window, "CboChannel_0"); }
+    QComboBox& option() { return *named<QComboBox>(*window, "CboChannel_1"); }
 
     /// What the grid shows in a cell (grid row 1.., column 0..10).
     std::string shown(int row, int column) {

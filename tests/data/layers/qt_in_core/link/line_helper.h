@@ -1,0 +1,2 @@
+// A new header that no library lists yet: held to plain C++.
+#include <QString>

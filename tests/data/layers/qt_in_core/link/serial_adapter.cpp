@@ -1,0 +1,3 @@
+// The Qt adapter of the folder: Qt is its job.
+#include "link/serial_adapter.h"
+#include <QSerialPort>
