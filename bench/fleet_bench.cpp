@@ -149,6 +149,7 @@ Result runFleet(const QString& sim, int count, int channels, int silent) {
         [](int) {
             return RadioLink{std::make_unique<QtSerialLine>(), std::make_unique<QtTransferTimer>(),
                              std::make_unique<QtTransferTimer>(),
+                             std::make_unique<QtTransferTimer>(),
                              std::make_unique<QtTransferTimer>()};
         },
         hooks);

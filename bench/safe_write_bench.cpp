@@ -28,6 +28,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,9 +57,10 @@ public:
         std::fprintf(stderr, "port error: %s\n", m.text.c_str());
         failed = true;
     }
-    RetryAnswer askRetry(const TransferMessage&) override {
+    CloneTransfer* transfer = nullptr;
+    void askRetry(const TransferMessage&) override {
         failed = true;
-        return RetryAnswer::Cancel;
+        cancelSoon();
     }
     void showCompleted(const TransferMessage&) override {}
     void showPartlyWritten(const TransferMessage& m) override {
@@ -69,24 +71,32 @@ public:
     void closeWindow() override { loop_.quit(); }
 
 private:
+    // The answer comes from the event loop, after the handler that asked.
+    void cancelSoon() {
+        QTimer::singleShot(0, &loop_, [this] { transfer->answerRetry(RetryAnswer::Cancel); });
+    }
     QEventLoop& loop_;
 };
 
 class NoPorts : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override { return {std::string()}; }
+    std::vector<std::string> listPorts() override { return {std::string()}; }
 };
 
 // Seconds from the start of the transfer to its window closing; < 0 on failure.
-double timedTransfer(AppState& state, const CloneTransfer::Options& options) {
+double timedTransfer(AppState& state, clone::Direction direction,
+                     const CloneTransfer::Options& options) {
     QEventLoop loop;
     QtSerialLine line;
-    QtTransferTimer tmrSend;
-    QtTransferTimer tmrOvertime;
+    QtTransferTimer sendTimer;
+    QtTransferTimer waitTimer;
+    QtTransferTimer quietLimitTimer;
     NoPorts ports;
     BenchUser user(loop);
     state.PortNumber = kBenchPort;
-    CloneTransfer transfer(state, line, tmrSend, tmrOvertime, ports, user);
+    CloneTransfer transfer(state, direction, line, {sendTimer, waitTimer, quietLimitTimer}, ports,
+                           user);
+    user.transfer = &transfer;
     transfer.setOptions(options);
     QElapsedTimer clock;
     clock.start();
@@ -162,29 +172,28 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (int run = 1; run <= runs && ok; ++run) {
         AppState look = doc;
-        look.TransferDirection = 0;
         RadioImage radio;
         radio.fill(0xFF);
-        const double r = timedTransfer(look, {.readInto = &radio});
+        const double r = timedTransfer(look, clone::Direction::Read, {.readInto = &radio});
 
         // The same read knowing what will be written: nothing changed, then
         // ten channel rows changed. Only those are read again.
         RadioImage same = radio;
         AppState look0 = doc;
-        look0.TransferDirection = 0;
         RadioImage radio0;
         radio0.fill(0xFF);
         const double r0 =
-            timedTransfer(look0, {.readInto = &radio0, .writing = &same, .writingChannels = 99});
+            timedTransfer(look0, clone::Direction::Read,
+                          {.readInto = &radio0, .writing = &same, .writingChannels = 99});
         RadioImage changed = radio;
         for (int k = 0; k < kChangedRows; ++k)
             changed.row(k * 9)[layout::kScramblerNo] ^= 0x01;
         AppState lookN = doc;
-        lookN.TransferDirection = 0;
         RadioImage radioN;
         radioN.fill(0xFF);
         const double rn =
-            timedTransfer(lookN, {.readInto = &radioN, .writing = &changed, .writingChannels = 99});
+            timedTransfer(lookN, clone::Direction::Read,
+                          {.readInto = &radioN, .writing = &changed, .writingChannels = 99});
 
         QElapsedTimer clock;
         clock.start();
@@ -197,11 +206,9 @@ int main(int argc, char** argv) {
         const double d = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
         AppState w = doc;
-        w.TransferDirection = 1;
-        const double p = timedTransfer(w, {});
+        const double p = timedTransfer(w, clone::Direction::Write, {});
         AppState v = doc;
-        v.TransferDirection = 1;
-        const double pv = timedTransfer(v, {.verify = true});
+        const double pv = timedTransfer(v, clone::Direction::Write, {.verify = true});
 
         ok = r > 0 && r0 > 0 && rn > 0 && radio0 == radio && radioN == radio && p > 0 && pv > 0 &&
              kept.ok && changes.otherBytes >= 0;

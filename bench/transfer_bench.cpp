@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -52,19 +53,24 @@ public:
     void showPortError(const TransferMessage& m) override {
         std::fprintf(stderr, "port error: %s\n", m.text.c_str());
     }
-    RetryAnswer askRetry(const TransferMessage&) override { return RetryAnswer::Cancel; }
+    CloneTransfer* transfer = nullptr;
+    void askRetry(const TransferMessage&) override { cancelSoon(); }
     void showCompleted(const TransferMessage&) override { completedAtNs = clock->nsecsElapsed(); }
     void showPartlyWritten(const TransferMessage&) override {}
     void readApplied() override {}
     void closeWindow() override { loop_.quit(); }
 
 private:
+    // The answer comes from the event loop, after the handler that asked.
+    void cancelSoon() {
+        QTimer::singleShot(0, &loop_, [this] { transfer->answerRetry(RetryAnswer::Cancel); });
+    }
     QEventLoop& loop_;
 };
 
 class NoPorts : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override { return {std::string()}; }
+    std::vector<std::string> listPorts() override { return {std::string()}; }
 };
 
 struct Figures {
@@ -94,18 +100,21 @@ private:
     rusage start_{};
 };
 
-Figures runOurs(AppState& state) {
+Figures runOurs(AppState& state, clone::Direction direction) {
     QEventLoop loop;
     QtSerialLine line;
-    QtTransferTimer tmrSend;
-    QtTransferTimer tmrOvertime;
+    QtTransferTimer sendTimer;
+    QtTransferTimer waitTimer;
+    QtTransferTimer quietLimitTimer;
     NoPorts ports;
     BenchUser user(loop);
     QElapsedTimer clock;
     user.clock = &clock;
     state.PortNumber = kBenchPort;
 
-    CloneTransfer transfer(state, line, tmrSend, tmrOvertime, ports, user);
+    CloneTransfer transfer(state, direction, line, {sendTimer, waitTimer, quietLimitTimer}, ports,
+                           user);
+    user.transfer = &transfer;
     const Usage usage;
     clock.start();
     transfer.start();
@@ -118,7 +127,7 @@ Figures runOurs(AppState& state) {
     f.elapsed = static_cast<double>(user.completedAtNs) / 1e9;
     f.bytes = line.bytesSent() + line.bytesReceived();
     f.lineTime = static_cast<double>(f.bytes) * kSecondsPerByte;
-    f.retries = transfer.state().RetryCount;
+    f.retries = transfer.state().retries;
     return f;
 }
 
@@ -233,18 +242,19 @@ int main(int argc, char** argv) {
             Figures mine[2];
             Figures ref[2];
             for (int direction : {0, 1}) {
-                state.TransferDirection = direction;
                 if (direction == 1) {
                     state.GridRows = 100;
                     clone::prepareImageForWrite(state.Image);
                 }
                 AppState refState = state;
                 if (oursFirst) {
-                    mine[direction] = runOurs(state);
+                    mine[direction] = runOurs(state, direction == 1 ? clone::Direction::Write
+                                                                    : clone::Direction::Read);
                     ref[direction] = runReference(link, direction, refState);
                 } else {
                     ref[direction] = runReference(link, direction, refState);
-                    mine[direction] = runOurs(state);
+                    mine[direction] = runOurs(state, direction == 1 ? clone::Direction::Write
+                                                                    : clone::Direction::Read);
                 }
                 const char* name = direction ? "write" : "read";
                 print((std::string(name) + " (program)").c_str(), run, mine[direction]);
@@ -284,8 +294,7 @@ int main(int argc, char** argv) {
             break;
         }
         AppState state;
-        state.TransferDirection = 0;
-        const Figures f = runOurs(state);
+        const Figures f = runOurs(state, clone::Direction::Read);
         print("read, late Ack", run, f);
         ok = ok && f.ok;
         const double clean = spreadOf(oursRead).median * f.lineTime;

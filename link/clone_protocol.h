@@ -31,11 +31,6 @@ namespace rv47::clone {
 
 enum class Direction { Read = 0, Write = 1 };
 
-/// TransferDirection (0 read, 1 write) as a Direction; anything but 1 reads.
-constexpr Direction directionOf(int transferDirection) {
-    return transferDirection == 1 ? Direction::Write : Direction::Read;
-}
-
 using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::string_view kHandshake = "QP-RV47";

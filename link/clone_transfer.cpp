@@ -10,24 +10,24 @@ namespace rv47 {
 
 using namespace clone;
 
-CloneTransfer::CloneTransfer(AppState& state, SerialLine& line, TransferTimer& tmrSend,
-                             TransferTimer& tmrOvertime, PortList& ports, TransferUser& user)
-    : app_(state), line_(line), tmrSend_(tmrSend), tmrOvertime_(tmrOvertime), ports_(ports),
-      user_(user) {
-    line_.setHandlers(
-        [this](std::span<const std::uint8_t> reply, std::chrono::microseconds sinceSend) {
-            MSComm1_OnComm(reply, sinceSend);
-        },
-        [this](const std::string& error) { lineFailed(error); });
-    tmrSend_.setHandler([this] { tmrSend_Timer(); });
-    tmrOvertime_.setHandler([this] { tmrOvertime_Timer(); });
+CloneTransfer::CloneTransfer(AppState& state, Direction direction, SerialLine& line, Timers timers,
+                             PortList& ports, TransferUser& user)
+    : app_(state), line_(line), sendTimer_(timers.send), waitTimer_(timers.wait),
+      quietLimitTimer_(timers.quietLimit), ports_(ports), user_(user), direction_(direction) {
+    line_.setHandlers([this](std::span<const std::uint8_t> reply,
+                             std::chrono::microseconds sinceSend) { onReply(reply, sinceSend); },
+                      [this](const std::string& error) { lineFailed(error); });
+    sendTimer_.setHandler([this] { onSendTick(); });
+    waitTimer_.setHandler([this] { onWaitTick(); });
+    quietLimitTimer_.setHandler([this] { onQuietLimit(); });
 }
 
 CloneTransfer::~CloneTransfer() {
     shutdown();
     line_.setHandlers({}, {});
-    tmrSend_.setHandler({});
-    tmrOvertime_.setHandler({});
+    sendTimer_.setHandler({});
+    waitTimer_.setHandler({});
+    quietLimitTimer_.setHandler({});
 }
 
 std::string CloneTransfer::localized(FixedText which) const {
@@ -45,7 +45,7 @@ bool CloneTransfer::partlyWrittenKnown() const {
     // Rows the radio acknowledged are stored; rows that never went out are
     // not. A row that went out without its Ack may be either.
     return partlyWritten() && anyAcked_ &&
-           furthestSent_ < static_cast<int>(writeOrder(st_.TransferChannels).size());
+           furthestSent_ < static_cast<int>(writeOrder(st_.channels).size());
 }
 
 bool CloneTransfer::nothingWritten() const {
@@ -147,7 +147,7 @@ void CloneTransfer::resetProgress() {
     // A write knows its rows from the start; a read learns them from the
     // identification.
     // A verified write moves its rows twice: out, then back.
-    const int writeRows = static_cast<int>(writeOrder(st_.TransferChannels).size());
+    const int writeRows = static_cast<int>(writeOrder(st_.channels).size());
     progressMaximum_ = direction_ == Direction::Read ? kReadProgressMaximum
                                                      : writeRows * (options_.verify ? 2 : 1);
     progressValue_ = 0;
@@ -166,20 +166,19 @@ void CloneTransfer::advanceProgress() {
 
 void CloneTransfer::start() {
     outcome_ = Outcome::Running;
-    direction_ = directionOf(app_.TransferDirection);
     if (direction_ == Direction::Read) {
         // The look at the radio before a write belongs to the write.
         user_.setTitle(
             localized(options_.readInto ? FixedText::CloneTitleWrite : FixedText::CloneTitleRead));
     } else {
         user_.setTitle(localized(FixedText::CloneTitleWrite));
-        st_.TransferChannels = std::clamp(app_.GridRows - 1, 0, kMaxChannels);
+        st_.channels = std::clamp(app_.GridRows - 1, 0, kMaxChannels);
     }
     resetProgress();
-    st_.RetryCount = 0;
-    st_.ScanIndex = 0;
-    st_.BadAckCount = 0;
-    st_.StartPort = app_.PortNumber;
+    st_.retries = 0;
+    st_.scanIndex = 0;
+    st_.strayReplies = 0;
+    st_.startPort = app_.PortNumber;
     st_.rowsSent = false;
     mismatched_.clear();
     lineErrors_ = 0;
@@ -190,14 +189,15 @@ void CloneTransfer::start() {
     portFailed_ = false;
     portGone_ = false;
     staging_ = options_.readInto ? *options_.readInto : app_.Image;
-    TransferDatas();
+    openAndStart();
 }
 
-void CloneTransfer::TransferDatas() {
+void CloneTransfer::openAndStart() {
     if (line_.isOpen())
         line_.close();
-    tmrSend_.stop();
-    tmrOvertime_.stop();
+    sendTimer_.stop();
+    waitTimer_.stop();
+    quietLimitTimer_.stop();
     st_.phase = Phase::Handshake;
     st_.repeated = false;
     // Whether a cable echoes is a matter of this port.
@@ -214,94 +214,126 @@ void CloneTransfer::TransferDatas() {
         portError_ = error;
         portFailed_ = true;
         user_.showPortError({error, localized(FixedText::PortErrorTitle)});
-        st_.RetryCount = kRetryBudget;
+        st_.retries = kRetryBudget;
         st_.wait = Wait::Reply;
-        tmrOvertime_.start(kImmediateMs);
+        waitTimer_.start(kImmediateMs);
         return;
     }
     portGone_ = false;
     line_.flush();
     resetProgress();
-    beginAtHandshake();
+    restartAtHandshake();
+    sendWhenDue();
 }
 
-void CloneTransfer::beginAtHandshake() {
+void CloneTransfer::restartAtHandshake() {
+    // Everything again from the handshake: every row goes out (or is read) again.
     st_.phase = Phase::Handshake;
+    st_.repeated = false;
     rowsDone_ = false;
     reReads_ = 0;
     cursor_ = RowCursor();
     pendingRow_.clear();
     readings_.clear();
-    sendWhenDue();
 }
 
 // ---- Sending ----------------------------------------------------------------
 
-CloneTransfer::Message CloneTransfer::messageOfPhase() const {
-    switch (st_.phase) {
-    case Phase::Handshake:
-        return {handshakeMessage(), kAckLength};
-    case Phase::Ident:
-        return {identRequestMessage(), kIdentReplyLength};
-    case Phase::IdentAck:
-    case Phase::RowAck:
-    case Phase::VerifyAck:
-        return {ackMessage(), kAckLength};
-    case Phase::RowRequest:
-        if (direction_ == Direction::Read)
-            return {readRequest(cursor_.row()), kReadReplyLength};
-        return {writeMessage(cursor_.row(), app_.Image), kAckLength};
-    case Phase::VerifyRequest:
-        return {readRequest(cursor_.row()), kReadReplyLength};
-    case Phase::EndMark:
-    case Phase::Finished:
+const CloneTransfer::PhaseRule& CloneTransfer::rule() const {
+    using P = Phase;
+    using O = Outgoing;
+    using C = CloneTransfer;
+    // Indexed by Phase. Rows answered by an Ack go on to the next row; the
+    // row's step turns to the pass after the last one.
+    static const PhaseRule read[] = {
+        {O::Handshake, kAckLength, true, P::Ident, nullptr, true},
+        {O::IdentRequest, kIdentReplyLength, false, P::IdentAck, &C::keepIdentCount},
+        {O::Ack, kAckLength, true, P::RowRequest, &C::startRows},
+        {O::ReadRequest, kReadReplyLength, false, P::RowAck, &C::holdRow},
+        {O::Ack, kAckLength, true, P::RowRequest, &C::keepRow},
+        {O::ReadRequest, kReadReplyLength, false, P::VerifyAck, &C::holdRow},
+        {O::Ack, kAckLength, true, P::VerifyRequest, &C::judgeReadingAgain},
+        {O::EndMark, 0, false, P::Finished},
+        {O::EndMark, 0, false, P::Finished},
+    };
+    static const PhaseRule write[] = {
+        {O::Handshake, kAckLength, true, P::Ident, nullptr, true},
+        {O::IdentRequest, kIdentReplyLength, false, P::IdentAck},
+        {O::Ack, kAckLength, true, P::RowRequest, &C::startRows},
+        {O::WriteRow, kAckLength, true, P::RowRequest, &C::rowWritten},
+        {O::Ack, kAckLength, true, P::RowRequest, &C::keepRow}, // a write sends no row Ack
+        {O::ReadRequest, kReadReplyLength, false, P::VerifyAck, &C::holdRow},
+        {O::Ack, kAckLength, true, P::VerifyRequest, &C::compareRow},
+        {O::EndMark, 0, false, P::Finished},
+        {O::EndMark, 0, false, P::Finished},
+    };
+    static_assert(std::size(read) == static_cast<std::size_t>(Phase::Finished) + 1);
+    static_assert(std::size(write) == std::size(read));
+    return (direction_ == Direction::Read ? read : write)[static_cast<std::size_t>(st_.phase)];
+}
+
+clone::Bytes CloneTransfer::bytesOf(Outgoing message) const {
+    switch (message) {
+    case Outgoing::Handshake:
+        return handshakeMessage();
+    case Outgoing::IdentRequest:
+        return identRequestMessage();
+    case Outgoing::Ack:
+        return ackMessage();
+    case Outgoing::ReadRequest:
+        return readRequest(cursor_.row());
+    case Outgoing::WriteRow:
+        return writeMessage(cursor_.row(), app_.Image);
+    case Outgoing::EndMark:
         break;
     }
-    return {endMarkMessage(), 0};
+    return endMarkMessage();
 }
 
 void CloneTransfer::sendWhenDue() {
     st_.wait = Wait::Send;
-    tmrSend_.start(kSendTickMs);
+    sendTimer_.start(kSendTickMs);
 }
 
-void CloneTransfer::tmrSend_Timer() {
-    // The tick runs only while a message is due, never while a reply is
-    // awaited; during a quiet wait it marks how long the wait may last.
-    tmrSend_.stop();
-    if (outcome_ != Outcome::Running)
-        return;
-    if (st_.wait == Wait::Quiet)
-        quietWaitTooLong();
-    else if (st_.wait == Wait::Send)
+void CloneTransfer::onSendTick() {
+    // The tick runs only while a message is due, never while a reply is awaited.
+    sendTimer_.stop();
+    if (outcome_ == Outcome::Running && st_.wait == Wait::Send)
         sendNow();
 }
 
+void CloneTransfer::onQuietLimit() {
+    quietLimitTimer_.stop();
+    if (outcome_ == Outcome::Running && st_.wait == Wait::Quiet)
+        quietWaitTooLong();
+}
+
 void CloneTransfer::sendNow() {
-    const Message message = messageOfPhase();
+    const PhaseRule& r = rule();
+    const clone::Bytes message = bytesOf(r.message);
     judgeEcho();
-    line_.arm(message.replyLength);
-    line_.send(message.bytes);
-    lastSent_ = message.bytes;
-    sentLength_ = static_cast<int>(message.bytes.size());
-    if (direction_ == Direction::Write && st_.phase == Phase::RowRequest) {
+    line_.arm(r.replyLength);
+    line_.send(message);
+    lastSent_ = message;
+    sentLength_ = static_cast<int>(message.size());
+    if (r.message == Outgoing::WriteRow) {
         st_.rowsSent = true;
         furthestSent_ = std::max(furthestSent_, cursor_.position() + 1);
     }
 
     if (st_.phase == Phase::EndMark) {
-        tmrOvertime_.stop();
+        waitTimer_.stop();
         line_.drain(kEndMarkGrace);
         line_.close();
         st_.phase = Phase::Finished;
         st_.wait = Wait::Nothing;
         outcome_ = Outcome::Completed;
         complete();
-        tmrOvertime_.start(kImmediateMs); // its tick closes the window
+        waitTimer_.start(kImmediateMs); // its tick closes the window
         return;
     }
     st_.wait = Wait::Reply;
-    tmrOvertime_.start(kReplyTimeoutMs);
+    waitTimer_.start(kReplyTimeoutMs);
 }
 
 // ---- Replies ----------------------------------------------------------------
@@ -313,8 +345,8 @@ bool CloneTransfer::cameTooSoon(std::chrono::microseconds sinceSend) const {
     return sinceSend < lineTime(sentLength_) + kByteTime / 2;
 }
 
-void CloneTransfer::MSComm1_OnComm(std::span<const std::uint8_t> reply,
-                                   std::chrono::microseconds sinceSend) {
+void CloneTransfer::onReply(std::span<const std::uint8_t> reply,
+                            std::chrono::microseconds sinceSend) {
     if (outcome_ != Outcome::Running)
         return;
     heard_.insert(heard_.end(), reply.begin(), reply.end());
@@ -324,37 +356,18 @@ void CloneTransfer::MSComm1_OnComm(std::span<const std::uint8_t> reply,
     }
     if (st_.wait != Wait::Reply)
         return;
-    tmrOvertime_.stop();
+    waitTimer_.stop();
 
-    const bool early = cameTooSoon(sinceSend);
-    bool good = false;
-    switch (st_.phase) {
-    case Phase::Handshake:
-        good = !early && isAck(reply);
-        if (!good && st_.BadAckCount < kMaxStrayHandshakeReplies) {
-            // Stray bytes before the radio's first Ack are let through.
-            ++st_.BadAckCount;
-            tmrOvertime_.start(kReplyTimeoutMs);
-            return;
-        }
-        break;
-    case Phase::Ident:
-        good = !early && reply.size() == kIdentReplyLength;
-        break;
-    case Phase::RowRequest:
-        good = !early &&
-               (direction_ == Direction::Read ? reply.size() == kReadReplyLength : isAck(reply));
-        break;
-    case Phase::VerifyRequest:
-        good = !early && reply.size() == kReadReplyLength;
-        break;
-    case Phase::IdentAck:
-    case Phase::RowAck:
-    case Phase::VerifyAck:
-        good = !early && isAck(reply);
-        break;
-    case Phase::EndMark:
-    case Phase::Finished:
+    const PhaseRule& r = rule();
+    if (r.replyLength == 0)
+        return;
+    const bool good =
+        !cameTooSoon(sinceSend) &&
+        (r.replyIsAck ? isAck(reply) : static_cast<int>(reply.size()) == r.replyLength);
+    if (!good && r.straysFirst && st_.strayReplies < kMaxStrayHandshakeReplies) {
+        // Stray bytes before the radio's first Ack are let through.
+        ++st_.strayReplies;
+        waitTimer_.start(kReplyTimeoutMs);
         return;
     }
     if (!good) {
@@ -370,105 +383,91 @@ void CloneTransfer::MSComm1_OnComm(std::span<const std::uint8_t> reply,
 
 void CloneTransfer::take(std::span<const std::uint8_t> reply) {
     st_.repeated = false;
-    switch (st_.phase) {
-    case Phase::Handshake:
-        st_.phase = Phase::Ident;
-        break;
-    case Phase::Ident:
-        if (direction_ == Direction::Read) {
-            pendingCount_ = reply[kIdentChannelCountByte];
-            if (!agreesWithAnEarlierReading(clone::Bytes{pendingCount_}))
-                return;
-            pendingChannels_ = identChannelCount(reply);
-        }
-        st_.phase = Phase::IdentAck;
-        break;
-    case Phase::IdentAck:
-        readings_.clear();
-        if (direction_ == Direction::Read) {
-            st_.TransferChannels = pendingChannels_;
-            cursor_ = RowCursor(readOrder(st_.TransferChannels));
-            progressMaximum_ = cursor_.size();
-            progressValue_ = std::min(progressValue_, progressMaximum_);
-            user_.setProgressMaximum(progressMaximum_);
-        } else {
-            cursor_ = RowCursor(writeOrder(st_.TransferChannels));
-        }
-        st_.phase = Phase::RowRequest;
-        break;
-    case Phase::RowRequest:
-        if (direction_ == Direction::Read) {
-            const auto data = reply.subspan(kReadReplyDataOffset, kRowSize);
-            pendingRow_.assign(data.begin(), data.end());
-            if (!agreesWithAnEarlierReading(pendingRow_))
-                return;
-            st_.phase = Phase::RowAck;
-            break;
-        }
-        anyAcked_ = true;
-        advanceProgress();
-        cursor_.advance();
-        if (cursor_.atEnd())
-            afterLastRow();
-        else
-            st_.phase = Phase::RowRequest;
-        break;
-    case Phase::VerifyRequest: {
-        const auto data = reply.subspan(kReadReplyDataOffset, kRowSize);
-        pendingRow_.assign(data.begin(), data.end());
-        if (!agreesWithAnEarlierReading(pendingRow_))
-            return;
-        st_.phase = Phase::VerifyAck;
-        break;
-    }
-    case Phase::VerifyAck: {
-        if (direction_ == Direction::Read) {
-            judgeReadingAgain();
-            break;
-        }
-        // The Ack after the data came: now the row is judged. A difference
-        // is read again before the radio is blamed for it: a byte changed on
-        // the line reads right the next time, a row stored wrongly does not.
-        const bool agrees =
-            readBackMatches(cursor_.row(), app_.Image,
-                            std::span<const std::uint8_t, kRowSize>(pendingRow_.data(), kRowSize));
-        pendingRow_.clear();
-        readings_.clear();
-        if (!agrees && reReads_ < kVerifyReReads) {
-            ++reReads_;
-            st_.phase = Phase::VerifyRequest;
-            break;
-        }
-        if (!agrees)
-            mismatched_.push_back(cursor_.row());
-        else if (reReads_ > 0)
-            ++lineErrors_;
-        reReads_ = 0;
-        advanceProgress();
-        cursor_.advance();
-        st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::VerifyRequest;
-        break;
-    }
-    case Phase::RowAck:
-        // The Ack after the data came: now the row is kept.
-        std::copy(pendingRow_.begin(), pendingRow_.end(), staging_.row(cursor_.row()).begin());
-        pendingRow_.clear();
-        readings_.clear();
-        advanceProgress();
-        cursor_.advance();
-        if (cursor_.atEnd())
-            afterLastRow();
-        else
-            st_.phase = Phase::RowRequest;
-        break;
-    case Phase::EndMark:
-    case Phase::Finished:
+    const PhaseRule& r = rule();
+    if (r.replyLength == 0)
         return;
-    }
+    Phase next = r.next;
+    if (r.onAnswer && !(this->*r.onAnswer)(reply, next))
+        return;
+    st_.phase = next;
     moveOn();
 }
 
-void CloneTransfer::afterLastRow() {
+bool CloneTransfer::keepIdentCount(Reply reply, Phase&) {
+    pendingCount_ = reply[kIdentChannelCountByte];
+    if (!agreesWithAnEarlierReading(clone::Bytes{pendingCount_}))
+        return false;
+    pendingChannels_ = identChannelCount(reply);
+    return true;
+}
+
+bool CloneTransfer::startRows(Reply, Phase&) {
+    readings_.clear();
+    if (direction_ == Direction::Read) {
+        st_.channels = pendingChannels_;
+        cursor_ = RowCursor(readOrder(st_.channels));
+        progressMaximum_ = cursor_.size();
+        progressValue_ = std::min(progressValue_, progressMaximum_);
+        user_.setProgressMaximum(progressMaximum_);
+    } else {
+        cursor_ = RowCursor(writeOrder(st_.channels));
+    }
+    return true;
+}
+
+bool CloneTransfer::holdRow(Reply reply, Phase&) {
+    const auto data = reply.subspan(kReadReplyDataOffset, kRowSize);
+    pendingRow_.assign(data.begin(), data.end());
+    return agreesWithAnEarlierReading(pendingRow_);
+}
+
+bool CloneTransfer::keepRow(Reply, Phase& next) {
+    // The Ack after the data came: now the row is kept.
+    std::copy(pendingRow_.begin(), pendingRow_.end(), staging_.row(cursor_.row()).begin());
+    pendingRow_.clear();
+    readings_.clear();
+    advanceProgress();
+    cursor_.advance();
+    if (cursor_.atEnd())
+        next = afterLastRow();
+    return true;
+}
+
+bool CloneTransfer::rowWritten(Reply, Phase& next) {
+    anyAcked_ = true;
+    advanceProgress();
+    cursor_.advance();
+    if (cursor_.atEnd())
+        next = afterLastRow();
+    return true;
+}
+
+bool CloneTransfer::compareRow(Reply, Phase& next) {
+    // The Ack after the data came: now the row is judged. A difference
+    // is read again before the radio is blamed for it: a byte changed on
+    // the line reads right the next time, a row stored wrongly does not.
+    const bool agrees =
+        readBackMatches(cursor_.row(), app_.Image,
+                        std::span<const std::uint8_t, kRowSize>(pendingRow_.data(), kRowSize));
+    pendingRow_.clear();
+    readings_.clear();
+    if (!agrees && reReads_ < kVerifyReReads) {
+        ++reReads_;
+        return true; // the same row again
+    }
+    if (!agrees)
+        mismatched_.push_back(cursor_.row());
+    else if (reReads_ > 0)
+        ++lineErrors_;
+    reReads_ = 0;
+    advanceProgress();
+    cursor_.advance();
+    if (cursor_.atEnd())
+        next = Phase::EndMark;
+    return true;
+}
+
+CloneTransfer::Phase CloneTransfer::afterLastRow() {
     if (direction_ == Direction::Read) {
         mismatched_.clear();
         lineErrors_ = 0;
@@ -476,29 +475,25 @@ void CloneTransfer::afterLastRow() {
         otherReading_.clear();
         readings_.clear();
         std::vector<int> again = rowsToReadAgain();
-        if (again.empty()) {
-            st_.phase = Phase::EndMark;
-            return;
-        }
+        if (again.empty())
+            return Phase::EndMark;
         // Back over those rows before the end mark, in the same transfer.
         progressMaximum_ += static_cast<int>(again.size());
         user_.setProgressMaximum(progressMaximum_);
         cursor_ = RowCursor(std::move(again));
-        st_.phase = Phase::VerifyRequest;
-        return;
+        return Phase::VerifyRequest;
     }
-    rowsDone_ = direction_ == Direction::Write;
-    if (direction_ == Direction::Write && options_.verify) {
+    rowsDone_ = true;
+    if (options_.verify) {
         // Back over the same rows before the end mark, in the same transfer.
-        cursor_ = RowCursor(writeOrder(st_.TransferChannels));
+        cursor_ = RowCursor(writeOrder(st_.channels));
         mismatched_.clear();
         lineErrors_ = 0;
         reReads_ = 0;
         readings_.clear();
-        st_.phase = Phase::VerifyRequest;
-        return;
+        return Phase::VerifyRequest;
     }
-    st_.phase = Phase::EndMark;
+    return Phase::EndMark;
 }
 
 std::vector<int> CloneTransfer::rowsToReadAgain() const {
@@ -509,7 +504,7 @@ std::vector<int> CloneTransfer::rowsToReadAgain() const {
     const RadioImage after = radioAfterWrite(staging_, *options_.writing, options_.writingChannels);
     const std::vector<int> written = writeOrder(options_.writingChannels);
     std::vector<int> again;
-    for (const int row : readOrder(st_.TransferChannels)) {
+    for (const int row : readOrder(st_.channels)) {
         const bool rewritten = std::find(written.begin(), written.end(), row) != written.end();
         if (!rewritten ||
             !std::equal(staging_.row(row).begin(), staging_.row(row).end(), after.row(row).begin()))
@@ -518,7 +513,7 @@ std::vector<int> CloneTransfer::rowsToReadAgain() const {
     return again;
 }
 
-void CloneTransfer::judgeReadingAgain() {
+bool CloneTransfer::judgeReadingAgain(Reply, Phase& next) {
     // Two readings that agree are the row; three that all differ are not
     // known, and the read ends without a backup.
     const auto kept = staging_.row(cursor_.row());
@@ -529,8 +524,7 @@ void CloneTransfer::judgeReadingAgain() {
     if (!known && reReads_ == 0) {
         ++reReads_;
         otherReading_ = reading;
-        st_.phase = Phase::VerifyRequest;
-        return;
+        return true; // the same row again
     }
     if (!known && reading == otherReading_) {
         std::copy(reading.begin(), reading.end(), kept.begin());
@@ -544,7 +538,9 @@ void CloneTransfer::judgeReadingAgain() {
     otherReading_.clear();
     advanceProgress();
     cursor_.advance();
-    st_.phase = cursor_.atEnd() ? Phase::EndMark : Phase::VerifyRequest;
+    if (cursor_.atEnd())
+        next = Phase::EndMark;
+    return true;
 }
 
 bool CloneTransfer::agreesWithAnEarlierReading(const clone::Bytes& reading) {
@@ -573,10 +569,11 @@ void CloneTransfer::moveOn() {
 
 void CloneTransfer::fail(Cause why) {
     cause_ = why;
-    tmrOvertime_.stop();
-    tmrSend_.stop();
-    if (st_.RetryCount < kRetryBudget && line_.isOpen()) {
-        ++st_.RetryCount;
+    waitTimer_.stop();
+    sendTimer_.stop();
+    quietLimitTimer_.stop();
+    if (st_.retries < kRetryBudget && line_.isOpen()) {
+        ++st_.retries;
         // Data followed by a failed Ack is not kept but asked for again, and
         // the next reading must agree with this one (or a later one).
         if (st_.phase == Phase::RowAck || st_.phase == Phase::VerifyAck) {
@@ -593,7 +590,7 @@ void CloneTransfer::fail(Cause why) {
     }
     if (st_.phase == Phase::Handshake && scanNextPort())
         return;
-    askRetryOrCancel();
+    askRetry();
 }
 
 void CloneTransfer::startQuiet(QuietPurpose purpose, std::span<const std::uint8_t> reply) {
@@ -606,8 +603,9 @@ void CloneTransfer::startQuiet(QuietPurpose purpose, std::span<const std::uint8_
     if (purpose == QuietPurpose::BeforeRetry)
         line_.flush();
     line_.arm(1);
-    tmrOvertime_.start(quietWindowMs());
-    tmrSend_.start(kQuietWaitLimitMs);
+    sendTimer_.stop();
+    waitTimer_.start(quietWindowMs());
+    quietLimitTimer_.start(kQuietWaitLimitMs);
 }
 
 int CloneTransfer::quietWindowMs() const {
@@ -616,7 +614,7 @@ int CloneTransfer::quietWindowMs() const {
 
 void CloneTransfer::quietByte(std::span<const std::uint8_t> bytes) {
     // Not quiet yet: the window starts again.
-    tmrOvertime_.start(quietWindowMs());
+    waitTimer_.start(quietWindowMs());
     if (quietPurpose_ == QuietPurpose::ConfirmReply)
         extraBytes_.insert(extraBytes_.end(), bytes.begin(), bytes.end());
 }
@@ -624,7 +622,7 @@ void CloneTransfer::quietByte(std::span<const std::uint8_t> bytes) {
 void CloneTransfer::quietWaitTooLong() {
     // A line that never falls quiet: a reply cannot be trusted on it, and a
     // retry goes ahead regardless (and fails again if it must).
-    tmrOvertime_.stop();
+    waitTimer_.stop();
     if (quietPurpose_ == QuietPurpose::ConfirmReply) {
         fail(Cause::WrongAnswer);
         return;
@@ -635,8 +633,8 @@ void CloneTransfer::quietWaitTooLong() {
 }
 
 void CloneTransfer::quietWindowEnded() {
-    tmrOvertime_.stop();
-    tmrSend_.stop();
+    waitTimer_.stop();
+    quietLimitTimer_.stop();
     line_.flush();
     if (quietPurpose_ == QuietPurpose::BeforeRetry) {
         st_.repeated = true;
@@ -658,8 +656,7 @@ void CloneTransfer::quietWindowEnded() {
         clone::Bytes all = std::move(reply);
         all.insert(all.end(), extraBytes_.begin(), extraBytes_.end());
         reply.assign(all.end() - static_cast<std::ptrdiff_t>(n), all.end());
-        const bool readingRow = (direction_ == Direction::Read && st_.phase == Phase::RowRequest) ||
-                                st_.phase == Phase::VerifyRequest;
+        const bool readingRow = rule().message == Outgoing::ReadRequest;
         const bool rowAgain = readingRow && !readings_.empty() && n == kReadReplyLength;
         if (!rowAgain || std::find(readings_.begin(), readings_.end(),
                                    clone::Bytes(reply.begin() + kReadReplyDataOffset,
@@ -675,15 +672,15 @@ void CloneTransfer::quietWindowEnded() {
     take(reply);
 }
 
-void CloneTransfer::tmrOvertime_Timer() {
+void CloneTransfer::onWaitTick() {
     if (st_.phase == Phase::Finished) {
-        tmrOvertime_.stop();
+        waitTimer_.stop();
         if (outcome_ == Outcome::Completed || outcome_ == Outcome::VerifyFailed)
             user_.closeWindow();
         return;
     }
     if (outcome_ != Outcome::Running) {
-        tmrOvertime_.stop();
+        waitTimer_.stop();
         return;
     }
     switch (st_.wait) {
@@ -691,7 +688,7 @@ void CloneTransfer::tmrOvertime_Timer() {
         quietWindowEnded();
         return;
     case Wait::Reply: {
-        tmrOvertime_.stop();
+        waitTimer_.stop();
         // No reply in time: nothing at all, or the start of one too short.
         Cause why =
             heard_.empty() && line_.bytesWaiting() == 0 ? Cause::NoAnswer : Cause::WrongAnswer;
@@ -707,71 +704,75 @@ void CloneTransfer::tmrOvertime_Timer() {
     case Wait::Nothing:
     case Wait::Send:
     case Wait::Question:
-        tmrOvertime_.stop();
+        waitTimer_.stop();
         return;
     }
 }
 
 bool CloneTransfer::scanNextPort() {
-    const std::vector<std::string> names = ports_.ListComPorts();
+    const std::vector<std::string> names = ports_.listPorts();
     if (names.empty() || names.front().empty())
         return false;
-    while (st_.ScanIndex < static_cast<int>(names.size())) {
-        const auto number = portNumberFromText(names[st_.ScanIndex]);
-        ++st_.ScanIndex;
+    while (st_.scanIndex < static_cast<int>(names.size())) {
+        const auto number = portNumberFromText(names[st_.scanIndex]);
+        ++st_.scanIndex;
         if (!number)
             continue; // an entry without a port number cannot be tried
         if (line_.isOpen())
             line_.close();
         app_.PortNumber = static_cast<std::uint8_t>(*number);
         user_.setPortPanel(localized(FixedText::StatusPortPrefix) + std::to_string(*number));
-        TransferDatas();
+        openAndStart();
         return true;
     }
     return false;
 }
 
-void CloneTransfer::askRetryOrCancel() {
+void CloneTransfer::askRetry() {
     judgeEcho();
     if (!line_.isOpen()) {
         std::string ignored;
         if (line_.open(app_.PortNumber, kLineSettings, ignored))
             portGone_ = false;
     }
-    // Nothing that arrives while the question is open is judged: the answer
-    // decides what comes next, and a retry empties the line first.
-    tmrSend_.stop();
-    tmrOvertime_.stop();
+    // Nothing that arrives while the question is out is judged: the answer
+    // decides what comes next, and a retry empties the line first. The
+    // machine returns here; the answer comes from the event loop.
+    sendTimer_.stop();
+    waitTimer_.stop();
+    quietLimitTimer_.stop();
     st_.wait = Wait::Question;
-    const RetryAnswer answer = user_.askRetry(
+    user_.askRetry(
         {localized(FixedText::CloneRetryQuestion), localized(FixedText::TitleError), causeLine()});
-    if (outcome_ != Outcome::Running)
-        return;
+}
 
-    if (answer == RetryAnswer::Retry) {
-        // Everything again from the handshake, with a fresh budget.
-        st_.RetryCount = 0;
-        resetProgress();
-        if (!line_.isOpen()) {
-            // A port that went away with the line (an adapter that
-            // re-enumerates) is given a moment to come back.
-            if (portGone_)
-                awaitPort();
-            else
-                TransferDatas();
-            return;
-        }
-        st_.phase = Phase::Handshake;
-        rowsDone_ = false; // every row goes out again
-        cursor_ = RowCursor();
-        pendingRow_.clear();
-        readings_.clear();
-        startQuiet(QuietPurpose::BeforeRetry);
+void CloneTransfer::answerRetry(RetryAnswer answer) {
+    if (outcome_ != Outcome::Running || st_.wait != Wait::Question)
+        return;
+    if (answer == RetryAnswer::Cancel) {
+        cancel();
         return;
     }
+    // Everything again from the handshake, with a fresh budget.
+    st_.retries = 0;
+    resetProgress();
+    if (!line_.isOpen()) {
+        // A port that went away with the line (an adapter that
+        // re-enumerates) is given a moment to come back.
+        if (portGone_)
+            awaitPort();
+        else
+            openAndStart();
+        return;
+    }
+    restartAtHandshake();
+    startQuiet(QuietPurpose::BeforeRetry);
+}
+
+void CloneTransfer::cancel() {
     if (st_.phase == Phase::Handshake) {
-        app_.PortNumber = static_cast<std::uint8_t>(st_.StartPort);
-        user_.setPortPanel(localized(FixedText::StatusPortPrefix) + std::to_string(st_.StartPort));
+        app_.PortNumber = static_cast<std::uint8_t>(st_.startPort);
+        user_.setPortPanel(localized(FixedText::StatusPortPrefix) + std::to_string(st_.startPort));
     }
     outcome_ = Outcome::Cancelled;
     st_.phase = Phase::Finished;
@@ -801,7 +802,7 @@ void CloneTransfer::awaitPort() {
         fillIn(localized(FixedText::WaitingForPort),
                {localized(FixedText::StatusPortPrefix) + std::to_string(app_.PortNumber),
                 std::to_string(kPortReturnLimitMs / 1000)}));
-    tmrOvertime_.start(kPortPollMs);
+    waitTimer_.start(kPortPollMs);
 }
 
 void CloneTransfer::pollPort() {
@@ -810,17 +811,17 @@ void CloneTransfer::pollPort() {
     const bool back = line_.open(app_.PortNumber, kLineSettings, error);
     if (!back && portPolls_ * kPortPollMs < kPortReturnLimitMs)
         return; // the timer ticks again
-    tmrOvertime_.stop();
+    waitTimer_.stop();
     portGone_ = false;
     user_.waitingForPort({});
     if (!back) {
-        TransferDatas(); // the port error, then the question
+        openAndStart(); // the port error, then the question
         return;
     }
     line_.flush();
     resetProgress();
-    st_.repeated = false;
-    beginAtHandshake();
+    restartAtHandshake();
+    sendWhenDue();
 }
 
 void CloneTransfer::lineFailed(const std::string& error) {
@@ -830,14 +831,14 @@ void CloneTransfer::lineFailed(const std::string& error) {
         // A read has every row it came for, each followed by its Ack; only
         // the end mark, which has no answer, was still to go. (A write says
         // that the radio did not hear its end mark.)
-        tmrSend_.stop();
+        sendTimer_.stop();
         sendNow();
         return;
     }
     user_.lineLost(error);
     // Retrying on a line that is gone is pointless: the scan or the question
     // follows, and the question reopens the port.
-    st_.RetryCount = kRetryBudget;
+    st_.retries = kRetryBudget;
     portGone_ = true;
     if (st_.wait != Wait::Question)
         fail(Cause::LineLost);
@@ -865,7 +866,7 @@ void CloneTransfer::complete() {
         outcome_ = Outcome::VerifyFailed;
         return;
     }
-    const std::vector<int> read = readOrder(st_.TransferChannels);
+    const std::vector<int> read = readOrder(st_.channels);
     if (options_.readInto) {
         // Only what the radio sent; the document is not touched.
         for (const int row : read)
@@ -897,8 +898,9 @@ std::string CloneTransfer::lineErrorsText() const {
 }
 
 void CloneTransfer::stopAll() {
-    tmrSend_.stop();
-    tmrOvertime_.stop();
+    sendTimer_.stop();
+    waitTimer_.stop();
+    quietLimitTimer_.stop();
     if (line_.isOpen())
         line_.close();
 }

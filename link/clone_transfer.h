@@ -1,10 +1,12 @@
 #pragma once
 
 // One read of the radio image or one write of it (a clone transfer), as a
-// machine fed by three events on the program's one thread: the sender tick
-// (tmrSend), a reply (the armed number of bytes has arrived) and the time-out
-// tick (tmrOvertime). It acts through the small interfaces below; the
-// transfer window and rv47ctl supply them.
+// machine fed by events on the program's one thread: the send tick, a reply
+// (the armed number of bytes has arrived), the wait tick (time-out, quiet
+// window, end), the quiet limit and the user's answer to the retry question.
+// It acts through the small interfaces below; the transfer window and
+// rv47ctl supply them. No handler waits for the user: the question is asked
+// and the machine returns; the answer comes later through answerRetry().
 //
 // What travels is decided by one phase and a cursor over the rows that move
 // (readOrder / writeOrder):
@@ -62,7 +64,7 @@
 
 namespace rv47 {
 
-/// tmrSend or tmrOvertime: a repeating timer with a millisecond interval.
+/// A repeating timer with a millisecond interval.
 class TransferTimer {
 public:
     virtual ~TransferTimer() = default;
@@ -100,7 +102,11 @@ public:
     /// The port cannot be opened: warning box with the system's text, OK.
     virtual void showPortError(const TransferMessage& message) = 0;
     /// "Check Connection. Retry or Cancel?": error icon, Retry and Cancel.
-    virtual RetryAnswer askRetry(const TransferMessage& message) = 0;
+    /// The machine stops at Wait::Question and nothing that arrives is
+    /// judged; the answer goes to CloneTransfer::answerRetry() once this
+    /// call and the handler that made it have returned (the box opens from
+    /// the event loop, never inside a reception handler).
+    virtual void askRetry(const TransferMessage& message) = 0;
     /// "Reading completed!" / "Writing completed!": information box, title RV47.
     virtual void showCompleted(const TransferMessage& message) = 0;
     /// A write stopped after rows had gone out: the radio holds a mix of its
@@ -242,28 +248,36 @@ public:
         Send,     ///< the phase's message goes out on the next sender tick
         Reply,    ///< the message is out: its reply, or the time-out
         Quiet,    ///< the line must fall silent (before a retry, or to confirm a reply)
-        Question, ///< a message box is open; nothing that arrives is judged
+        Question, ///< the retry question is out; nothing that arrives is judged until answerRetry()
         Port,     ///< the port went away: a start-over waits for it to come back
     };
 
-    /// The state of the transfer, by the transfer window's names where it has them.
+    /// The state of the transfer.
     struct State {
         Phase phase = Phase::Handshake;
         Wait wait = Wait::Nothing;
-        bool repeated = false;    ///< the phase's message is a repeat
-        bool rowsSent = false;    ///< a write has sent a row: the radio's memory has changed
-        int TransferChannels = 0; ///< the channel count N
-        int RetryCount = 0;
-        int ScanIndex = 0;
-        int BadAckCount = 0;
-        int StartPort = 1;
+        bool repeated = false; ///< the phase's message is a repeat
+        bool rowsSent = false; ///< a write has sent a row: the radio's memory has changed
+        int channels = 0;      ///< the channel count N
+        int retries = 0;       ///< retries since the last start-over
+        int scanIndex = 0;     ///< the next entry of the port list the scan tries
+        int strayReplies = 0;  ///< stray replies let through before the first handshake Ack
+        int startPort = 1;     ///< the port the transfer began on
     };
 
-    /// Reads or writes state.Image as state.TransferDirection says, on port
-    /// state.PortNumber; writes GridRows - 1 channels. The machine installs
-    /// its handlers on the line and the timers and removes them when destroyed.
-    CloneTransfer(AppState& state, SerialLine& line, TransferTimer& tmrSend,
-                  TransferTimer& tmrOvertime, PortList& ports, TransferUser& user);
+    /// The timers the machine runs on: the send tick, the wait (time-out,
+    /// quiet window, end, port poll) and the limit of a quiet wait.
+    struct Timers {
+        TransferTimer& send;
+        TransferTimer& wait;
+        TransferTimer& quietLimit;
+    };
+
+    /// Reads or writes state.Image, on port state.PortNumber; writes
+    /// GridRows - 1 channels. The machine installs its handlers on the line
+    /// and the timers and removes them when destroyed.
+    CloneTransfer(AppState& state, clone::Direction direction, SerialLine& line, Timers timers,
+                  PortList& ports, TransferUser& user);
     ~CloneTransfer();
     CloneTransfer(const CloneTransfer&) = delete;
     CloneTransfer& operator=(const CloneTransfer&) = delete;
@@ -272,16 +286,21 @@ public:
     void setOptions(const Options& options) { options_ = options; }
     const Options& options() const { return options_; }
 
-    /// The window opens: title, progress, counters, then TransferDatas.
+    /// The window opens: title, progress, counters, then openAndStart().
     void start();
     /// (Re)opens the port and starts over at the handshake.
-    void TransferDatas();
+    void openAndStart();
     /// Sends the phase's message when one is due.
-    void tmrSend_Timer();
+    void onSendTick();
     /// Judges and uses a reply of the armed length.
-    void MSComm1_OnComm(std::span<const std::uint8_t> reply, std::chrono::microseconds sinceSend);
-    /// Time-out, quiet-window and end handling.
-    void tmrOvertime_Timer();
+    void onReply(std::span<const std::uint8_t> reply, std::chrono::microseconds sinceSend);
+    /// Time-out, quiet-window, port-poll and end handling.
+    void onWaitTick();
+    /// A quiet wait lasted too long.
+    void onQuietLimit();
+    /// The user's answer to the retry question; ignored unless the machine
+    /// waits for one (Wait::Question).
+    void answerRetry(RetryAnswer answer);
     /// The open line broke: no retry on it; the scan (at the handshake) or the question follows.
     void lineFailed(const std::string& error);
     /// The window closes: timers stopped, port closed. A running transfer counts as cancelled.
@@ -318,9 +337,20 @@ public:
     std::string causeText() const;
 
 private:
-    struct Message {
-        clone::Bytes bytes;
-        int replyLength = 0;
+    /// What a phase sends.
+    enum class Outgoing { Handshake, IdentRequest, Ack, ReadRequest, WriteRow, EndMark };
+    using Reply = std::span<const std::uint8_t>;
+    /// A phase's whole rule: its message, the answer it takes (replyLength
+    /// bytes, or an Ack), the phase a good answer leads to, and what that
+    /// answer does on the way: it may change the next phase (the rows end,
+    /// a row is read again) or fail (false; the failure is handled then).
+    struct PhaseRule {
+        Outgoing message;
+        int replyLength; ///< 0: nothing answers
+        bool replyIsAck;
+        Phase next;
+        bool (CloneTransfer::*onAnswer)(Reply reply, Phase& next) = nullptr;
+        bool straysFirst = false; ///< stray bytes before the Ack are let through
     };
     enum class QuietPurpose { BeforeRetry, ConfirmReply };
 
@@ -329,8 +359,9 @@ private:
     std::string percentText() const;
     void resetProgress();
     void advanceProgress();
-    void beginAtHandshake();
-    Message messageOfPhase() const;
+    void restartAtHandshake();
+    const PhaseRule& rule() const;
+    clone::Bytes bytesOf(Outgoing message) const;
     void sendWhenDue();
     void sendNow();
     bool cameTooSoon(std::chrono::microseconds sinceSend) const;
@@ -350,22 +381,30 @@ private:
     void quietWindowEnded();
     void quietWaitTooLong();
     bool scanNextPort();
-    void askRetryOrCancel();
+    void askRetry();
+    void cancel();
     void complete();
     void stopAll();
     bool verifying() const;
-    void afterLastRow();
+    Phase afterLastRow();
     std::vector<int> rowsToReadAgain() const;
-    void judgeReadingAgain();
+    bool keepIdentCount(Reply reply, Phase& next);
+    bool startRows(Reply reply, Phase& next);
+    bool holdRow(Reply reply, Phase& next);
+    bool keepRow(Reply reply, Phase& next);
+    bool rowWritten(Reply reply, Phase& next);
+    bool compareRow(Reply reply, Phase& next);
+    bool judgeReadingAgain(Reply reply, Phase& next);
 
     AppState& app_;
     SerialLine& line_;
-    TransferTimer& tmrSend_;
-    TransferTimer& tmrOvertime_;
+    TransferTimer& sendTimer_;
+    TransferTimer& waitTimer_;
+    TransferTimer& quietLimitTimer_;
     PortList& ports_;
     TransferUser& user_;
 
-    clone::Direction direction_ = clone::Direction::Read;
+    const clone::Direction direction_;
     State st_;
     RowCursor cursor_;
     RadioImage staging_;                 // rows kept by a read, until it completes

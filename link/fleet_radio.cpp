@@ -16,7 +16,7 @@ namespace rv47 {
 /// A fleet never scans: the next port is another radio's.
 class NoScan : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override { return {std::string()}; }
+    std::vector<std::string> listPorts() override { return {std::string()}; }
 };
 
 /// The line as one radio of many uses it. After the end mark a single
@@ -184,6 +184,13 @@ FleetRadio::FleetRadio(const FleetPlan& plan, int portNumber, RadioLink link, Ho
       radio_(imageBeforeRead()) {
     link_.step->setHandler([this] {
         link_.step->stop();
+        if (answer_) {
+            const RetryAnswer answer = *answer_;
+            answer_.reset();
+            if (transfer_)
+                transfer_->answerRetry(answer);
+            return;
+        }
         if (stepPending_) {
             stepPending_ = false;
             transferEnded();
@@ -204,7 +211,7 @@ void FleetRadio::start() {
     if (phase_ != RadioPhase::Waiting)
         return;
     started_ = std::chrono::steady_clock::now();
-    startTransfer(0);
+    startTransfer(clone::Direction::Read);
 }
 
 std::string FleetRadio::modelText() const {
@@ -218,16 +225,15 @@ std::chrono::milliseconds FleetRadio::elapsed() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(end - started_);
 }
 
-void FleetRadio::startTransfer(int direction) {
+void FleetRadio::startTransfer(clone::Direction direction) {
     // The old machine takes its handlers off the line and the timers when
     // it goes: gone before the next one puts its own on.
     transfer_.reset();
     state_ = std::make_unique<AppState>();
     state_->PortNumber = static_cast<std::uint8_t>(portNumber_);
     state_->LanguageIndex = plan_.languageIndex;
-    state_->TransferDirection = direction;
     CloneTransfer::Options options;
-    if (direction == 0) {
+    if (direction == clone::Direction::Read) {
         state_->Image = radio_;
         options.readInto = &radio_;
         if (plan_.task == FleetTask::Write) {
@@ -247,8 +253,10 @@ void FleetRadio::startTransfer(int direction) {
     lastTrouble_.clear();
     reason_.clear();
     maximum_ = value_ = percent_ = 0;
-    transfer_ = std::make_unique<CloneTransfer>(*state_, *line_, *link_.tmrSend, *link_.tmrOvertime,
-                                                *noScan_, static_cast<TransferUser&>(*this));
+    transfer_ = std::make_unique<CloneTransfer>(
+        *state_, direction, *line_,
+        CloneTransfer::Timers{*link_.sendTimer, *link_.waitTimer, *link_.quietLimitTimer}, *noScan_,
+        static_cast<TransferUser&>(*this));
     transfer_->setOptions(options);
     notify();
     transfer_->start();
@@ -283,14 +291,17 @@ void FleetRadio::showPortError(const TransferMessage& message) {
     lastTrouble_ = hints == std::string::npos ? std::string() : message.text.substr(hints + 1);
 }
 
-RetryAnswer FleetRadio::askRetry(const TransferMessage&) {
+void FleetRadio::askRetry(const TransferMessage&) {
     // Nobody is asked: a fleet runs unattended, each radio on its own budget.
+    // The answer goes in on the next step, once the handler that asked has
+    // returned; the other radios go on meanwhile.
+    answer_ = RetryAnswer::Cancel;
     if (retriesLeft_ > 0) {
         --retriesLeft_;
         ++retriesUsed_;
-        return RetryAnswer::Retry;
+        answer_ = RetryAnswer::Retry;
     }
-    return RetryAnswer::Cancel;
+    link_.step->start(0);
 }
 
 namespace {
@@ -351,7 +362,7 @@ void FleetRadio::afterRead(CloneTransfer& transfer) {
         return;
     }
     radioRead_ = true;
-    identChannels_ = transfer.state().TransferChannels;
+    identChannels_ = transfer.state().channels;
     if (hooks_.keepBackup)
         backup_ = hooks_.keepBackup(radio_);
     if (read) {
@@ -390,7 +401,7 @@ void FleetRadio::answerChanges(bool write) {
 }
 
 void FleetRadio::beginWrite() {
-    startTransfer(1);
+    startTransfer(clone::Direction::Write);
 }
 
 void FleetRadio::afterWrite(CloneTransfer& transfer) {

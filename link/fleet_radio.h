@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,11 @@ namespace rv47 {
 /// (the Qt adapters, or fakes in a test).
 struct RadioLink {
     std::unique_ptr<SerialLine> line;
-    std::unique_ptr<TransferTimer> tmrSend;
-    std::unique_ptr<TransferTimer> tmrOvertime;
-    /// A tick that moves the workflow on from one transfer to the next,
-    /// outside the handlers of the transfer that just ended.
+    std::unique_ptr<TransferTimer> sendTimer;
+    std::unique_ptr<TransferTimer> waitTimer;
+    std::unique_ptr<TransferTimer> quietLimitTimer;
+    /// A tick that moves the workflow on from one transfer to the next, and
+    /// gives the retry question its answer, outside the machine's handlers.
     std::unique_ptr<TransferTimer> step;
 };
 
@@ -154,7 +156,7 @@ private:
     void setPercentText(const std::string&) override {}
     void setPortPanel(const std::string&) override {}
     void showPortError(const TransferMessage& message) override;
-    RetryAnswer askRetry(const TransferMessage& message) override;
+    void askRetry(const TransferMessage& message) override;
     void showCompleted(const TransferMessage&) override {}
     void showPartlyWritten(const TransferMessage& message) override;
     void showVerifyFailed(const TransferMessage& message) override;
@@ -163,7 +165,7 @@ private:
     void closeWindow() override;
     void lineLost(const std::string& error) override;
 
-    void startTransfer(int direction);
+    void startTransfer(clone::Direction direction);
     void transferEnded();
     void afterRead(CloneTransfer& transfer);
     void afterWrite(CloneTransfer& transfer);
@@ -194,6 +196,7 @@ private:
     int retriesLeft_ = 0;
     int retriesUsed_ = 0;
     bool stepPending_ = false;
+    std::optional<RetryAnswer> answer_; // the retry question's, given on the next step
     bool cancelling_ = false;
     std::chrono::steady_clock::time_point started_{};
     std::chrono::steady_clock::time_point ended_{};

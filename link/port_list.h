@@ -18,7 +18,7 @@ public:
 
     /// The ports present, in the order the system gives them. When none is
     /// found the list holds exactly one entry, the empty text.
-    virtual std::vector<std::string> ListComPorts() = 0;
+    virtual std::vector<std::string> listPorts() = 0;
 };
 
 /// "COM" followed by the number in decimal (COM1, COM12).

@@ -225,7 +225,7 @@ int portNumberForDevice(const QString& path) {
     return n;
 }
 
-std::vector<std::string> QtPortList::ListComPorts() {
+std::vector<std::string> QtPortList::listPorts() {
     std::vector<std::string> names;
     for (const SerialPortEntry& e : presentSerialPorts())
         names.push_back(e.listText().toStdString());
@@ -238,7 +238,7 @@ std::vector<std::string> QtPortList::ListComPorts() {
 
 namespace rv47 {
 
-std::vector<std::string> CablePortList::ListComPorts() {
+std::vector<std::string> CablePortList::listPorts() {
     if (!made_)
         make();
     if (offered_.empty())

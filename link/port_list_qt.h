@@ -53,10 +53,10 @@ void unmapPort(int number);
 /// devices.
 int portNumberForDevice(const QString& path);
 
-/// ListComPorts over presentSerialPorts().
+/// listPorts over presentSerialPorts().
 class QtPortList : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override;
+    std::vector<std::string> listPorts() override;
 };
 
 /// The ports the scan after a failed handshake may send the handshake to:
@@ -68,7 +68,7 @@ class CablePortList : public PortList {
 public:
     explicit CablePortList(int languageIndex = 0) : languageIndex_(languageIndex) {}
 
-    std::vector<std::string> ListComPorts() override;
+    std::vector<std::string> listPorts() override;
 
     /// Whether a scan asked for the list since the last startAgain().
     bool scanned() const { return made_; }

@@ -227,7 +227,7 @@ int portNumberForDevice(const QString& path) {
     return 0;
 }
 
-std::vector<std::string> QtPortList::ListComPorts() {
+std::vector<std::string> QtPortList::listPorts() {
     std::vector<std::string> names;
     for (const SerialPortEntry& e : presentSerialPorts())
         names.push_back(e.listText().toStdString());
@@ -239,7 +239,7 @@ std::vector<std::string> QtPortList::ListComPorts() {
 // The scan after a failed handshake tries every COM port but those another
 // program has open (Windows cannot tell a cable from a computer's own port
 // without the adapter's driver, which SetupAPI names in the description).
-std::vector<std::string> CablePortList::ListComPorts() {
+std::vector<std::string> CablePortList::listPorts() {
     if (!made_)
         make();
     if (offered_.empty())

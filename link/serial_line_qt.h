@@ -84,7 +84,7 @@ private:
     int languageIndex_ = 0;
 };
 
-/// tmrSend and tmrOvertime on QTimer (precise timers: 1 ms means 1 ms).
+/// The transfer timers on QTimer (precise timers: 1 ms means 1 ms).
 class QtTransferTimer : public QObject, public TransferTimer {
 public:
     explicit QtTransferTimer(QObject* parent = nullptr);

@@ -42,7 +42,6 @@ struct AppState {
     bool FromRadio = false;     // an untitled document that a read made
     std::string ProposedFolder; // where its first Save starts: the folder of the file before
     std::string AppFolder;
-    int TransferDirection = 0; // 0 read from the radio, 1 write to it
 
     ChannelTable Channels{17};     // the grid's texts, row 0 the header
     SettingsPanel Panel;           // the settings panel's selections

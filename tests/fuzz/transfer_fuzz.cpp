@@ -69,7 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AppState state;
     state.LanguageIndex = 0;
     state.PortNumber = 1;
-    state.TransferDirection = write ? 1 : 0;
     // Up to two Retry answers, then Cancel.
     for (int i = 0; i < 2; ++i)
         if (answers & (1 << i))
@@ -149,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     };
 
-    CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
-                           link.user);
+    CloneTransfer transfer(state, write ? clone::Direction::Write : clone::Direction::Read,
+                           link.line, link.timers(), link.portList, link.user);
     transfer.setOptions({.verify = verify});
     link.run(transfer, kTimeLimit);
 
@@ -162,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RadioImage expected;
     expected.bytes() = radioBefore;
-    for (int r : clone::writeOrder(transfer.state().TransferChannels))
+    for (int r : clone::writeOrder(transfer.state().channels))
         std::copy_n(documentBefore.row(r).begin(), kRowSize, expected.row(r).begin());
     if (transfer.outcome() == CloneTransfer::Outcome::VerifyFailed) {
         // Rows said to differ: they do, or the answers were other data.
@@ -197,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     if (!write) {
-        const int sent = transfer.state().TransferChannels;
+        const int sent = transfer.state().channels;
         for (int r : clone::readOrder(sent))
             check(std::equal(state.Image.row(r).begin(), state.Image.row(r).end(),
                              radioBefore.begin() + r * kRowSize));

@@ -74,9 +74,9 @@ protected:
     void addSilentPort(int port) { link.line.ports[port] = {}; }
 
     CloneTransfer::Outcome run(int direction, const CloneTransfer::Options& options = {}) {
-        state.TransferDirection = direction;
-        CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
-                               link.user);
+        CloneTransfer transfer(state,
+                               direction == 1 ? clone::Direction::Write : clone::Direction::Read,
+                               link.line, link.timers(), link.portList, link.user);
         transfer.setOptions(options);
         link.run(transfer);
         EXPECT_FALSE(link.stuck);
@@ -236,6 +236,39 @@ TEST_F(TransferTest, HangUpThenRetryReadsEverythingFromTheStart) {
     EXPECT_EQ(link.user.overruns, 0);
 }
 
+// The question comes from the reply handler that saw the last wrong answer:
+// the machine stops there and returns, and the answer, given after that
+// handler returned, goes on from the handshake. An answer when none is asked
+// (a late one, after the transfer ended) changes nothing.
+TEST_F(TransferTest, RetryQuestionIsAnEventAnsweredAfterTheReplyHandlerReturned) {
+    const sim::Memory memory = patternMemory(4);
+    addRadio(1, memory, radioWith(4));
+    int spoiled = 0;
+    link.line.spoil = [&spoiled](int n, sim::Answer& answer) {
+        if (n >= 3 && answer.bytes.size() == 1 && spoiled < CloneTransfer::kRetryBudget + 1) {
+            ++spoiled; // the Ack after the identification: a NAK every time
+            answer.bytes = {0x15};
+        }
+    };
+    link.user.answers = {RetryAnswer::Retry};
+
+    ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
+    ASSERT_EQ(link.user.questions.size(), 1u);
+    EXPECT_EQ(link.user.askedInReply, 1);
+    EXPECT_EQ(link.user.questions[0].text, "Check Connection. Retry or Cancel?");
+    EXPECT_EQ(handshakePorts().size(), 2u); // the answer started over
+    for (int r : concat(range(0, 3), range(99, 107)))
+        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+
+    CloneTransfer late(state, clone::Direction::Read, link.line, link.timers(), link.portList,
+                       link.user);
+    late.answerRetry(RetryAnswer::Retry);
+    EXPECT_EQ(late.state().wait, CloneTransfer::Wait::Nothing);
+    EXPECT_FALSE(link.sendTimer.isActive());
+    EXPECT_FALSE(link.waitTimer.isActive());
+    EXPECT_FALSE(link.line.isOpen());
+}
+
 // ---- Writing --------------------------------------------------------------
 
 TEST_F(TransferTest, WriteSendsEmptyChannelRowsInTheShortFormOnly) {
@@ -335,15 +368,15 @@ INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, ProgressTest,
 TEST_F(TransferTest, TextsFollowTheLanguage) {
     state.LanguageIndex = 1;
     addSilentPort(1);
-    state.TransferDirection = 0;
-    CloneTransfer read(state, link.line, link.tmrSend, link.tmrOvertime, link.portList, link.user);
+    CloneTransfer read(state, clone::Direction::Read, link.line, link.timers(), link.portList,
+                       link.user);
     read.start();
     EXPECT_EQ(link.user.title, "从对讲机读取数据");
     EXPECT_EQ(link.user.percent, "完成进度:  0%");
     read.shutdown();
 
-    state.TransferDirection = 1;
-    CloneTransfer write(state, link.line, link.tmrSend, link.tmrOvertime, link.portList, link.user);
+    CloneTransfer write(state, clone::Direction::Write, link.line, link.timers(), link.portList,
+                        link.user);
     write.start();
     EXPECT_EQ(link.user.title, "向对讲机写入数据");
 }
@@ -587,8 +620,8 @@ TEST_P(StrayTest, UpToTwentyStrayBytesBeforeTheHandshakeAckAreIgnored) {
 
     ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
 
-    EXPECT_EQ(last.RetryCount, c.retries);
-    EXPECT_EQ(last.BadAckCount, c.badAcks);
+    EXPECT_EQ(last.retries, c.retries);
+    EXPECT_EQ(last.strayReplies, c.badAcks);
     const auto hs = link.sentStartingWith('Q');
     ASSERT_EQ(static_cast<int>(hs.size()), 1 + c.retries);
     if (c.retries > 0) {
@@ -613,7 +646,7 @@ TEST_F(TransferTest, NineteenByteReadReplyTimesOutAndTheRowIsAskedForAgain) {
     EXPECT_EQ(rowOfMessage(reads[0].bytes), 0);
     EXPECT_EQ(rowOfMessage(reads[1].bytes), 0);
     EXPECT_GE(reads[1].at - reads[0].at, 300 * kMs);
-    EXPECT_EQ(last.RetryCount, 1);
+    EXPECT_EQ(last.retries, 1);
     for (int r : concat(range(0, 2), range(99, 107)))
         EXPECT_TRUE(rowEquals(memory, state.Image, r)) << r;
 }
@@ -646,7 +679,7 @@ TEST_P(LostReplyTest, RetryRepeatsTheRequestAndTheBytesComeOutRight) {
 
     ASSERT_EQ(run(c.direction), CloneTransfer::Outcome::Completed);
 
-    EXPECT_EQ(last.RetryCount, 1);
+    EXPECT_EQ(last.retries, 1);
     int count = 0;
     for (const auto& m : link.sentStartingWith(c.repeated))
         if (c.row < 0 || rowOfMessage(m.bytes) == c.row)
@@ -697,8 +730,8 @@ TEST_F(TransferTest, WrongReplyToAWriteFailsAtOnce) {
 TEST_F(TransferTest, WrongReplyToTheHandshakeIsIgnoredAndTheHostKeepsWaiting) {
     addRadio(1, patternMemory(2), radioWith(-1, {{sim::FaultKind::Wrong, 1, 0x15}}));
     ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
-    EXPECT_EQ(last.BadAckCount, 1);
-    EXPECT_EQ(last.RetryCount, 1); // the Ack never came: one time-out
+    EXPECT_EQ(last.strayReplies, 1);
+    EXPECT_EQ(last.retries, 1); // the Ack never came: one time-out
     const auto hs = link.sentStartingWith('Q');
     ASSERT_EQ(hs.size(), 2u);
     EXPECT_GE(hs[1].at - hs[0].at, 300 * kMs);
@@ -715,7 +748,7 @@ TEST_F(TransferTest, RetriesCountOverTheWholeTransfer) {
     link.portList.names = {"COM1", "COM3"};
     EXPECT_EQ(run(0), CloneTransfer::Outcome::Cancelled);
     EXPECT_EQ(link.user.questions.size(), 1u);
-    EXPECT_EQ(last.RetryCount, 7);
+    EXPECT_EQ(last.retries, 7);
     // Past the handshake the radio has answered: no scan, and the port stays.
     EXPECT_EQ(handshakePorts(), std::vector<int>{1});
     EXPECT_TRUE(link.user.panels.empty());
@@ -751,7 +784,7 @@ TEST_F(TransferTest, ReadWithALateAckKeepsEveryRowExact) {
     // together, and the answer's bytes agree with the row's first reading.
     std::vector<int> rows = rowsRequested(clone::kReadCommand);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 2);
-    EXPECT_EQ(last.RetryCount, 1);
+    EXPECT_EQ(last.retries, 1);
     EXPECT_EQ(link.user.completions.size(), 1u);
     // The bar never fell back on the retries and ended full.
     EXPECT_TRUE(std::is_sorted(link.user.values.begin(), link.user.values.end()));
@@ -801,7 +834,7 @@ TEST_F(TransferTest, DuplicatedAckIsNotTakenForTheNextReply) {
 
     ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
 
-    EXPECT_EQ(last.RetryCount, 1);
+    EXPECT_EQ(last.retries, 1);
     std::vector<int> rows = rowsRequested(clone::kReadCommand);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 2);
     for (int r : concat(range(0, 5), range(99, 107)))
@@ -813,7 +846,7 @@ TEST_F(TransferTest, AnswerAfterTheEndMarkIsIgnored) {
     // copy arrives after the end mark went out.
     addRadio(1, patternMemory(2), radioWith(2, {{sim::FaultKind::Duplicate, 25}}));
     ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
-    EXPECT_EQ(last.RetryCount, 0);
+    EXPECT_EQ(last.retries, 0);
     EXPECT_EQ(link.user.completions.size(), 1u);
     EXPECT_EQ(link.user.readsApplied, 1);
     EXPECT_EQ(link.sentStartingWith(clone::kEndMark).size(), 1u);
@@ -836,7 +869,7 @@ TEST_F(TransferTest, NoWaitBetweenAReplyAndTheNextMessage) {
             << "message " << i;
     }
     // The sender tick ran twice: for the handshake and for the end mark.
-    EXPECT_EQ(link.tmrSend.fires, 2);
+    EXPECT_EQ(link.sendTimer.fires, 2);
 }
 
 // A clean line carries exactly the protocol's messages, nothing more: no
@@ -850,9 +883,9 @@ TEST_F(TransferTest, ACleanNinetyNineChannelTransferSendsOnlyTheProtocolsMessage
         for (std::size_t a = 0; a < kImageSize; ++a)
             state.Image.at(a) = static_cast<std::uint8_t>(a % 253);
         state.GridRows = 100;
-        state.TransferDirection = direction == 0 ? 0 : 1;
-        CloneTransfer transfer(state, own.line, own.tmrSend, own.tmrOvertime, own.portList,
-                               own.user);
+        CloneTransfer transfer(state,
+                               direction == 0 ? clone::Direction::Read : clone::Direction::Write,
+                               own.line, own.timers(), own.portList, own.user);
         transfer.setOptions({.verify = direction == 2});
         own.run(transfer);
         ASSERT_EQ(transfer.outcome(), CloneTransfer::Outcome::Completed);

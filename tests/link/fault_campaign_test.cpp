@@ -107,7 +107,6 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     AppState state;
     state.LanguageIndex = 0;
     state.PortNumber = 1;
-    state.TransferDirection = direction == Direction::Read ? 0 : 1;
 
     const sim::Memory radioBefore = memoryWithAcks(11, channels);
     sim::RadioOptions options;
@@ -129,8 +128,9 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     }
     const RadioImage documentBefore = state.Image;
 
-    CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
-                           link.user);
+    CloneTransfer transfer(
+        state, direction == Direction::Read ? clone::Direction::Read : clone::Direction::Write,
+        link.line, link.timers(), link.portList, link.user);
     transfer.setOptions({.verify = direction == Direction::VerifiedWrite});
     link.run(transfer);
     if (link.stuck || !link.user.closed)
@@ -314,7 +314,6 @@ TEST(VerifiedWrite, ARowStoredWronglyIsNamedAtEveryPosition) {
                 AppState state;
                 state.LanguageIndex = 0;
                 state.PortNumber = 1;
-                state.TransferDirection = 1;
                 auto radio = std::make_shared<sim::RadioModel>(
                     memoryWithAcks(11, channels),
                     sim::RadioOptions{.faults = {{sim::FaultKind::Misstore, message, 3}}});
@@ -325,7 +324,7 @@ TEST(VerifiedWrite, ARowStoredWronglyIsNamedAtEveryPosition) {
                         std::fill(state.Image.row(r).begin(), state.Image.row(r).end(), 0xFF);
                 state.GridRows = channels + 1;
                 clone::prepareImageForWrite(state.Image);
-                CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime,
+                CloneTransfer transfer(state, clone::Direction::Write, link.line, link.timers(),
                                        link.portList, link.user);
                 transfer.setOptions({.verify = verify});
                 link.run(transfer);
@@ -387,7 +386,6 @@ TEST(LookThenWrite, ThePortClosedAndOpenedAgainBetweenThemEndsExact) {
             link.line.ports[1].radio = radio;
             AppState state;
             state.PortNumber = 1;
-            state.TransferDirection = 1;
             state.Image.bytes() = memoryWithAcks(29, channels);
             state.GridRows = channels + 1;
             clone::prepareImageForWrite(state.Image);
@@ -396,9 +394,8 @@ TEST(LookThenWrite, ThePortClosedAndOpenedAgainBetweenThemEndsExact) {
             seen.fill(0xAA);
             {
                 AppState look = state;
-                look.TransferDirection = 0;
-                CloneTransfer first(look, link.line, link.tmrSend, link.tmrOvertime, link.portList,
-                                    link.user);
+                CloneTransfer first(look, clone::Direction::Read, link.line, link.timers(),
+                                    link.portList, link.user);
                 first.setOptions({.readInto = &seen});
                 link.run(first);
                 ASSERT_TRUE(link.user.closed && !link.stuck);
@@ -409,8 +406,8 @@ TEST(LookThenWrite, ThePortClosedAndOpenedAgainBetweenThemEndsExact) {
             EXPECT_FALSE(link.line.isOpen());
 
             link.user.closed = false;
-            CloneTransfer second(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
-                                 link.user);
+            CloneTransfer second(state, clone::Direction::Write, link.line, link.timers(),
+                                 link.portList, link.user);
             second.setOptions({.verify = verify});
             link.run(second);
             ASSERT_TRUE(link.user.closed && !link.stuck);
@@ -497,7 +494,6 @@ PreReadRun readBeforeWrite(const PreRead& p, const std::vector<sim::Fault>& faul
     AppState state;
     state.LanguageIndex = 0;
     state.PortNumber = 1;
-    state.TransferDirection = 0;
     const sim::Memory radioBefore = memoryWithAcks(11, p.channels);
     auto radio =
         std::make_shared<sim::RadioModel>(radioBefore, sim::RadioOptions{.faults = faults});
@@ -519,7 +515,7 @@ PreReadRun readBeforeWrite(const PreRead& p, const std::vector<sim::Fault>& faul
     RadioImage backup;
     backup.fill(0x55);
     const RadioImage backupBefore = backup;
-    CloneTransfer transfer(state, link.line, link.tmrSend, link.tmrOvertime, link.portList,
+    CloneTransfer transfer(state, clone::Direction::Read, link.line, link.timers(), link.portList,
                            link.user);
     transfer.setOptions(
         {.readInto = &backup, .writing = &writing, .writingChannels = p.writeChannels});

@@ -92,9 +92,11 @@ public:
                 r.line = line.get();
                 RadioLink link{std::move(line), std::make_unique<FakeTimer>(clock),
                                std::make_unique<FakeTimer>(clock),
+                               std::make_unique<FakeTimer>(clock),
                                std::make_unique<FakeTimer>(clock)};
-                r.timers = {static_cast<FakeTimer*>(link.tmrOvertime.get()),
-                            static_cast<FakeTimer*>(link.tmrSend.get()),
+                r.timers = {static_cast<FakeTimer*>(link.waitTimer.get()),
+                            static_cast<FakeTimer*>(link.sendTimer.get()),
+                            static_cast<FakeTimer*>(link.quietLimitTimer.get()),
                             static_cast<FakeTimer*>(link.step.get())};
                 return link;
             },
@@ -290,6 +292,29 @@ TEST(FleetRun, CancellingOneRadioLeavesTheOthersToFinish) {
     EXPECT_EQ(run->radio(0).outcome(), RadioOutcome::Verified);
     EXPECT_EQ(run->radio(2).outcome(), RadioOutcome::Verified);
     EXPECT_FALSE(run->radio(1).reason().empty());
+}
+
+// A radio that hangs up during its read is asked the retry question; its
+// budget answers it on the radio's next step, after the machine's handler
+// returned, while the other radio goes on.
+TEST(FleetRun, ARadioThatHangsUpIsStartedOverWhileItsBudgetLasts) {
+    for (const int retries : {1, 0}) {
+        SCOPED_TRACE(retries);
+        VirtualFleet fleet;
+        fleet.addRadio(1, radioMemory(1, 8));
+        fleet.addRadio(2, radioMemory(2, 8),
+                       sim::RadioOptions{.faults = {{sim::FaultKind::Hangup, 10, -1}}});
+        FleetPlan plan = writePlan(8);
+        plan.retries = retries;
+        auto run = fleet.makeRun(plan);
+        run->start();
+        fleet.run([&] { return run->allFinished(); });
+        ASSERT_TRUE(run->allFinished());
+        EXPECT_EQ(run->radio(0).outcome(), RadioOutcome::Verified);
+        EXPECT_EQ(run->radio(1).outcome(),
+                  retries > 0 ? RadioOutcome::Verified : RadioOutcome::NotWritten);
+        EXPECT_EQ(run->radio(1).retriesUsed(), retries);
+    }
 }
 
 TEST(FleetRun, ChangesAreAskedPerRadioAndALeftRadioIsNotWritten) {

@@ -313,7 +313,7 @@ protected:
     }
     static bool listed(const std::string& entry) {
         QtPortList list;
-        for (const std::string& e : list.ListComPorts())
+        for (const std::string& e : list.listPorts())
             if (e == entry)
                 return true;
         return false;
@@ -329,7 +329,7 @@ TEST_F(PortMapTest, RememberedMappingIsStoredListedAndResolved) {
     // A path that does not exist is not offered, but still resolves.
     mapPort(13, missing, true);
     EXPECT_EQ(devicePathForPort(13), missing);
-    for (const std::string& e : QtPortList().ListComPorts())
+    for (const std::string& e : QtPortList().listPorts())
         EXPECT_EQ(e.find("COM13"), std::string::npos) << e;
 
     unmapPort(9);
@@ -377,7 +377,7 @@ TEST_F(PortMapTest, SerialPortZeroIsComOne) {
 TEST_F(PortMapTest, NoPortsGiveOneEmptyEntry) {
     // Whatever this machine has, the list is never empty and has no empty
     // entry unless it is the only one.
-    const auto names = QtPortList().ListComPorts();
+    const auto names = QtPortList().listPorts();
     ASSERT_FALSE(names.empty());
     if (names.size() > 1) {
         for (const auto& n : names)

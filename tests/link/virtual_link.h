@@ -92,6 +92,7 @@ public:
     std::vector<SentMessage> sent;
     std::vector<Micros> flushes;
     int deliveries = 0;
+    bool inReply = false; // the machine's reply handler is running
     /// Changes the radio's answer to message n (1 = the first it received).
     std::function<void(int n, sim::Answer& answer)> spoil;
 
@@ -205,8 +206,10 @@ public:
             const std::chrono::microseconds sinceSend(received_.front().first - lastSend_);
             received_.erase(received_.begin(), received_.begin() + armed_);
             ++deliveries;
+            inReply = true;
             if (onReceive_)
                 onReceive_(reply, sinceSend);
+            inReply = false;
             return true;
         }
         if (failureAt_ && *failureAt_ <= now) {
@@ -239,13 +242,15 @@ private:
 class FakePortList : public PortList {
 public:
     std::vector<std::string> names{""};
-    std::vector<std::string> ListComPorts() override { return names; }
+    std::vector<std::string> listPorts() override { return names; }
 };
 
 class ScriptedUser : public TransferUser {
 public:
     std::deque<RetryAnswer> answers; // Cancel once they run out
-    std::function<void()> onQuestion;
+    bool questionOpen = false;       // asked, not yet answered
+    const bool* inReply = nullptr;   // the line's: a reply handler is running
+    int askedInReply = 0;            // questions asked from a reply handler
 
     std::string title;
     std::string percent;
@@ -286,10 +291,14 @@ public:
     }
     void setPortPanel(const std::string& t) override { panels.push_back(t); }
     void showPortError(const TransferMessage& m) override { portErrors.push_back(m); }
-    RetryAnswer askRetry(const TransferMessage& m) override {
+    void askRetry(const TransferMessage& m) override {
         questions.push_back(m);
-        if (onQuestion)
-            onQuestion();
+        questionOpen = true;
+        if (inReply && *inReply)
+            ++askedInReply;
+    }
+    RetryAnswer nextAnswer() {
+        questionOpen = false;
         if (answers.empty())
             return RetryAnswer::Cancel;
         auto a = answers.front();
@@ -312,23 +321,35 @@ class VirtualLink {
 public:
     VirtualClock clock;
     FakeLine line{clock};
-    FakeTimer tmrSend{clock};
-    FakeTimer tmrOvertime{clock};
+    FakeTimer sendTimer{clock};
+    FakeTimer waitTimer{clock};
+    FakeTimer quietLimitTimer{clock};
     FakePortList portList;
     ScriptedUser user;
     bool stuck = false;
-    VirtualLink() { user.clock = &clock; }
+    VirtualLink() {
+        user.clock = &clock;
+        user.inReply = &line.inReply;
+    }
     int events = 0; // turns of the loop
 
+    CloneTransfer::Timers timers() { return {sendTimer, waitTimer, quietLimitTimer}; }
+
     /// Runs until the window closes, nothing is left to happen, or the limit.
+    /// The user answers a question at once, once the handler that asked it
+    /// has returned, through the machine's answerRetry().
     void run(CloneTransfer& transfer, Micros limit = 3600 * 1000 * kMs) {
         transfer.start();
         while (!user.closed && clock.now < limit) {
             ++events;
+            if (user.questionOpen) {
+                transfer.answerRetry(user.nextAnswer());
+                continue;
+            }
             if (line.act(clock.now))
                 continue;
             std::optional<Micros> next = line.nextEvent();
-            for (FakeTimer* t : {&tmrSend, &tmrOvertime})
+            for (FakeTimer* t : {&sendTimer, &waitTimer, &quietLimitTimer})
                 if (auto due = t->nextDue(); due && (!next || *due < *next))
                     next = due;
             if (!next)
@@ -337,7 +358,7 @@ public:
             if (line.act(clock.now))
                 continue;
             bool fired = false;
-            for (FakeTimer* t : {&tmrOvertime, &tmrSend})
+            for (FakeTimer* t : {&waitTimer, &sendTimer, &quietLimitTimer})
                 if (auto due = t->nextDue(); due && *due <= clock.now) {
                     t->fire();
                     fired = true;

@@ -9,6 +9,7 @@
 #include "test_data.h"
 
 #include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 
 class NoPorts : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override { return {std::string()}; }
+    std::vector<std::string> listPorts() override { return {std::string()}; }
 };
 
 // Answers every question with Cancel and remembers how the transfer ended.
@@ -37,7 +38,11 @@ public:
     void setPercentText(const std::string&) override {}
     void setPortPanel(const std::string&) override {}
     void showPortError(const TransferMessage& m) override { portError = m.text; }
-    RetryAnswer askRetry(const TransferMessage&) override { return RetryAnswer::Cancel; }
+    CloneTransfer* machine = nullptr;
+    void askRetry(const TransferMessage&) override {
+        // From the event loop, once the handler that asked has returned.
+        QTimer::singleShot(0, &loop_, [this] { machine->answerRetry(RetryAnswer::Cancel); });
+    }
     void showCompleted(const TransferMessage&) override { completed = true; }
     void showPartlyWritten(const TransferMessage&) override {}
     void readApplied() override {}
@@ -53,16 +58,18 @@ int simulatorPort() {
 }
 
 // One transfer on COM<port> through the real line, to its end.
-bool transfer(AppState& state, int direction) {
+bool transfer(AppState& state, clone::Direction direction) {
     QEventLoop loop;
     QtSerialLine line;
-    QtTransferTimer tmrSend;
-    QtTransferTimer tmrOvertime;
+    QtTransferTimer sendTimer;
+    QtTransferTimer waitTimer;
+    QtTransferTimer quietLimitTimer;
     NoPorts ports;
     QuietUser user(loop);
     state.PortNumber = simulatorPort();
-    state.TransferDirection = direction;
-    CloneTransfer machine(state, line, tmrSend, tmrOvertime, ports, user);
+    CloneTransfer machine(state, direction, line, {sendTimer, waitTimer, quietLimitTimer}, ports,
+                          user);
+    user.machine = &machine;
     machine.start();
     if (machine.outcome() == CloneTransfer::Outcome::Running)
         loop.exec();
@@ -77,7 +84,7 @@ TEST(WindowsSerialLine, ReadAndWriteThroughAComPortMoveTheRadiosMemory) {
     ASSERT_EQ(memory.size(), kImageSize);
 
     AppState state;
-    ASSERT_TRUE(transfer(state, 0));
+    ASSERT_TRUE(transfer(state, clone::Direction::Read));
     // Every row the read moved holds the radio's bytes exactly.
     const std::vector<int> rows = clone::readOrder(state.GridRows - 1);
     ASSERT_GT(rows.size(), 9u);
@@ -89,9 +96,9 @@ TEST(WindowsSerialLine, ReadAndWriteThroughAComPortMoveTheRadiosMemory) {
     // A changed channel written and read again.
     AppState written = state;
     written.Image.at(2, 0) ^= 0x01;
-    ASSERT_TRUE(transfer(written, 1));
+    ASSERT_TRUE(transfer(written, clone::Direction::Write));
     AppState again;
-    ASSERT_TRUE(transfer(again, 0));
+    ASSERT_TRUE(transfer(again, clone::Direction::Read));
     EXPECT_TRUE(std::ranges::equal(again.Image.row(2), written.Image.row(2)));
     EXPECT_TRUE(std::ranges::equal(again.Image.row(3), state.Image.row(3)));
 }

@@ -128,7 +128,8 @@ RadioLink qtLink(int languageIndex) {
     auto line = std::make_unique<QtSerialLine>();
     line->setLanguageIndex(languageIndex);
     return {std::move(line), std::make_unique<QtTransferTimer>(),
-            std::make_unique<QtTransferTimer>(), std::make_unique<QtTransferTimer>()};
+            std::make_unique<QtTransferTimer>(), std::make_unique<QtTransferTimer>(),
+            std::make_unique<QtTransferTimer>()};
 }
 
 /// The line per port: a table redrawn in place on a terminal, plain lines

@@ -26,6 +26,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -177,7 +178,7 @@ namespace {
 /// The scan only with --scan: otherwise the machine is told of no ports.
 class NoPorts : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override { return {std::string()}; }
+    std::vector<std::string> listPorts() override { return {std::string()}; }
 };
 
 class CommandLineUser : public TransferUser {
@@ -234,7 +235,18 @@ public:
             call_.err << port << ": ";
         call_.err << message.text << '\n';
     }
-    RetryAnswer askRetry(const TransferMessage& message) override {
+    /// The machine the answers go to.
+    void setTransfer(CloneTransfer* transfer) { transfer_ = transfer; }
+
+    void askRetry(const TransferMessage& message) override {
+        // From the event loop, once the handler that asked has returned: the
+        // answer may wait for the user's keyboard.
+        QTimer::singleShot(0, &loop_, [this, message] {
+            if (transfer_)
+                transfer_->answerRetry(answer(message));
+        });
+    }
+    RetryAnswer answer(const TransferMessage& message) {
         endLine();
         if (retriesLeft_ > 0) {
             // --retries answers the question: say what happens, not what nobody is asked.
@@ -334,6 +346,7 @@ private:
     int retriesLeft_;
     int retriesUsed_ = 0;
     QEventLoop& loop_;
+    CloneTransfer* transfer_ = nullptr;
     bool announce_;
     bool toldVerifyFailed_ = false;
     bool tty_;
@@ -379,20 +392,23 @@ struct TransferResult {
 };
 
 // Runs one transfer of state.Image on the options' port.
-TransferResult runTransfer(const Invocation& call, AppState& state, const TransferOptions& o) {
+TransferResult runTransfer(const Invocation& call, AppState& state, clone::Direction direction,
+                           const TransferOptions& o) {
     state.PortNumber = static_cast<std::uint8_t>(o.port.number);
     state.LanguageIndex = o.language;
 
     QEventLoop loop;
     QtSerialLine line;
     line.setLanguageIndex(o.language);
-    QtTransferTimer tmrSend;
-    QtTransferTimer tmrOvertime;
+    QtTransferTimer sendTimer;
+    QtTransferTimer waitTimer;
+    QtTransferTimer quietLimitTimer;
     CablePortList allPorts(o.language);
     NoPorts noPorts;
     CommandLineUser user(call, state, o.port, o.retries, loop, o.announceCompletion);
-    CloneTransfer transfer(state, line, tmrSend, tmrOvertime,
+    CloneTransfer transfer(state, direction, line, {sendTimer, waitTimer, quietLimitTimer},
                            o.scan ? static_cast<PortList&>(allPorts) : noPorts, user);
+    user.setTransfer(&transfer);
     transfer.setOptions(o.machine);
     transfer.start();
     if (transfer.outcome() == CloneTransfer::Outcome::Running)
@@ -400,7 +416,7 @@ TransferResult runTransfer(const Invocation& call, AppState& state, const Transf
     transfer.shutdown();
 
     TransferResult result;
-    result.channels = transfer.state().TransferChannels;
+    result.channels = transfer.state().channels;
     result.completed = transfer.outcome() == CloneTransfer::Outcome::Completed;
     if (result.completed)
         return result;
@@ -474,7 +490,6 @@ AppState newDocumentForRead() {
     state.Image.settings().set(Setting::ChannelCount,
                                static_cast<std::uint8_t>(state.GridRows - 1));
     SetImageDefaults(state);
-    state.TransferDirection = 0;
     return state;
 }
 
@@ -512,13 +527,13 @@ int runRead(const Invocation& call) {
     const CoreApplication app;
 
     AppState state = newDocumentForRead();
-    const TransferResult first = runTransfer(call, state, options);
+    const TransferResult first = runTransfer(call, state, clone::Direction::Read, options);
     if (!first.completed)
         return givenUp(call, options, FixedText::ToolWhatRead, first.why + nothingWritten(options));
     keepBackup(call, state.Image, options.language);
     if (verify) {
         AppState again = newDocumentForRead();
-        const TransferResult second = runTransfer(call, again, options);
+        const TransferResult second = runTransfer(call, again, clone::Direction::Read, options);
         if (!second.completed)
             return givenUp(call, options, FixedText::ToolWhatSecondRead,
                            second.why + nothingWritten(options));
@@ -579,7 +594,7 @@ int runWrite(const Invocation& call) {
     first.machine.readInto = &radio;
     first.machine.writing = &state.Image;
     first.machine.writingChannels = channels;
-    const TransferResult read = runTransfer(call, look, first);
+    const TransferResult read = runTransfer(call, look, clone::Direction::Read, first);
     if (!read.completed) {
         const std::string why =
             fillIn(text(FixedText::ToolReadBeforeWrite, options.language), {read.why}) +
@@ -605,8 +620,7 @@ int runWrite(const Invocation& call) {
         options.port.number = look.PortNumber;
         options.port.label = portName(look.PortNumber);
     }
-    state.TransferDirection = 1;
-    const TransferResult result = runTransfer(call, state, options);
+    const TransferResult result = runTransfer(call, state, clone::Direction::Write, options);
     if (!result.completed)
         return result.told ? kExitFailure
                            : givenUp(call, options, FixedText::ToolWhatWrite, result.why);

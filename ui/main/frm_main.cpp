@@ -28,8 +28,8 @@
 #include "ui/service/frm_adv.h"
 #include "ui/service/frm_memory_map.h"
 #include "ui/service/frm_set_freq_range.h"
-#include "ui/transfer/frm_clone.h"
-#include "ui/transfer/frm_com_port.h"
+#include "ui/transfer/port_dialog.h"
+#include "ui/transfer/transfer_window.h"
 #include "ui/twips.h"
 
 #include <QAction>

@@ -17,10 +17,10 @@
 #include "ui/service/frm_adv.h"
 #include "ui/service/frm_memory_map.h"
 #include "ui/service/frm_set_freq_range.h"
-#include "ui/transfer/frm_clone.h"
-#include "ui/transfer/frm_com_port.h"
 #include "ui/transfer/port_check_dialog.h"
+#include "ui/transfer/port_dialog.h"
 #include "ui/transfer/safe_write.h"
+#include "ui/transfer/transfer_window.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,7 +58,7 @@ void frmMain::tlbActions_ButtonClick(const QString& key) {
 
 namespace {
 
-CloneWindowHooks cloneHooks(frmMain& window, QLabel& portPanel) {
+TransferWindowHooks cloneHooks(frmMain& window, QLabel& portPanel) {
     return {[&window] { window.showState(); },
             [&portPanel](const std::string& text) { portPanel.setText(qs(text)); }};
 }
@@ -114,7 +114,7 @@ void frmMain::cmdSaveAs() {
 
 void frmMain::ReadFromRadio() {
     TransferFocus();
-    CloneWindowHooks hooks = cloneHooks(*this, *MSBarPanels[1]);
+    TransferWindowHooks hooks = cloneHooks(*this, *MSBarPanels[1]);
     // The read has completed: a new, untitled document and its backup, before
     // "Reading completed!" is shown.
     hooks.readApplied = [this] {

@@ -21,7 +21,7 @@
 #include "ui/service/frm_adv.h"
 #include "ui/service/frm_set_freq_range.h"
 #include "ui/service/service_grid.h"
-#include "ui/transfer/frm_clone.h"
+#include "ui/transfer/transfer_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -186,7 +186,7 @@ void withDialog(const std::function<void()>& action, std::function<void(D&)> ins
 
 class NoPorts : public PortList {
 public:
-    std::vector<std::string> ListComPorts() override { return {"COM200"}; }
+    std::vector<std::string> listPorts() override { return {"COM200"}; }
 };
 
 void typeFrequency(frmMain& window, int row, const char* text) {
@@ -325,15 +325,14 @@ int main(int argc, char** argv) {
     window.WriteToRadio();
     {
         state->PortNumber = 200;
-        state->TransferDirection = 0;
         QtSerialLine line;
         line.setLanguageIndex(state->LanguageIndex);
         NoPorts ports;
         prompts.answers = {{"port-missing", A::Ok},
                            {"port-missing-in-scan", A::Ok},
                            {"retry-question", A::Cancel}};
-        frmclone clone(*state, prompts, line, ports, {}, &window);
-        clone.exec();
+        TransferWindow dialog(*state, clone::Direction::Read, prompts, line, ports, {}, &window);
+        dialog.exec();
         state->PortNumber = 1;
     }
 

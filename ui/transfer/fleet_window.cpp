@@ -51,7 +51,8 @@ RadioLink qtLink(int lang) {
     auto line = std::make_unique<QtSerialLine>();
     line->setLanguageIndex(lang);
     return {std::move(line), std::make_unique<QtTransferTimer>(),
-            std::make_unique<QtTransferTimer>(), std::make_unique<QtTransferTimer>()};
+            std::make_unique<QtTransferTimer>(), std::make_unique<QtTransferTimer>(),
+            std::make_unique<QtTransferTimer>()};
 }
 
 } // namespace

@@ -33,12 +33,13 @@ RadioImage newDocumentImage() {
 
 } // namespace
 
-CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts, CloneWindowHooks hooks,
-                                        QWidget* owner, KeyValueStore& preferences) {
+CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts,
+                                        TransferWindowHooks hooks, QWidget* owner,
+                                        KeyValueStore& preferences) {
     const int lang = state.LanguageIndex;
     clone::prepareImageForWrite(state.Image);
     PromptMessage question;
-    question.text = qs(transferQuestion(1, lang));
+    question.text = qs(transferQuestion(clone::Direction::Write, lang));
     question.icon = PromptIcon::Question;
     question.buttons = PromptButtons::OkCancel;
     question.defaultButton = PromptAnswer::Ok;
@@ -53,8 +54,8 @@ CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts, Clone
     RadioImage radio = newDocumentImage();
     {
         auto look = std::make_unique<AppState>(state);
-        look->TransferDirection = 0;
-        frmclone window(*look, prompts, {{}, hooks.setPortPanel}, owner);
+        TransferWindow window(*look, clone::Direction::Read, prompts, {{}, hooks.setPortPanel},
+                              owner);
         window.setTransferOptions(
             {.readInto = &radio, .writing = &state.Image, .writingChannels = channels});
         window.exec();
@@ -87,8 +88,7 @@ CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts, Clone
             return CloneTransfer::Outcome::Running;
     }
 
-    state.TransferDirection = 1;
-    frmclone window(state, prompts, std::move(hooks), owner);
+    TransferWindow window(state, clone::Direction::Write, prompts, std::move(hooks), owner);
     window.setTransferOptions({.verify = safety.verifyAfterWrite});
     window.exec();
     return window.outcome();

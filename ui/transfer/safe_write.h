@@ -14,7 +14,7 @@
 // are on their way.
 
 #include "link/clone_transfer.h"
-#include "ui/transfer/frm_clone.h"
+#include "ui/transfer/transfer_window.h"
 
 class QWidget;
 
@@ -27,7 +27,8 @@ class Prompts;
 /// from preferences, and the dialog's "show the changes" box goes back
 /// there. Running when nothing was written (a question answered Cancel, the
 /// read before the write did not complete: then its outcome).
-CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts, CloneWindowHooks hooks,
-                                        QWidget* owner, KeyValueStore& preferences);
+CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts,
+                                        TransferWindowHooks hooks, QWidget* owner,
+                                        KeyValueStore& preferences);
 
 } // namespace rv47

@@ -18,7 +18,7 @@ namespace rv47::test {
 class FixedPortList : public PortList {
 public:
     explicit FixedPortList(std::vector<std::string> names = {""}) : names(std::move(names)) {}
-    std::vector<std::string> ListComPorts() override {
+    std::vector<std::string> listPorts() override {
         ++calls;
         return names;
     }

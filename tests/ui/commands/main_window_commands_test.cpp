@@ -8,7 +8,7 @@
 #include "model/channel_table.h"
 #include "model/document.h"
 #include "ui/main/edit_commands.h"
-#include "ui/transfer/frm_com_port.h"
+#include "ui/transfer/port_dialog.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -10,9 +10,9 @@
 #include "pseudo_terminal.h"
 #include "scripted_prompts.h"
 #include "test_data.h"
-#include "ui/transfer/frm_clone.h"
-#include "ui/transfer/frm_com_port.h"
 #include "ui/transfer/port_check_dialog.h"
+#include "ui/transfer/port_dialog.h"
+#include "ui/transfer/transfer_window.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -114,13 +114,12 @@ TEST(PortCheck, ARadioThatDoesNotAnswerGetsTheDiagnosisWithTheQuestion) {
     mapPort(78, QString::fromStdString(gone.string()), false);
     AppState state = test::startedState(0);
     state.PortNumber = 78;
-    state.TransferDirection = 0;
     test::ScriptedPrompts prompts;
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel}; // the port error, the question
     QtSerialLine line;
     test::FixedPortList ports({""});
     {
-        frmclone window(state, prompts, line, ports, {});
+        TransferWindow window(state, clone::Direction::Read, prompts, line, ports, {});
         window.exec();
     }
     unmapPort(78);
@@ -156,8 +155,8 @@ TEST(PortCheck, APseudoTerminalAnotherProgramHoldsIsShownHeld) {
     {
         QtSerialLine line;
         test::FixedPortList ports({""});
-        frmclone window(state, prompts, line, ports, {});
-        answer = window.askRetry({"Check Connection. Retry or Cancel?", "Error"});
+        TransferWindow window(state, clone::Direction::Read, prompts, line, ports, {});
+        answer = window.showRetryQuestion({"Check Connection. Retry or Cancel?", "Error"});
     }
     unmapPort(79);
 
@@ -211,13 +210,12 @@ TEST(PortCheck, AQtLockErrorNamesTheLockFileAndItsHolder) {
     mapPort(80, QString::fromStdString(pty.slave), false);
     AppState state = test::startedState(0);
     state.PortNumber = 80;
-    state.TransferDirection = 0;
     test::ScriptedPrompts prompts;
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel}; // the port error, the question
     if (handshake) {
         QtSerialLine line;
         test::FixedPortList ports({""});
-        frmclone window(state, prompts, line, ports, {});
+        TransferWindow window(state, clone::Direction::Read, prompts, line, ports, {});
         window.exec();
     }
     unmapPort(80);
@@ -253,7 +251,7 @@ TEST(PortCheck, TheScanTriesOnlyPortsThatCanBeACableAndNoOtherProgramHolds) {
         "COM82  " + taken.slave + " (in use by sleep (pid " + std::to_string(other.pid) + "))";
 
     CablePortList list(0);
-    const std::vector<std::string> names = list.ListComPorts();
+    const std::vector<std::string> names = list.listPorts();
     const QList<SerialPortEntry> present = presentSerialPorts();
     EXPECT_NE(std::find(names.begin(), names.end(), tried), names.end());
     EXPECT_NE(std::find(list.passedOver().begin(), list.passedOver().end(), skipped),
@@ -273,14 +271,13 @@ TEST(PortCheck, TheScanTriesOnlyPortsThatCanBeACableAndNoOtherProgramHolds) {
     // scan tries COM81 only, and the question names what it tried.
     AppState state = test::startedState(0);
     state.PortNumber = 81;
-    state.TransferDirection = 0;
     test::ScriptedPrompts prompts;
     prompts.answers = {PromptAnswer::Retry, PromptAnswer::Cancel};
     std::vector<std::string> panels;
     {
-        CloneWindowHooks hooks;
+        TransferWindowHooks hooks;
         hooks.setPortPanel = [&](const std::string& text) { panels.push_back(text); };
-        frmclone window(state, prompts, hooks);
+        TransferWindow window(state, clone::Direction::Read, prompts, hooks);
         window.exec();
     }
     unmapPort(81);

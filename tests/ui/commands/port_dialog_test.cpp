@@ -3,7 +3,7 @@
 
 #include "commands_test_support.h"
 
-#include "ui/transfer/frm_com_port.h"
+#include "ui/transfer/port_dialog.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -12,14 +12,16 @@
 #include "model/settings.h"
 #include "scripted_prompts.h"
 #include "ui/file_commands.h"
-#include "ui/transfer/frm_clone.h"
+#include "ui/transfer/transfer_window.h"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,7 @@ std::vector<int> differingRows(const RadioImage& a, const RadioImage& b,
 struct MainWindowSide {
     int readsApplied = 0;
     std::vector<std::string> panels;
-    CloneWindowHooks hooks() {
+    TransferWindowHooks hooks() {
         return {[this] { ++readsApplied; },
                 [this](const std::string& text) { panels.push_back(text); }};
     }
@@ -84,7 +86,6 @@ TEST_F(TransferWindowTest, ReadFillsGridAndPanelAndMarksModified) {
     EXPECT_EQ(prompts.asked[1].text, "Reading completed!");
     EXPECT_EQ(prompts.asked[1].title, "RV47");
     EXPECT_EQ(prompts.asked[1].icon, PromptIcon::Information);
-    EXPECT_EQ(state.TransferDirection, 0);
 
     // Rows 0..11 and 99..107 come from the radio; the rest stay as they were.
     const RadioImage radioImage = imageOf(radio.memory());
@@ -160,7 +161,6 @@ TEST_F(TransferWindowTest, WriteLeavesTheRadioHoldingTheCommittedImage) {
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Question);
     EXPECT_EQ(prompts.asked[1].text, "Writing completed!");
     EXPECT_EQ(prompts.asked[1].title, "RV47");
-    EXPECT_EQ(state.TransferDirection, 1);
     EXPECT_EQ(window.readsApplied, 0);
 
     // The two bytes a write carries are in the image and went to the radio.
@@ -272,18 +272,17 @@ TEST_F(TransferWindowTest, SilentRadioEndsInTheQuestionAndCancelKeepsTheDocument
     QtSerialLine line;
     test::FixedPortList ports({"COM" + std::to_string(kSimPort)});
     prompts.answers = {PromptAnswer::Cancel};
-    state.TransferDirection = 0;
-    frmclone clone(state, prompts, line, ports, window.hooks());
-    clone.exec();
+    TransferWindow dialog(state, clone::Direction::Read, prompts, line, ports, window.hooks());
+    dialog.exec();
 
-    EXPECT_EQ(clone.outcome(), CloneTransfer::Outcome::Cancelled);
+    EXPECT_EQ(dialog.outcome(), CloneTransfer::Outcome::Cancelled);
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].text,
               "Check Connection. Retry or Cancel?\nCause: the radio did not answer.");
     EXPECT_EQ(prompts.asked[0].title, "Error");
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Error);
     EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::RetryCancel);
-    EXPECT_EQ(clone.transfer().state().RetryCount, CloneTransfer::kRetryBudget);
+    EXPECT_EQ(dialog.transfer().state().retries, CloneTransfer::kRetryBudget);
     EXPECT_EQ(ports.calls, 2); // the scan tries COM9, then finds the list spent
     EXPECT_EQ(window.panels, (std::vector<std::string>{"COM9", "COM9"}));
     EXPECT_FALSE(line.isOpen());
@@ -308,14 +307,13 @@ TEST_F(TransferWindowTest, PortThatCannotBeOpenedIsReportedAndTheScanFindsTheRad
     RadioSimProcess radio(kSimPort, {"--channels", "4"});
     ASSERT_TRUE(radio.ready());
     state.PortNumber = 77; // nothing behind it
-    state.TransferDirection = 0;
     QtSerialLine line;
     test::FixedPortList ports({"COM77", "COM9  " + radio.link().string()});
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok, PromptAnswer::Ok};
-    frmclone clone(state, prompts, line, ports, window.hooks());
-    clone.exec();
+    TransferWindow dialog(state, clone::Direction::Read, prompts, line, ports, window.hooks());
+    dialog.exec();
 
-    EXPECT_EQ(clone.outcome(), CloneTransfer::Outcome::Completed);
+    EXPECT_EQ(dialog.outcome(), CloneTransfer::Outcome::Completed);
     ASSERT_EQ(prompts.asked.size(), 3u); // COM77 at the start, COM77 in the scan, completion
     for (int i : {0, 1}) {
         EXPECT_EQ(prompts.asked[i].icon, PromptIcon::Warning);
@@ -336,22 +334,80 @@ TEST_F(TransferWindowTest, WindowLayoutTitleAndProgressAtTheEnd) {
     test::FixedPortList ports;
     for (int direction : {0, 1}) {
         SCOPED_TRACE(direction);
-        state.TransferDirection = direction;
         state.LanguageIndex = direction; // the write in Chinese
         prompts.answers = {PromptAnswer::Ok};
-        frmclone clone(state, prompts, line, ports, window.hooks());
-        EXPECT_FALSE(clone.windowFlags() & Qt::WindowCloseButtonHint);
-        EXPECT_FALSE(clone.windowFlags() & Qt::WindowMinMaxButtonsHint);
-        clone.exec();
-        ASSERT_EQ(clone.outcome(), CloneTransfer::Outcome::Completed);
-        EXPECT_EQ(clone.windowTitle(), direction ? "向对讲机写入数据" : "Read data from radio");
-        EXPECT_EQ(clone.prgPercent->value(), clone.prgPercent->maximum());
+        TransferWindow dialog(state, direction ? clone::Direction::Write : clone::Direction::Read,
+                              prompts, line, ports, window.hooks());
+        EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint);
+        dialog.exec();
+        ASSERT_EQ(dialog.outcome(), CloneTransfer::Outcome::Completed);
+        EXPECT_EQ(dialog.windowTitle(), direction ? "向对讲机写入数据" : "Read data from radio");
+        EXPECT_EQ(dialog.progressBar->value(), dialog.progressBar->maximum());
         // Twelve channels and the nine rows of the fixed block, both ways.
-        EXPECT_EQ(clone.prgPercent->maximum(), 21);
-        EXPECT_EQ(clone.lblPercent->text(),
+        EXPECT_EQ(dialog.progressBar->maximum(), 21);
+        EXPECT_EQ(dialog.percentLabel->text(),
                   direction ? "完成进度: 100%" : "Completion percentage: 100%");
-        EXPECT_TRUE(clone.lblPercent->isVisibleTo(&clone));
+        EXPECT_TRUE(dialog.percentLabel->isVisibleTo(&dialog));
     }
+}
+
+/// A radio that answers the handshake and the identification and NAKs every
+/// Ack after it, delivered from the event loop as a real line does; the line
+/// says whether its reply handler runs.
+class NakingLine : public SerialLine {
+public:
+    bool inReply = false;
+    void setHandlers(ReceiveHandler onReceive, FailureHandler) override {
+        onReceive_ = std::move(onReceive);
+    }
+    bool open(int, std::string_view, std::string&) override { return open_ = true; }
+    bool isOpen() const override { return open_; }
+    void close() override { open_ = false; }
+    void flush() override { armed_ = 0; }
+    void send(std::span<const std::uint8_t> bytes) override {
+        clone::Bytes reply{clone::kAck};
+        if (bytes.size() == 1 && bytes[0] == clone::kAck)
+            reply = {0x15};
+        else if (bytes.size() == 1) // the identification, four channels
+            reply = {'R', 'V', '4', '7', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4};
+        QTimer::singleShot(0, &context_, [this, reply] {
+            if (!open_ || armed_ != static_cast<int>(reply.size()) || !onReceive_)
+                return;
+            inReply = true;
+            onReceive_(reply, std::chrono::milliseconds(50));
+            inReply = false;
+        });
+    }
+    void arm(int count) override { armed_ = count; }
+    void drain(std::chrono::milliseconds) override {}
+
+private:
+    QObject context_;
+    ReceiveHandler onReceive_;
+    bool open_ = false;
+    int armed_ = 0;
+};
+
+// The last wrong answer comes to the reply handler, which asks the question;
+// the box opens only once that handler has returned, and its answer ends the
+// transfer.
+TEST_F(TransferWindowTest, RetryQuestionOpensAfterTheReplyHandlerReturned) {
+    NakingLine line;
+    test::FixedPortList ports;
+    std::vector<bool> boxInsideReply;
+    prompts.whileAsking = [&](const PromptMessage&) { boxInsideReply.push_back(line.inReply); };
+    prompts.answers = {PromptAnswer::Cancel};
+    TransferWindow dialog(state, clone::Direction::Read, prompts, line, ports, window.hooks());
+    dialog.exec();
+
+    EXPECT_EQ(dialog.outcome(), CloneTransfer::Outcome::Cancelled);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text,
+              "Check Connection. Retry or Cancel?\nCause: the radio's answer was wrong.");
+    EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::RetryCancel);
+    EXPECT_EQ(boxInsideReply, std::vector<bool>{false});
+    EXPECT_EQ(dialog.transfer().state().retries, CloneTransfer::kRetryBudget);
 }
 
 TEST_F(TransferWindowTest, EscapeAndCloseRequestsDoNotEndATransfer) {
@@ -359,14 +415,13 @@ TEST_F(TransferWindowTest, EscapeAndCloseRequestsDoNotEndATransfer) {
     ASSERT_TRUE(radio.ready());
     QtSerialLine line;
     test::FixedPortList ports;
-    state.TransferDirection = 0;
-    frmclone clone(state, prompts, line, ports, window.hooks());
-    clone.show();
-    clone.Form_Load();
-    clone.reject();
-    EXPECT_FALSE(clone.close());
-    EXPECT_TRUE(clone.isVisible());
-    EXPECT_EQ(clone.outcome(), CloneTransfer::Outcome::Running);
+    TransferWindow dialog(state, clone::Direction::Read, prompts, line, ports, window.hooks());
+    dialog.show();
+    dialog.startTransfer();
+    dialog.reject();
+    EXPECT_FALSE(dialog.close());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.outcome(), CloneTransfer::Outcome::Running);
 }
 
 } // namespace

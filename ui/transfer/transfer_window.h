@@ -26,7 +26,7 @@ class QtSerialLine;
 class QtTransferTimer;
 
 /// What the transfer window needs from the main window.
-struct CloneWindowHooks {
+struct TransferWindowHooks {
     /// A read has completed and the state has been refreshed from the image
     /// (band limits, channel count, grid, settings, caption), before
     /// "Reading completed!" is shown: show it.
@@ -36,22 +36,23 @@ struct CloneWindowHooks {
     std::function<void(const std::string&)> setPortPanel;
 };
 
-class frmclone final : public QDialog, public TransferUser {
+class TransferWindow final : public QDialog, public TransferUser {
     Q_OBJECT
 public:
-    /// A transfer in the direction State.TransferDirection says, on the
-    /// computer's serial ports (the port map) with real timers.
-    frmclone(AppState& state, Prompts& prompts, CloneWindowHooks hooks, QWidget* parent = nullptr);
+    /// A read or a write on the computer's serial ports (the port map) with
+    /// real timers.
+    TransferWindow(AppState& state, clone::Direction direction, Prompts& prompts,
+                   TransferWindowHooks hooks, QWidget* parent = nullptr);
     /// The same on a given line and port list.
-    frmclone(AppState& state, Prompts& prompts, SerialLine& line, PortList& ports,
-             CloneWindowHooks hooks, QWidget* parent = nullptr);
-    ~frmclone() override;
+    TransferWindow(AppState& state, clone::Direction direction, Prompts& prompts, SerialLine& line,
+                   PortList& ports, TransferWindowHooks hooks, QWidget* parent = nullptr);
+    ~TransferWindow() override;
 
-    QProgressBar* prgPercent = nullptr;
-    QLabel* lblPercent = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QLabel* percentLabel = nullptr;
 
     /// Starts the transfer, once; showing the window the first time calls it.
-    void Form_Load();
+    void startTransfer();
     /// Verify a write, or read into an image of its own; before the window shows.
     void setTransferOptions(const CloneTransfer::Options& options);
 
@@ -65,7 +66,8 @@ public:
     void setPercentText(const std::string& text) override;
     void setPortPanel(const std::string& text) override;
     void showPortError(const TransferMessage& message) override;
-    RetryAnswer askRetry(const TransferMessage& message) override;
+    /// Shows the question once the handler that asked it has returned.
+    void askRetry(const TransferMessage& message) override;
     void showCompleted(const TransferMessage& message) override;
     void showPartlyWritten(const TransferMessage& message) override;
     void showVerifyFailed(const TransferMessage& message) override;
@@ -73,6 +75,10 @@ public:
     void waitingForPort(const std::string& text) override;
     void readApplied() override;
     void closeWindow() override;
+
+    /// The retry question's box, with why it stopped and what this computer
+    /// puts in the way; the user's answer.
+    RetryAnswer showRetryQuestion(const TransferMessage& message);
 
     /// Only the transfer closes the window: Escape and the window system's
     /// close request are refused while it runs.
@@ -83,18 +89,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void build();
+    void build(clone::Direction direction);
 
     AppState& state_;
     Prompts& prompts_;
-    CloneWindowHooks hooks_;
+    TransferWindowHooks hooks_;
     std::unique_ptr<QtSerialLine> ownLine_;
     std::unique_ptr<CablePortList> ownPorts_;
     std::vector<int> scanTried_; // the ports the scan moved to since the last question
     SerialLine* line_ = nullptr;
     PortList* ports_ = nullptr;
-    std::unique_ptr<QtTransferTimer> tmrSend_;
-    std::unique_ptr<QtTransferTimer> tmrOvertime_;
+    std::unique_ptr<QtTransferTimer> sendTimer_;
+    std::unique_ptr<QtTransferTimer> waitTimer_;
+    std::unique_ptr<QtTransferTimer> quietLimitTimer_;
     std::unique_ptr<CloneTransfer> transfer_;
     bool started_ = false; // the start is queued or done
     bool loaded_ = false;  // the transfer has started
@@ -104,16 +111,16 @@ private:
 /// The read command: "Read data from radio." / "Do you wish to continue?";
 /// OK runs a read in the transfer window. Returns how the transfer ended
 /// (Running when the user said Cancel and nothing was transferred).
-CloneTransfer::Outcome ReadFromRadio(AppState& state, Prompts& prompts, CloneWindowHooks hooks,
+CloneTransfer::Outcome ReadFromRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
                                      QWidget* owner);
 
 /// The write command, after CommitEdits: the two bytes a write carries are
 /// set in the image (they stay set if the user then says Cancel), then the
 /// question "Write data to radio." / "Do you wish to continue?"; OK runs the write.
-CloneTransfer::Outcome WriteToRadio(AppState& state, Prompts& prompts, CloneWindowHooks hooks,
+CloneTransfer::Outcome WriteToRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
                                     QWidget* owner);
 
 /// The question of a read (1881) or a write (1880) in the state's language.
-std::string transferQuestion(int direction, int languageIndex);
+std::string transferQuestion(clone::Direction direction, int languageIndex);
 
 } // namespace rv47

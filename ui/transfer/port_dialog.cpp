@@ -1,4 +1,4 @@
-#include "ui/transfer/frm_com_port.h"
+#include "ui/transfer/port_dialog.h"
 
 #include "link/port_list.h"
 #include "model/app_state.h"
@@ -91,7 +91,7 @@ void frmComPort::Form_Load() {
     cmdCancel->setText(qs(text(FixedText::ButtonCancel, lang)));
     cmdCheck->setToolTip(qs(text(FixedText::PortCheckButtonTip, lang)));
 
-    const std::vector<std::string> names = ports_.ListComPorts();
+    const std::vector<std::string> names = ports_.listPorts();
     Combo1->clear();
     if (!names.empty() && !names.front().empty()) {
         for (const std::string& name : names)

@@ -1,4 +1,4 @@
-#include "ui/transfer/frm_clone.h"
+#include "ui/transfer/transfer_window.h"
 
 #include "link/clone_protocol.h"
 #include "link/port_doctor.h"
@@ -39,7 +39,8 @@ constexpr Qt::WindowFlags kCloneWindowFlags =
 
 } // namespace
 
-frmclone::frmclone(AppState& state, Prompts& prompts, CloneWindowHooks hooks, QWidget* parent)
+TransferWindow::TransferWindow(AppState& state, clone::Direction direction, Prompts& prompts,
+                               TransferWindowHooks hooks, QWidget* parent)
     : QDialog(parent, kCloneWindowFlags), state_(state), prompts_(prompts),
       hooks_(std::move(hooks)) {
     ownLine_ = std::make_unique<QtSerialLine>();
@@ -47,103 +48,113 @@ frmclone::frmclone(AppState& state, Prompts& prompts, CloneWindowHooks hooks, QW
     ownPorts_ = std::make_unique<CablePortList>(state.LanguageIndex);
     line_ = ownLine_.get();
     ports_ = ownPorts_.get();
-    build();
+    build(direction);
 }
 
-frmclone::frmclone(AppState& state, Prompts& prompts, SerialLine& line, PortList& ports,
-                   CloneWindowHooks hooks, QWidget* parent)
+TransferWindow::TransferWindow(AppState& state, clone::Direction direction, Prompts& prompts,
+                               SerialLine& line, PortList& ports, TransferWindowHooks hooks,
+                               QWidget* parent)
     : QDialog(parent, kCloneWindowFlags), state_(state), prompts_(prompts),
       hooks_(std::move(hooks)), line_(&line), ports_(&ports) {
-    build();
+    build(direction);
 }
 
-frmclone::~frmclone() {
-    // Form_Unload: the machine stops its timers and closes the port.
+TransferWindow::~TransferWindow() {
+    // The machine stops its timers and closes the port.
     transfer_.reset();
 }
 
-void frmclone::build() {
-    setObjectName(QStringLiteral("frmclone"));
+void TransferWindow::build(clone::Direction direction) {
+    setObjectName(QStringLiteral("transferWindow"));
     setModal(true);
     setFixedSize(twips(kClientWidth), twips(kClientHeight));
 
-    prgPercent = new QProgressBar(this);
-    prgPercent->setObjectName(QStringLiteral("prgPercent"));
-    prgPercent->setGeometry(twipsRect(225, 360, 4005, 375));
-    prgPercent->setMinimum(0);
-    prgPercent->setTextVisible(false);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setGeometry(twipsRect(225, 360, 4005, 375));
+    progressBar->setMinimum(0);
+    progressBar->setTextVisible(false);
 
-    lblPercent = new QLabel(this);
-    lblPercent->setObjectName(QStringLiteral("lblPercent"));
+    percentLabel = new QLabel(this);
+    percentLabel->setObjectName(QStringLiteral("percentLabel"));
     // Drawn 2625 wide at 915; as wide as the bar here, so a wider fallback
     // font for Arial cannot clip "Completion percentage: 100%".
-    lblPercent->setGeometry(twipsRect(225, 960, 4005, 315));
+    percentLabel->setGeometry(twipsRect(225, 960, 4005, 315));
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(9);
-    lblPercent->setFont(font);
+    percentLabel->setFont(font);
     // The label sits in the middle of the window, and so does its text.
-    lblPercent->setAlignment(Qt::AlignCenter);
+    percentLabel->setAlignment(Qt::AlignCenter);
 
-    tmrSend_ = std::make_unique<QtTransferTimer>();
-    tmrOvertime_ = std::make_unique<QtTransferTimer>();
-    transfer_ =
-        std::make_unique<CloneTransfer>(state_, *line_, *tmrSend_, *tmrOvertime_, *ports_, *this);
+    sendTimer_ = std::make_unique<QtTransferTimer>();
+    waitTimer_ = std::make_unique<QtTransferTimer>();
+    quietLimitTimer_ = std::make_unique<QtTransferTimer>();
+    transfer_ = std::make_unique<CloneTransfer>(
+        state_, direction, *line_,
+        CloneTransfer::Timers{*sendTimer_, *waitTimer_, *quietLimitTimer_}, *ports_, *this);
 }
 
-CloneTransfer::Outcome frmclone::outcome() const {
+CloneTransfer::Outcome TransferWindow::outcome() const {
     return transfer_->outcome();
 }
 
-void frmclone::showEvent(QShowEvent* event) {
+void TransferWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!started_) {
         started_ = true;
         // Once the window is on the screen, so a port error box has its owner.
-        QTimer::singleShot(0, this, [this] { Form_Load(); });
+        QTimer::singleShot(0, this, [this] { startTransfer(); });
     }
 }
 
-void frmclone::Form_Load() {
+void TransferWindow::startTransfer() {
     started_ = true;
     if (loaded_)
         return;
     loaded_ = true;
-    lblPercent->hide();
+    percentLabel->hide();
     transfer_->start();
 }
 
-void frmclone::setTitle(const std::string& title) {
+void TransferWindow::setTitle(const std::string& title) {
     setWindowTitle(qs(title));
 }
 
-void frmclone::setProgressMaximum(int maximum) {
-    prgPercent->setMaximum(maximum);
+void TransferWindow::setProgressMaximum(int maximum) {
+    progressBar->setMaximum(maximum);
 }
 
-void frmclone::setProgressValue(int value) {
-    prgPercent->setValue(value);
+void TransferWindow::setProgressValue(int value) {
+    progressBar->setValue(value);
 }
 
-void frmclone::setPercentText(const std::string& text) {
-    lblPercent->setText(qs(text));
-    lblPercent->show();
+void TransferWindow::setPercentText(const std::string& text) {
+    percentLabel->setText(qs(text));
+    percentLabel->show();
 }
 
-void frmclone::setPortPanel(const std::string& text) {
+void TransferWindow::setPortPanel(const std::string& text) {
     // During a scan the machine has just moved to this port.
     scanTried_.push_back(state_.PortNumber);
     if (hooks_.setPortPanel)
         hooks_.setPortPanel(text);
 }
 
-void frmclone::showPortError(const TransferMessage& message) {
+void TransferWindow::showPortError(const TransferMessage& message) {
     prompts_.ask(this, {.text = qs(message.text),
                         .title = qs(message.title),
                         .icon = PromptIcon::Warning,
                         .buttons = PromptButtons::Ok});
 }
 
-RetryAnswer frmclone::askRetry(const TransferMessage& message) {
+void TransferWindow::askRetry(const TransferMessage& message) {
+    // The machine asks from a reply or a tick and returns; the box opens
+    // from the event loop, not inside that handler.
+    QTimer::singleShot(0, this,
+                       [this, message] { transfer_->answerRetry(showRetryQuestion(message)); });
+}
+
+RetryAnswer TransferWindow::showRetryQuestion(const TransferMessage& message) {
     // Why it stopped, then what this computer puts in the way, if anything.
     QString text = withDetail(message);
     const QString device = devicePathForPort(state_.PortNumber);
@@ -173,78 +184,79 @@ RetryAnswer frmclone::askRetry(const TransferMessage& message) {
     return answer == PromptAnswer::Retry ? RetryAnswer::Retry : RetryAnswer::Cancel;
 }
 
-void frmclone::showCompleted(const TransferMessage& message) {
+void TransferWindow::showCompleted(const TransferMessage& message) {
     prompts_.ask(this, {.text = withDetail(message),
                         .title = qs(message.title),
                         .icon = PromptIcon::Information,
                         .buttons = PromptButtons::Ok});
 }
 
-void frmclone::showPartlyWritten(const TransferMessage& message) {
+void TransferWindow::showPartlyWritten(const TransferMessage& message) {
     prompts_.ask(this, {.text = withDetail(message),
                         .title = qs(message.title),
                         .icon = PromptIcon::Warning,
                         .buttons = PromptButtons::Ok});
 }
 
-void frmclone::showVerifyFailed(const TransferMessage& message) {
+void TransferWindow::showVerifyFailed(const TransferMessage& message) {
     prompts_.ask(this, {.text = withDetail(message),
                         .title = qs(message.title),
                         .icon = PromptIcon::Error,
                         .buttons = PromptButtons::Ok});
 }
 
-void frmclone::showNothingWritten(const TransferMessage& message) {
+void TransferWindow::showNothingWritten(const TransferMessage& message) {
     prompts_.ask(this, {.text = withDetail(message),
                         .title = qs(message.title),
                         .icon = PromptIcon::Information,
                         .buttons = PromptButtons::Ok});
 }
 
-void frmclone::waitingForPort(const std::string& text) {
+void TransferWindow::waitingForPort(const std::string& text) {
     // In place of the percentage while it lasts; the bar's next step puts it back.
     if (!text.empty())
         setPercentText(text);
 }
 
-void frmclone::setTransferOptions(const CloneTransfer::Options& options) {
+void TransferWindow::setTransferOptions(const CloneTransfer::Options& options) {
     transfer_->setOptions(options);
 }
 
-void frmclone::readApplied() {
+void TransferWindow::readApplied() {
     RefreshFromImage(state_);
     if (hooks_.readApplied)
         hooks_.readApplied();
 }
 
-void frmclone::closeWindow() {
+void TransferWindow::closeWindow() {
     closing_ = true;
     done(transfer_->outcome() == CloneTransfer::Outcome::Completed ? QDialog::Accepted
                                                                    : QDialog::Rejected);
 }
 
-void frmclone::reject() {
+void TransferWindow::reject() {
     if (closing_)
         QDialog::reject();
 }
 
-void frmclone::closeEvent(QCloseEvent* event) {
+void TransferWindow::closeEvent(QCloseEvent* event) {
     if (closing_)
         QDialog::closeEvent(event);
     else
         event->ignore();
 }
 
-std::string transferQuestion(int direction, int languageIndex) {
-    const int first = direction == 1 ? str::kWriteQuestion : str::kReadQuestion;
+std::string transferQuestion(clone::Direction direction, int languageIndex) {
+    const int first =
+        direction == clone::Direction::Write ? str::kWriteQuestion : str::kReadQuestion;
     return resString(first, languageIndex) + "\r\n" +
            resString(str::kContinueQuestion, languageIndex);
 }
 
 namespace {
 
-CloneTransfer::Outcome runTransfer(AppState& state, Prompts& prompts, CloneWindowHooks hooks,
-                                   QWidget* owner, int direction) {
+CloneTransfer::Outcome runTransfer(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
+                                   QWidget* owner, clone::Direction direction) {
     PromptMessage question;
     question.text = qs(transferQuestion(direction, state.LanguageIndex));
     question.icon = PromptIcon::Question;
@@ -252,23 +264,22 @@ CloneTransfer::Outcome runTransfer(AppState& state, Prompts& prompts, CloneWindo
     question.defaultButton = PromptAnswer::Ok;
     if (prompts.ask(owner, question) != PromptAnswer::Ok)
         return CloneTransfer::Outcome::Running;
-    state.TransferDirection = direction;
-    frmclone window(state, prompts, std::move(hooks), owner);
+    TransferWindow window(state, direction, prompts, std::move(hooks), owner);
     window.exec();
     return window.outcome();
 }
 
 } // namespace
 
-CloneTransfer::Outcome ReadFromRadio(AppState& state, Prompts& prompts, CloneWindowHooks hooks,
+CloneTransfer::Outcome ReadFromRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
                                      QWidget* owner) {
-    return runTransfer(state, prompts, std::move(hooks), owner, 0);
+    return runTransfer(state, prompts, std::move(hooks), owner, clone::Direction::Read);
 }
 
-CloneTransfer::Outcome WriteToRadio(AppState& state, Prompts& prompts, CloneWindowHooks hooks,
+CloneTransfer::Outcome WriteToRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
                                     QWidget* owner) {
     clone::prepareImageForWrite(state.Image);
-    return runTransfer(state, prompts, std::move(hooks), owner, 1);
+    return runTransfer(state, prompts, std::move(hooks), owner, clone::Direction::Write);
 }
 
 } // namespace rv47
