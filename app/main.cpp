@@ -8,7 +8,7 @@
 #include "persistence/recovery.h"
 #include "resources/icons.h"
 #include "ui/main/fonts.h"
-#include "ui/main/frm_main.h"
+#include "ui/main/main_window.h"
 #include "ui/prompts.h"
 
 #include <QApplication>
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     auto state = std::make_unique<rv47::AppState>();
     // Frequencies are read and written in the user's own number format.
     const QString point = QLocale().decimalPoint();
-    state->UserNumberFormat.decimalPoint = point == QStringLiteral(",") ? ',' : '.';
+    state->numberFormat.decimalPoint = point == QStringLiteral(",") ? ',' : '.';
 
     // The program's own end-to-end tests drive it by a script; nobody else does.
     std::vector<rv47::ScriptStep> script;
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     rv47::RecoveryStore recovery(rv47::defaultRecoveryFolder());
     int rc = 0;
     {
-        rv47::frmMain window(*state, prompts, preferences, &recovery);
+        rv47::MainWindow window(*state, prompts, preferences, &recovery);
         window.show();
         if (scripted)
             rv47::runTestScript(window, script);

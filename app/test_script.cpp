@@ -1,6 +1,6 @@
 #include "app/test_script.h"
 
-#include "ui/main/frm_main.h"
+#include "ui/main/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,7 +55,7 @@ std::optional<Qt::Key> keyNamed(const std::string& name) {
 
 // Where a person's keys would go now: the window's focus widget, active
 // window or not.
-QWidget* keyboardTarget(frmMain& window) {
+QWidget* keyboardTarget(MainWindow& window) {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal->focusWidget() ? modal->focusWidget() : modal;
     if (QWidget* focus = window.focusWidget())
@@ -63,14 +63,14 @@ QWidget* keyboardTarget(frmMain& window) {
     return window.findChild<QTableView*>(QStringLiteral("ChannelGrid"));
 }
 
-void press(frmMain& window, int key, const QString& text) {
+void press(MainWindow& window, int key, const QString& text) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(keyboardTarget(window), &down);
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(keyboardTarget(window), &up);
 }
 
-void typeText(frmMain& window, const std::string& text) {
+void typeText(MainWindow& window, const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text.compare(i, 2, "\\r") == 0) {
             press(window, Qt::Key_Return, QStringLiteral("\r"));
@@ -84,7 +84,7 @@ void typeText(frmMain& window, const std::string& text) {
     }
 }
 
-void runFrom(frmMain* window, std::shared_ptr<const std::vector<ScriptStep>> steps,
+void runFrom(MainWindow* window, std::shared_ptr<const std::vector<ScriptStep>> steps,
              std::size_t next) {
     while (next < steps->size()) {
         const ScriptStep& step = (*steps)[next++];
@@ -168,7 +168,7 @@ std::optional<QString> ScriptedAnswers::chooseSaveFile(QWidget*, const FileDialo
     return nextFile(r);
 }
 
-void runTestScript(frmMain& window, const std::vector<ScriptStep>& steps) {
+void runTestScript(MainWindow& window, const std::vector<ScriptStep>& steps) {
     auto shared = std::make_shared<const std::vector<ScriptStep>>(steps);
     window.activateWindow();
     QTimer::singleShot(0, &window, [w = &window, shared] { runFrom(w, shared, 0); });

@@ -29,7 +29,7 @@ class QWidget;
 
 namespace rv47 {
 
-class frmMain;
+class MainWindow;
 
 struct ScriptStep {
     std::string command;
@@ -56,6 +56,6 @@ private:
 };
 
 /// Runs the script's actions on the window, one after the other.
-void runTestScript(frmMain& window, const std::vector<ScriptStep>& steps);
+void runTestScript(MainWindow& window, const std::vector<ScriptStep>& steps);
 
 } // namespace rv47

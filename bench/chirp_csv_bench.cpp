@@ -54,8 +54,8 @@ std::string repeaterList() {
 AppState ninetyNineChannels() {
     AppState state;
     AppSettings settings;
-    settings.LanguageIndex = 0;
-    settings.GridRows = 100;
+    settings.languageIndex = 0;
+    settings.gridRows = 100;
     startupState(state, settings);
     return state;
 }
@@ -69,9 +69,9 @@ void BM_ImportRepeaterList(benchmark::State& bench) {
         CsvImport import = readChirpCsv(csv, state);
         placeCsvChannels(import, 0);
         applyCsvImport(state, import);
-        CommitEdits(state);
+        commitEdits(state);
         written = import.written;
-        benchmark::DoNotOptimize(state.Image);
+        benchmark::DoNotOptimize(state.image);
     }
     bench.counters["channels"] = written;
     bench.SetBytesProcessed(static_cast<long long>(bench.iterations() * csv.size()));
@@ -83,13 +83,13 @@ void BM_ExportRepeaterList(benchmark::State& bench) {
     CsvImport import = readChirpCsv(repeaterList(), state);
     placeCsvChannels(import, 0);
     applyCsvImport(state, import);
-    CommitEdits(state);
+    commitEdits(state);
     int channels = 0;
     for (auto _ : bench) {
         // As the window does it: the grid encoded into a copy, then written.
         AppState committed = state;
-        StoreChData(committed);
-        const CsvExport out = writeChirpCsv(committed.Image, committed.GridRows - 1);
+        storeChannels(committed);
+        const CsvExport out = writeChirpCsv(committed.image, committed.channelCount());
         channels = out.channels;
         benchmark::DoNotOptimize(out.text.data());
     }

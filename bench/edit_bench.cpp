@@ -29,14 +29,14 @@ using namespace rv47;
 AppState fullDocument() {
     AppState s;
     AppSettings prefs;
-    prefs.LanguageIndex = 0;
-    prefs.GridRows = 100;
+    prefs.languageIndex = 0;
+    prefs.gridRows = 100;
     startupState(s, prefs);
-    RefreshData(s);
-    RefreshChData(s);
+    loadSettings(s);
+    loadChannels(s);
     for (int row = 1; row < 100; ++row) {
         setChannelRx(s, row, std::to_string(400 + row * 0.5));
-        s.Channels.setCell(row, col::kDecTone, row % 2 ? "67.0" : "D023N");
+        s.channels.setCell(row, col::kDecTone, row % 2 ? "67.0" : "D023N");
     }
     encodeControls(s);
     startHistory(s);
@@ -66,13 +66,13 @@ BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMicrosecond);
 
 void BM_PasteText99(benchmark::State& bench) {
     AppState s = fullDocument();
-    const std::string text = channelsAsText(s.Channels, allRows(), 0);
+    const std::string text = channelsAsText(s.channels, allRows(), 0);
     for (auto _ : bench) {
         const CheckedPaste paste = checkPastedText(s, parseChannelText(text));
         applyPastedRows(s, paste, 0, 99);
-        RefreshChData(s);
+        loadChannels(s);
         recordImageChange(s, {StepKind::Paste, 1, 99});
-        benchmark::DoNotOptimize(s.Image);
+        benchmark::DoNotOptimize(s.image);
     }
     bench.SetLabel("99 rows of text: parse, check, encode, decode, step");
 }
@@ -83,13 +83,13 @@ void BM_PasteBlock99(benchmark::State& bench) {
     std::vector<int> all;
     for (int k = 0; k < 99; ++k)
         all.push_back(k);
-    const std::string block = encodeChannelBlock(copyChannels(s.Image, all));
+    const std::string block = encodeChannelBlock(copyChannels(s.image, all));
     for (auto _ : bench) {
         const auto slots = decodeChannelBlock(block);
-        pasteChannels(s.Image, 0, *slots);
-        RefreshChData(s);
+        pasteChannels(s.image, 0, *slots);
+        loadChannels(s);
         recordImageChange(s, {StepKind::Paste, 1, 99});
-        benchmark::DoNotOptimize(s.Image);
+        benchmark::DoNotOptimize(s.image);
     }
     bench.SetLabel("99 channels in the own form: decode, write, decode, step");
 }
@@ -112,7 +112,7 @@ void BM_PasteCells99(benchmark::State& bench) {
         const CellPastePlan plan = planCellPaste(s, {1, col::kRxFreq}, cells.rows, shown);
         applyCellPaste(s, plan);
         recordEdit(s, cellPasteLabel(plan));
-        benchmark::DoNotOptimize(s.Image);
+        benchmark::DoNotOptimize(s.image);
     }
     bench.SetLabel("99 x 7 cells of text on a cell: split, plan, apply, encode, step");
 }
@@ -124,9 +124,9 @@ void BM_TitleMark(benchmark::State& bench) {
         setChannelRx(s, 1 + i % 99, std::to_string(420 + i % 40));
         recordEdit(s, {StepKind::CellEdit, 1 + i % 99, 0, col::kRxFreq});
     }
-    TakeSnapshot(s); // saved: the whole check runs, not only the image's
+    takeSnapshot(s); // saved: the whole check runs, not only the image's
     for (auto _ : bench)
-        benchmark::DoNotOptimize(HasUnsavedChanges(s));
+        benchmark::DoNotOptimize(hasUnsavedChanges(s));
     bench.SetLabel("the \"*\" after a step: what a commit would store against the snapshot");
 }
 BENCHMARK(BM_TitleMark)->Unit(benchmark::kMicrosecond);

@@ -109,17 +109,17 @@ private:
 
 FleetPlan planOf(int channels) {
     AppState state;
-    state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(channels);
-    SetImageDefaults(state);
-    state.Image.identRow().setLowerLimit({0x40, 0x00});
-    state.Image.identRow().setUpperLimit({0x48, 0x00});
+    state.image.at(layout::kChannelCount) = static_cast<std::uint8_t>(channels);
+    setImageDefaults(state);
+    state.image.identRow().setLowerLimit({0x40, 0x00});
+    state.image.identRow().setUpperLimit({0x48, 0x00});
     for (int k = 0; k < channels; ++k) {
-        auto row = state.Image.row(k);
+        auto row = state.image.row(k);
         for (std::size_t i = 0; i < row.size(); ++i)
             row[i] = static_cast<std::uint8_t>((k * 13 + i * 3) % 0x99);
     }
     FleetPlan plan;
-    plan.image = state.Image;
+    plan.image = state.image;
     plan.channels = channels;
     clone::prepareImageForWrite(plan.image);
     return plan;
@@ -181,7 +181,7 @@ Result runSingleCtl(const QString& sim, const QString& ctl, int channels) {
     Result result;
     result.radios = 1;
     const std::string file = (dir.path() + "/plan.tw").toStdString();
-    if (!radios.ready() || !WriteDataFile(file, planOf(channels).image).ok)
+    if (!radios.ready() || !writeDataFile(file, planOf(channels).image).ok)
         return result;
     const std::string port = (dir.path() + "/radio1").toStdString();
     const std::string program = ctl.toStdString();

@@ -93,7 +93,7 @@ double timedTransfer(AppState& state, clone::Direction direction,
     QtTransferTimer quietLimitTimer;
     NoPorts ports;
     BenchUser user(loop);
-    state.PortNumber = kBenchPort;
+    state.portNumber = kBenchPort;
     CloneTransfer transfer(state, direction, line, {sendTimer, waitTimer, quietLimitTimer}, ports,
                            user);
     user.transfer = &transfer;
@@ -151,20 +151,20 @@ int main(int argc, char** argv) {
 
     // The document: 99 channels, every one used.
     AppState doc;
-    doc.Image.settings().set(Setting::ChannelCount, 99);
-    SetImageDefaults(doc);
+    doc.image.settings().set(Setting::ChannelCount, 99);
+    setImageDefaults(doc);
     for (int k = 0; k < layout::kChannelRows; ++k) {
-        auto ch = doc.Image.channel(k);
+        auto ch = doc.image.channel(k);
         ch.setFrequency(Side::Rx, {0x00, static_cast<std::uint8_t>(k % 10 << 4), 0x10, 0x44});
         ch.setFrequency(Side::Tx, ch.rxFrequency());
         ch.setTone(Side::Rx, 0xFFFF);
         ch.setTone(Side::Tx, 0xFFFF);
         ch.setOptions(0x70);
         ch.setScramblerByte(0);
-        doc.Image.emptyMap().reset(k);
+        doc.image.emptyMap().reset(k);
     }
-    doc.GridRows = 100;
-    clone::prepareImageForWrite(doc.Image);
+    doc.gridRows = 100;
+    clone::prepareImageForWrite(doc.image);
 
     std::printf("99-channel write against the simulator at 9600 bit/s 8N2\n");
     constexpr int kChangedRows = 10;
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
 
         clock.restart();
         const ImageDiff changes =
-            diffImages(radio, clone::radioAfterWrite(radio, doc.Image, 99), 0);
+            diffImages(radio, clone::radioAfterWrite(radio, doc.image, 99), 0);
         const double d = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
         AppState w = doc;

@@ -110,7 +110,7 @@ Figures runOurs(AppState& state, clone::Direction direction) {
     BenchUser user(loop);
     QElapsedTimer clock;
     user.clock = &clock;
-    state.PortNumber = kBenchPort;
+    state.portNumber = kBenchPort;
 
     CloneTransfer transfer(state, direction, line, {sendTimer, waitTimer, quietLimitTimer}, ports,
                            user);
@@ -134,7 +134,7 @@ Figures runOurs(AppState& state, clone::Direction direction) {
 Figures runReference(const QString& link, int direction, AppState& state) {
     const Usage usage;
     const bench::ReferenceRun r =
-        bench::referenceTransfer(link.toStdString(), direction, state.Image, state.GridRows - 1);
+        bench::referenceTransfer(link.toStdString(), direction, state.image, state.channelCount());
     Figures f;
     usage.into(f);
     f.ok = r.ok;
@@ -243,8 +243,8 @@ int main(int argc, char** argv) {
             Figures ref[2];
             for (int direction : {0, 1}) {
                 if (direction == 1) {
-                    state.GridRows = 100;
-                    clone::prepareImageForWrite(state.Image);
+                    state.gridRows = 100;
+                    clone::prepareImageForWrite(state.image);
                 }
                 AppState refState = state;
                 if (oursFirst) {

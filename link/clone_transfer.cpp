@@ -31,7 +31,7 @@ CloneTransfer::~CloneTransfer() {
 }
 
 std::string CloneTransfer::localized(FixedText which) const {
-    return text(which, app_.LanguageIndex);
+    return text(which, app_.languageIndex);
 }
 
 bool CloneTransfer::partlyWritten() const {
@@ -88,7 +88,7 @@ std::string CloneTransfer::causeText() const {
         return localized(FixedText::CauseVerifyDiffers);
     case Cause::ReadingsDisagree:
         return fillIn(localized(FixedText::CauseReadingsDisagree),
-                      {rowsText(mismatched_, app_.LanguageIndex)});
+                      {rowsText(mismatched_, app_.languageIndex)});
     }
     return {};
 }
@@ -172,13 +172,13 @@ void CloneTransfer::start() {
             localized(options_.readInto ? FixedText::CloneTitleWrite : FixedText::CloneTitleRead));
     } else {
         user_.setTitle(localized(FixedText::CloneTitleWrite));
-        st_.channels = std::clamp(app_.GridRows - 1, 0, kMaxChannels);
+        st_.channels = std::clamp(app_.channelCount(), 0, kMaxChannels);
     }
     resetProgress();
     st_.retries = 0;
     st_.scanIndex = 0;
     st_.strayReplies = 0;
-    st_.startPort = app_.PortNumber;
+    st_.startPort = app_.portNumber;
     st_.rowsSent = false;
     mismatched_.clear();
     lineErrors_ = 0;
@@ -188,7 +188,7 @@ void CloneTransfer::start() {
     cause_ = Cause::None;
     portFailed_ = false;
     portGone_ = false;
-    staging_ = options_.readInto ? *options_.readInto : app_.Image;
+    staging_ = options_.readInto ? *options_.readInto : app_.image;
     openAndStart();
 }
 
@@ -206,7 +206,7 @@ void CloneTransfer::openAndStart() {
     lastSent_.clear();
     heard_.clear();
     std::string error;
-    if (!line_.open(app_.PortNumber, kLineSettings, error)) {
+    if (!line_.open(app_.portNumber, kLineSettings, error)) {
         // Nothing can be sent on this port. Retrying it would only fail
         // again, so the attempt counts as a time-out with the budget spent:
         // the scan moves on to the next port, or the question comes.
@@ -283,7 +283,7 @@ clone::Bytes CloneTransfer::bytesOf(Outgoing message) const {
     case Outgoing::ReadRequest:
         return readRequest(cursor_.row());
     case Outgoing::WriteRow:
-        return writeMessage(cursor_.row(), app_.Image);
+        return writeMessage(cursor_.row(), app_.image);
     case Outgoing::EndMark:
         break;
     }
@@ -447,7 +447,7 @@ bool CloneTransfer::compareRow(Reply, Phase& next) {
     // is read again before the radio is blamed for it: a byte changed on
     // the line reads right the next time, a row stored wrongly does not.
     const bool agrees =
-        readBackMatches(cursor_.row(), app_.Image,
+        readBackMatches(cursor_.row(), app_.image,
                         std::span<const std::uint8_t, kRowSize>(pendingRow_.data(), kRowSize));
     pendingRow_.clear();
     readings_.clear();
@@ -720,7 +720,7 @@ bool CloneTransfer::scanNextPort() {
             continue; // an entry without a port number cannot be tried
         if (line_.isOpen())
             line_.close();
-        app_.PortNumber = static_cast<std::uint8_t>(*number);
+        app_.portNumber = static_cast<std::uint8_t>(*number);
         user_.setPortPanel(localized(FixedText::StatusPortPrefix) + std::to_string(*number));
         openAndStart();
         return true;
@@ -732,7 +732,7 @@ void CloneTransfer::askRetry() {
     judgeEcho();
     if (!line_.isOpen()) {
         std::string ignored;
-        if (line_.open(app_.PortNumber, kLineSettings, ignored))
+        if (line_.open(app_.portNumber, kLineSettings, ignored))
             portGone_ = false;
     }
     // Nothing that arrives while the question is out is judged: the answer
@@ -771,14 +771,14 @@ void CloneTransfer::answerRetry(RetryAnswer answer) {
 
 void CloneTransfer::cancel() {
     if (st_.phase == Phase::Handshake) {
-        app_.PortNumber = static_cast<std::uint8_t>(st_.startPort);
+        app_.portNumber = static_cast<std::uint8_t>(st_.startPort);
         user_.setPortPanel(localized(FixedText::StatusPortPrefix) + std::to_string(st_.startPort));
     }
     outcome_ = Outcome::Cancelled;
     st_.phase = Phase::Finished;
     st_.wait = Wait::Nothing;
     stopAll();
-    const std::string caution = resString(str::kCaution, app_.LanguageIndex);
+    const std::string caution = resString(str::kCaution, app_.languageIndex);
     if (unverified() && !options_.verify)
         // Every row acknowledged; only the end mark did not go out.
         user_.showPartlyWritten({localized(FixedText::WrittenNotClosed), caution, causeLine()});
@@ -800,7 +800,7 @@ void CloneTransfer::awaitPort() {
     portPolls_ = 0;
     user_.waitingForPort(
         fillIn(localized(FixedText::WaitingForPort),
-               {localized(FixedText::StatusPortPrefix) + std::to_string(app_.PortNumber),
+               {localized(FixedText::StatusPortPrefix) + std::to_string(app_.portNumber),
                 std::to_string(kPortReturnLimitMs / 1000)}));
     waitTimer_.start(kPortPollMs);
 }
@@ -808,7 +808,7 @@ void CloneTransfer::awaitPort() {
 void CloneTransfer::pollPort() {
     ++portPolls_;
     std::string error;
-    const bool back = line_.open(app_.PortNumber, kLineSettings, error);
+    const bool back = line_.open(app_.portNumber, kLineSettings, error);
     if (!back && portPolls_ * kPortPollMs < kPortReturnLimitMs)
         return; // the timer ticks again
     waitTimer_.stop();
@@ -853,7 +853,7 @@ void CloneTransfer::complete() {
         if (!mismatched_.empty()) {
             // Never "Writing completed!" for a radio that does not hold what was sent.
             outcome_ = Outcome::VerifyFailed;
-            user_.showVerifyFailed({verifyFailedText(mismatched_, app_.LanguageIndex),
+            user_.showVerifyFailed({verifyFailedText(mismatched_, app_.languageIndex),
                                     localized(FixedText::TitleError), lineErrorsText()});
             return;
         }
@@ -878,14 +878,14 @@ void CloneTransfer::complete() {
     // rows under the radio's channel maps.
     const int count = staging_.settings().channelCount();
     const bool countIsChannels = count > 0 && count <= kMaxChannels;
-    const int shown = countIsChannels ? count : std::clamp(app_.GridRows - 1, 0, kMaxChannels);
+    const int shown = countIsChannels ? count : std::clamp(app_.channelCount(), 0, kMaxChannels);
     for (int row = 0; row < shown; ++row)
         if (std::find(read.begin(), read.end(), row) == read.end())
             staging_.channel(row).clear();
     for (int row = 0; row <= kLastTransferRow; ++row)
-        std::copy_n(staging_.row(row).begin(), kRowSize, app_.Image.row(row).begin());
+        std::copy_n(staging_.row(row).begin(), kRowSize, app_.image.row(row).begin());
     if (countIsChannels)
-        app_.GridRows = count + 1;
+        app_.gridRows = count + 1;
     // The document and its backup first: nothing waits for the box.
     user_.readApplied();
     user_.showCompleted({localized(FixedText::ReadingCompleted), localized(FixedText::ModelName)});

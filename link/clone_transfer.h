@@ -118,9 +118,9 @@ public:
     virtual void showVerifyFailed(const TransferMessage& message) { showPartlyWritten(message); }
 
     /// After a completed read, before the completion box: the image
-    /// holds the rows read and GridRows follows the channel-count byte (when
+    /// holds the rows read and gridRows follows the channel-count byte (when
     /// it is 1..99). The window takes the band limits from the image, applies
-    /// the row count if it differs from PreviousRows, redecodes and retitles.
+    /// the row count if it differs from previousGridRows, redecodes and retitles.
     virtual void readApplied() = 0;
 
     /// The transfer is over (completed or cancelled): close the window. The
@@ -273,8 +273,8 @@ public:
         TransferTimer& quietLimit;
     };
 
-    /// Reads or writes state.Image, on port state.PortNumber; writes
-    /// GridRows - 1 channels. The machine installs its handlers on the line
+    /// Reads or writes state.image, on port state.portNumber; writes
+    /// gridRows - 1 channels. The machine installs its handlers on the line
     /// and the timers and removes them when destroyed.
     CloneTransfer(AppState& state, clone::Direction direction, SerialLine& line, Timers timers,
                   PortList& ports, TransferUser& user);

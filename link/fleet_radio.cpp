@@ -71,9 +71,9 @@ namespace {
 
 std::string bandText(const RadioImage& image) {
     auto s = std::make_unique<AppState>();
-    s->Image = image;
-    if (LoadBandLimits(*s))
-        return shortestDecimal(s->BandLow) + " - " + shortestDecimal(s->BandHigh);
+    s->image = image;
+    if (loadBandLimits(*s))
+        return shortestDecimal(s->bandLow) + " - " + shortestDecimal(s->bandHigh);
     const ConstIdentRow row = image.identRow();
     char hex[32];
     std::snprintf(hex, sizeof hex, "%02X%02X-%02X%02X", row.lowerLimit()[0], row.lowerLimit()[1],
@@ -230,11 +230,11 @@ void FleetRadio::startTransfer(clone::Direction direction) {
     // it goes: gone before the next one puts its own on.
     transfer_.reset();
     state_ = std::make_unique<AppState>();
-    state_->PortNumber = static_cast<std::uint8_t>(portNumber_);
-    state_->LanguageIndex = plan_.languageIndex;
+    state_->portNumber = static_cast<std::uint8_t>(portNumber_);
+    state_->languageIndex = plan_.languageIndex;
     CloneTransfer::Options options;
     if (direction == clone::Direction::Read) {
-        state_->Image = radio_;
+        state_->image = radio_;
         options.readInto = &radio_;
         if (plan_.task == FleetTask::Write) {
             // Rows the write changes are read twice: the backup holds no
@@ -244,8 +244,8 @@ void FleetRadio::startTransfer(clone::Direction direction) {
         }
         phase_ = RadioPhase::Reading;
     } else {
-        state_->Image = plan_.image;
-        state_->GridRows = std::clamp(plan_.channels, 0, clone::kMaxChannels) + 1;
+        state_->image = plan_.image;
+        state_->gridRows = std::clamp(plan_.channels, 0, clone::kMaxChannels) + 1;
         options.verify = plan_.verify;
         phase_ = RadioPhase::Writing;
     }

@@ -78,7 +78,7 @@ struct FleetPlan {
     FleetTask task = FleetTask::Write;
     /// The document, prepared for the write (tuning marker, count copy).
     RadioImage image;
-    /// Channel rows written (GridRows - 1).
+    /// Channel rows written (gridRows - 1).
     int channels = 16;
     bool verify = true;
     /// Stop before each write with what it changes (answerChanges()).

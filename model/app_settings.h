@@ -9,11 +9,12 @@
 namespace rv47 {
 
 struct AppSettings {
-    double BandLow = 400.0;         ///< "Model-FreqL"
-    double BandHigh = 480.0;        ///< "Model-FreqH"
-    std::uint8_t LanguageIndex = 1; ///< "Language" (written "language"); 0 or 1
-    std::uint8_t PortNumber = 1;    ///< "gbPort"; 1..255
-    std::uint8_t GridRows = 17;     ///< "gbRows"; 2..100
+    double bandLow = 400.0;         ///< "Model-FreqL"
+    double bandHigh = 480.0;        ///< "Model-FreqH"
+    std::uint8_t languageIndex = 1; ///< "Language" (written "language"); 0 or 1
+    std::uint8_t portNumber = 1;    ///< "gbPort"; 1..255
+    std::uint8_t gridRows = 17;     ///< "gbRows"; 2..100
+    int channelCount() const { return gridRows - 1; }
 
     bool operator==(const AppSettings&) const = default;
 };

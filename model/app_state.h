@@ -18,39 +18,41 @@
 namespace rv47 {
 
 struct AppState {
-    RadioImage Image;      // the document
-    RadioImage SavedImage; // the image as of the last snapshot
+    RadioImage image;      // the document
+    RadioImage savedImage; // the image as of the last snapshot
 
-    std::vector<std::string> ToneCodeList; // 261 texts, built once at start
+    std::vector<std::string> toneTexts; // 261 texts, built once at start
 
-    int GridRows = 17; // channel count + 1, 2..100
-    int GridCols = 11;
-    int PreviousRows = 17; // GridRows as last applied to the grid
-    int EditRow = 1;
-    int EditColumn = 1;
+    int gridRows = 17; // channel count + 1, 2..100
 
-    int LanguageIndex = 1; // 0 English, 1 Chinese
+    int channelCount() const { return gridRows - 1; }
+    int gridColumns = 11;
+    int previousGridRows = 17; // gridRows as last applied to the grid
+    int editRow = 1;
+    int editColumn = 1;
 
-    double BandLow = 400.0; // MHz
-    double BandHigh = 480.0;
-    int BandChoice = 3;     // position last chosen in the band selector
-    int PrevBandChoice = 3; // the band position in force
-    bool SettingsLoaded = false;
+    int languageIndex = 1; // 0 English, 1 Chinese
 
-    std::uint8_t PortNumber = 1;
-    std::string CurrentFileName = "Untitled";
-    bool FromRadio = false;     // an untitled document that a read made
-    std::string ProposedFolder; // where its first Save starts: the folder of the file before
-    std::string AppFolder;
+    double bandLow = 400.0; // MHz
+    double bandHigh = 480.0;
+    int bandChoice = 3;  // position last chosen in the band selector
+    int bandInForce = 3; // the band position in force
+    bool settingsLoaded = false;
 
-    ChannelTable Channels{17};     // the grid's texts, row 0 the header
-    SettingsPanel Panel;           // the settings panel's selections
-    NumberFormat UserNumberFormat; // from the system locale; frequency texts use it
+    std::uint8_t portNumber = 1;
+    std::string fileName = "Untitled";
+    bool fromRadio = false;     // an untitled document that a read made
+    std::string proposedFolder; // where its first Save starts: the folder of the file before
+    std::string appFolder;
 
-    std::string Caption;        // main window title, as last built by BuildCaption
-    std::string StatusFreqText; // status panel 1, as last built by BuildCaption
+    ChannelTable channels{17}; // the grid's texts, row 0 the header
+    SettingsPanel panel;       // the settings panel's selections
+    NumberFormat numberFormat; // from the system locale; frequency texts use it
 
-    UndoStack History; // the document's steps, for undo and redo
+    std::string caption;        // main window title, as last built by buildCaption
+    std::string statusBandText; // status panel 1, as last built by buildCaption
+
+    UndoStack history; // the document's steps, for undo and redo
 };
 
 } // namespace rv47

@@ -20,7 +20,7 @@ constexpr std::size_t kListedCells = 20; // refused cells named one by one
 // What typing value into (row, column) of probe stores; the refusal otherwise.
 std::optional<CellRefusal> typeInto(AppState& probe, const PasteRules& rules, int row, int column,
                                     const std::string& value, bool& outOfRange) {
-    ChannelTable& t = probe.Channels;
+    ChannelTable& t = probe.channels;
     if (column != col::kRxFreq && t.cell(row, col::kRxFreq).empty())
         return CellRefusal::NoRxFreq;
     switch (column) {
@@ -31,7 +31,7 @@ std::optional<CellRefusal> typeInto(AppState& probe, const PasteRules& rules, in
             return CellRefusal::BadValue;
         std::string typed = value;
         if (transmit && isTxOffset(typed)) {
-            const auto sum = txOffsetSum(t.cell(row, col::kRxFreq), typed, probe.UserNumberFormat);
+            const auto sum = txOffsetSum(t.cell(row, col::kRxFreq), typed, probe.numberFormat);
             if (!sum)
                 return CellRefusal::BadValue;
             typed = *sum;
@@ -76,14 +76,14 @@ CellPastePlan planCellPaste(const AppState& state, GridCell at,
 
     // Typed on a copy with what the checks read: the band, the language, the number format.
     AppState probe;
-    probe.LanguageIndex = state.LanguageIndex;
-    probe.BandLow = state.BandLow;
-    probe.BandHigh = state.BandHigh;
-    probe.UserNumberFormat = state.UserNumberFormat;
-    probe.GridRows = state.GridRows;
-    probe.Channels = state.Channels;
+    probe.languageIndex = state.languageIndex;
+    probe.bandLow = state.bandLow;
+    probe.bandHigh = state.bandHigh;
+    probe.numberFormat = state.numberFormat;
+    probe.gridRows = state.gridRows;
+    probe.channels = state.channels;
     const PasteRules rules(state);
-    const int lastRow = state.Channels.rows() - 1;
+    const int lastRow = state.channels.rows() - 1;
 
     std::vector<int> touched;
     for (std::size_t line = 0; line < fields.size(); ++line) {
@@ -113,8 +113,8 @@ CellPastePlan planCellPaste(const AppState& state, GridCell at,
         std::array<std::string, kGridCols> cells;
         bool rowChanged = false;
         for (int c = 0; c < kGridCols; ++c) {
-            cells[static_cast<std::size_t>(c)] = probe.Channels.cell(row, c);
-            if (probe.Channels.cell(row, c) != state.Channels.cell(row, c)) {
+            cells[static_cast<std::size_t>(c)] = probe.channels.cell(row, c);
+            if (probe.channels.cell(row, c) != state.channels.cell(row, c)) {
                 plan.changed.push_back({row, c});
                 rowChanged = true;
             }
@@ -128,7 +128,7 @@ CellPastePlan planCellPaste(const AppState& state, GridCell at,
 void applyCellPaste(AppState& state, const CellPastePlan& plan) {
     for (const auto& [row, cells] : plan.rows)
         for (int c = col::kRxFreq; c < kGridCols; ++c)
-            state.Channels.setCell(row, c, cells[static_cast<std::size_t>(c)]);
+            state.channels.setCell(row, c, cells[static_cast<std::size_t>(c)]);
 }
 
 StepLabel cellPasteLabel(const CellPastePlan& plan) {

@@ -3,7 +3,7 @@
 // A paste on a cell, as a spreadsheet does it: the pasted text's lines and
 // fields fill the grid from that cell to the right, over the columns the grid
 // shows, and down. Every value goes in as typing it into its cell would: the
-// frequency editor's keys and CheckFreq (an offset from the Rx Freq in the
+// frequency editor's keys and checkFrequency (an offset from the Rx Freq in the
 // transmit cell), the tone editor's keys and normalisation, an entry of the
 // option lists in either language. Cells typing cannot reach (any cell of an
 // empty channel but its Rx Freq, the encode tone of a channel without a Tx

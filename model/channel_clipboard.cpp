@@ -106,13 +106,13 @@ bool isChannelNumber(std::string_view field) {
 
 // ---- Checking values as typing them would ------------------------------------
 
-// The band check of CheckFreq; the warning is due once for the whole paste.
+// The band check of checkFrequency; the warning is due once for the whole paste.
 class FreqChecker {
 public:
     explicit FreqChecker(const AppState& state) : state_(state) {}
 
     std::string check(std::string_view text) {
-        CheckedFreq checked = CheckFreq(state_, text);
+        CheckedFreq checked = checkFrequency(state_, text);
         outOfRange_ = outOfRange_ || checked.outOfRange;
         return std::move(checked.text);
     }
@@ -130,7 +130,7 @@ std::string badValue(int column, std::string_view value, int lang) {
 
 CheckedRow checkLine(const AppState& state, const PasteRules& rules, const PastedLine& line,
                      FreqChecker& freq) {
-    const int lang = state.LanguageIndex;
+    const int lang = state.languageIndex;
     CheckedRow row;
     row.line = line.line;
     auto given = [&](int column) -> std::optional<std::string> {
@@ -169,7 +169,7 @@ CheckedRow checkLine(const AppState& state, const PasteRules& rules, const Paste
                 return refuse(col::kTxFreq, *tx);
             std::string typed = *tx;
             if (isTxOffset(typed)) {
-                const auto sum = txOffsetSum(rxText, typed, state.UserNumberFormat);
+                const auto sum = txOffsetSum(rxText, typed, state.numberFormat);
                 if (!sum)
                     return refuse(col::kTxFreq, *tx);
                 typed = *sum;
@@ -215,16 +215,16 @@ bool typeableFrequency(std::string_view text, bool transmitCell) {
     return true;
 }
 
-PasteRules::PasteRules(const AppState& state) : lang_(state.LanguageIndex) {
+PasteRules::PasteRules(const AppState& state) : lang_(state.languageIndex) {
     // A new channel's cells as setChannelRx fills an empty row.
     AppState probe;
-    probe.LanguageIndex = lang_;
-    probe.BandLow = state.BandLow;
-    probe.BandHigh = state.BandHigh;
-    probe.Channels.resize(2);
-    setChannelRx(probe, 1, fixedDecimals(state.BandLow, 5));
+    probe.languageIndex = lang_;
+    probe.bandLow = state.bandLow;
+    probe.bandHigh = state.bandHigh;
+    probe.channels.resize(2);
+    setChannelRx(probe, 1, fixedDecimals(state.bandLow, 5));
     for (int c = col::kDecTone; c < kGridCols; ++c)
-        defaults_[static_cast<std::size_t>(c)] = probe.Channels.cell(1, c);
+        defaults_[static_cast<std::size_t>(c)] = probe.channels.cell(1, c);
     noTone_ = resString(str::kNoTone, lang_);
     noToneTexts_ = {resString(str::kNoTone, 0), resString(str::kNoTone, 1)};
     for (int c = col::kPower; c <= col::kScramblerNo; ++c) {
@@ -418,7 +418,7 @@ CheckedPaste checkPastedText(const AppState& state, const PastedText& text) {
         if (!text.hasRxColumn) {
             CheckedRow row;
             row.line = line.line;
-            row.problem = ::rv47::text(FixedText::PasteNoRxColumn, state.LanguageIndex);
+            row.problem = ::rv47::text(FixedText::PasteNoRxColumn, state.languageIndex);
             out.rows.push_back(std::move(row));
             continue;
         }
@@ -430,7 +430,7 @@ CheckedPaste checkPastedText(const AppState& state, const PastedText& text) {
 
 std::vector<int> applyPastedRows(AppState& state, const CheckedPaste& paste, int at, int limit) {
     std::vector<int> written;
-    const int end = std::min({limit, layout::kChannelRows, state.Channels.rows() - 1});
+    const int end = std::min({limit, layout::kChannelRows, state.channels.rows() - 1});
     for (std::size_t i = 0; i < paste.rows.size(); ++i) {
         const int k = at + static_cast<int>(i);
         if (k < 0 || k >= end)
@@ -438,12 +438,12 @@ std::vector<int> applyPastedRows(AppState& state, const CheckedPaste& paste, int
         const CheckedRow& row = paste.rows[i];
         if (!row.usable)
             continue;
-        writeSlot(state.Image, k, emptySlot());
+        writeSlot(state.image, k, emptySlot());
         for (int c = col::kRxFreq; c < kGridCols; ++c)
-            state.Channels.setCell(k + 1, c, row.cells[static_cast<std::size_t>(c)]);
+            state.channels.setCell(k + 1, c, row.cells[static_cast<std::size_t>(c)]);
         written.push_back(k);
     }
-    StoreChData(state);
+    storeChannels(state);
     return written;
 }
 
@@ -486,12 +486,12 @@ std::string pasteProblemText(const CheckedPaste& paste, int at, int languageInde
 
 void raiseChannelCount(AppState& state, int count) {
     count = std::clamp(count, 1, layout::kChannelRows);
-    const int working = state.Panel.Combo1[4];
-    state.Panel.Combo1[3] = count - 1;
-    Combo1_Click(state, 3);
+    const int working = state.panel.combos[kWorkingChannelCombo];
+    state.panel.combos[kChannelCountCombo] = count - 1;
+    chooseSetting(state, kChannelCountCombo);
     if (working >= 0 && working < count)
-        state.Panel.Combo1[4] = working;
-    StoreData(state);
+        state.panel.combos[kWorkingChannelCombo] = working;
+    storeSettings(state);
 }
 
 } // namespace rv47

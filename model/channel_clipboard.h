@@ -116,7 +116,7 @@ struct CheckedPaste {
 };
 
 /// Checks every line as typing its values into an empty row would: the
-/// frequencies through the frequency editor's keys and CheckFreq (no warning
+/// frequencies through the frequency editor's keys and checkFrequency (no warning
 /// is shown; outOfRange says whether one is due), the tones through the tone
 /// editor's keys and normalisation or as a list entry, the options as an entry
 /// of their list in either language.

@@ -19,7 +19,7 @@ namespace {
 // Rows the codecs walk: the grid's channel rows, never past the table or
 // the 99 channel records.
 int channelRowEnd(const AppState& s) {
-    return std::min({s.GridRows, s.Channels.rows(), kMaxGridRows});
+    return std::min({s.gridRows, s.channels.rows(), kMaxGridRows});
 }
 
 // Header texts of the columns; the tone columns put "CTCSS/DCS " in front.
@@ -70,16 +70,16 @@ std::string gridHeaderText(int column, int languageIndex) {
 
 void writeGridHeader(AppState& state) {
     for (int c = 0; c < kGridCols; ++c)
-        state.Channels.setCell(0, c, gridHeaderText(c, state.LanguageIndex));
+        state.channels.setCell(0, c, gridHeaderText(c, state.languageIndex));
 }
 
-void RefreshChData(AppState& state) {
-    ChannelTable& t = state.Channels;
-    const int lang = state.LanguageIndex;
-    const NumberFormat& format = state.UserNumberFormat;
+void loadChannels(AppState& state) {
+    ChannelTable& t = state.channels;
+    const int lang = state.languageIndex;
+    const NumberFormat& format = state.numberFormat;
     const int end = channelRowEnd(state);
     for (int i = 1; i < end; ++i) {
-        const std::optional<Channel> channel = usedChannel(state.Image, i - 1);
+        const std::optional<Channel> channel = usedChannel(state.image, i - 1);
         if (!channel) {
             setChannelRx(state, i, {});
             continue;
@@ -96,10 +96,10 @@ void RefreshChData(AppState& state) {
     }
 }
 
-void StoreChData(AppState& state) {
-    const ChannelTable& t = state.Channels;
-    RadioImage& image = state.Image;
-    const int lang = state.LanguageIndex;
+void storeChannels(AppState& state) {
+    const ChannelTable& t = state.channels;
+    RadioImage& image = state.image;
+    const int lang = state.languageIndex;
     const int end = channelRowEnd(state);
     for (int i = 1; i < end; ++i) {
         const int k = i - 1;
@@ -122,41 +122,41 @@ void StoreChData(AppState& state) {
     }
 }
 
-void RefreshChannelOP(AppState& state) {
-    state.GridRows = std::clamp(state.GridRows, kMinGridRows, kMaxGridRows);
-    state.GridCols = kGridCols;
-    state.Channels.resize(state.GridRows);
-    for (int i = 1; i < state.GridRows; ++i)
-        state.Channels.setCell(i, col::kNumber, std::to_string(i));
-    state.EditRow = 1;
-    state.EditColumn = 1;
+void applyChannelCount(AppState& state) {
+    state.gridRows = std::clamp(state.gridRows, kMinGridRows, kMaxGridRows);
+    state.gridColumns = kGridCols;
+    state.channels.resize(state.gridRows);
+    for (int i = 1; i < state.gridRows; ++i)
+        state.channels.setCell(i, col::kNumber, std::to_string(i));
+    state.editRow = 1;
+    state.editColumn = 1;
 }
 
-void Combo1_Click(AppState& state, int index) {
+void chooseSetting(AppState& state, int index) {
     if (index != 3)
         return;
-    int p = state.Panel.Combo1[3];
+    int p = state.panel.combos[kChannelCountCombo];
     if (p < 0) // no count chosen: the grid keeps its shape
-        p = state.GridRows - 2;
+        p = state.gridRows - 2;
     p = std::clamp(p, 0, kMaxGridRows - 2);
     const int n = p + 2;
-    if (n != state.GridRows) {
-        StoreChData(state); // channels that drop out of view keep their data
-        state.GridRows = n;
-        RefreshChannelOP(state);
-        RefreshChData(state);
+    if (n != state.gridRows) {
+        storeChannels(state); // channels that drop out of view keep their data
+        state.gridRows = n;
+        applyChannelCount(state);
+        loadChannels(state);
     }
-    state.PreviousRows = state.GridRows;
-    auto& entries = state.Panel.WorkingChannels;
+    state.previousGridRows = state.gridRows;
+    auto& entries = state.panel.workingChannels;
     entries.clear();
     for (int c = 1; c < n; ++c)
         entries.push_back(std::to_string(c));
-    state.Panel.Combo1[4] = 0;
+    state.panel.combos[kWorkingChannelCombo] = 0;
 }
 
-void CommitEdits(AppState& state) {
-    StoreChData(state);
-    StoreData(state);
+void commitEdits(AppState& state) {
+    storeChannels(state);
+    storeSettings(state);
     repairWorkingChannel(state);
     // The panel shows the working channel the image now holds.
     selectStoredWorkingChannel(state);
@@ -171,11 +171,11 @@ CheckedFreq commitCellText(AppState& state, int row, int column, std::string_vie
         return setChannelTx(state, row, text);
     case col::kDecTone:
     case col::kEncTone:
-        state.Channels.setCell(row, column, normaliseToneText(text, state.LanguageIndex));
+        state.channels.setCell(row, column, normaliseToneText(text, state.languageIndex));
         return {};
     default:
         if (column > col::kNumber)
-            state.Channels.setCell(row, column, std::string(text));
+            state.channels.setCell(row, column, std::string(text));
         return {};
     }
 }

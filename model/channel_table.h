@@ -1,6 +1,6 @@
 #pragma once
 
-// The channel grid as data: GridRows rows x 11 UTF-8 texts, row 0 the header,
+// The channel grid as data: gridRows rows x 11 UTF-8 texts, row 0 the header,
 // row i channel i. The window shows this table; the codecs here move it to and
 // from the channel records and channel maps of the image.
 
@@ -63,26 +63,26 @@ private:
 /// Header text of a column in a language ("CH.", "CTCSS/DCS Dec", ...).
 std::string gridHeaderText(int column, int languageIndex);
 
-/// Row 0 of State.Channels := the eleven header texts of the current language.
+/// Row 0 of State.channels := the eleven header texts of the current language.
 void writeGridHeader(AppState& state);
 
-/// Image -> every channel row 1..GridRows-1 of State.Channels.
-void RefreshChData(AppState& state);
+/// Image -> every channel row 1..gridRows-1 of State.channels.
+void loadChannels(AppState& state);
 
 /// Grid -> channel records and both maps. An editor still open in the window
 /// is the window's to commit first.
-void StoreChData(AppState& state);
+void storeChannels(AppState& state);
 
-/// Applies GridRows to the table: row count, column 0 numbers, EditRow/EditColumn := 1.
-void RefreshChannelOP(AppState& state);
+/// Applies gridRows to the table: row count, column 0 numbers, editRow/editColumn := 1.
+void applyChannelCount(AppState& state);
 
-/// Click handler of Combo1(index); only index 3 (channel count) acts:
+/// Click handler of combos(index); only index 3 (channel count) acts:
 /// re-encodes and resizes on a new count, always refills the working-channel list.
-void Combo1_Click(AppState& state, int index);
+void chooseSetting(AppState& state, int index);
 
-/// StoreChData, StoreData, working-channel repair (the panel then shows the
+/// storeChannels, storeSettings, working-channel repair (the panel then shows the
 /// repaired choice). Takes no snapshot: only a successful save does.
-void CommitEdits(AppState& state);
+void commitEdits(AppState& state);
 
 struct CheckedFreq;
 

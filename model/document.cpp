@@ -12,95 +12,95 @@
 
 namespace rv47 {
 
-void TakeSnapshot(AppState& state) {
-    state.SavedImage = state.Image;
+void takeSnapshot(AppState& state) {
+    state.savedImage = state.image;
 }
 
-bool IsModified(const AppState& state) {
-    return state.Image != state.SavedImage;
+bool isModified(const AppState& state) {
+    return state.image != state.savedImage;
 }
 
 RadioImage committedImage(const AppState& state) {
     AppState scratch = state;
-    CommitEdits(scratch);
-    return scratch.Image;
+    commitEdits(scratch);
+    return scratch.image;
 }
 
-bool HasUnsavedChanges(const AppState& state) {
-    return IsModified(state) || committedImage(state) != state.SavedImage;
+bool hasUnsavedChanges(const AppState& state) {
+    return isModified(state) || committedImage(state) != state.savedImage;
 }
 
-std::string BuildCaption(AppState& state) {
-    std::string& name = state.CurrentFileName;
+std::string buildCaption(AppState& state) {
+    std::string& name = state.fileName;
     if (!name.empty() && name.back() == '\\')
         name.pop_back();
-    const int lang = state.LanguageIndex;
+    const int lang = state.languageIndex;
     const std::string band =
-        " [" + shortestDecimal(state.BandLow) + " - " + shortestDecimal(state.BandHigh) + " MHz]";
-    state.StatusFreqText = band;
+        " [" + shortestDecimal(state.bandLow) + " - " + shortestDecimal(state.bandHigh) + " MHz]";
+    state.statusBandText = band;
     const std::string origin =
-        state.FromRadio && name == kUntitled ? text(FixedText::CaptionFromRadio, lang) : "";
-    state.Caption = text(FixedText::ModelName, lang) + text(FixedText::CaptionProgramWord, lang) +
+        state.fromRadio && name == kUntitled ? text(FixedText::CaptionFromRadio, lang) : "";
+    state.caption = text(FixedText::ModelName, lang) + text(FixedText::CaptionProgramWord, lang) +
                     band + "  [" + text(FixedText::CaptionFileLabel, lang) + name + origin + "]";
-    return state.Caption;
+    return state.caption;
 }
 
 void becomeReadDocument(AppState& state) {
-    if (state.CurrentFileName != kUntitled) {
+    if (state.fileName != kUntitled) {
         // The folder part of the name, by either separator.
-        const std::size_t slash = state.CurrentFileName.find_last_of("/\\");
-        state.ProposedFolder =
-            slash == std::string::npos ? std::string() : state.CurrentFileName.substr(0, slash);
+        const std::size_t slash = state.fileName.find_last_of("/\\");
+        state.proposedFolder =
+            slash == std::string::npos ? std::string() : state.fileName.substr(0, slash);
     }
-    state.CurrentFileName = std::string(kUntitled);
-    state.FromRadio = true;
-    BuildCaption(state);
+    state.fileName = std::string(kUntitled);
+    state.fromRadio = true;
+    buildCaption(state);
 }
 
 void leaveReadDocument(AppState& state) {
-    state.FromRadio = false;
+    state.fromRadio = false;
 }
 
-void RefreshFromImage(AppState& state) {
-    if (!LoadBandLimits(state))
-        StoreBandLimits(state); // the band in force, so a save or a write never carries the bad one
+void loadImage(AppState& state) {
+    if (!loadBandLimits(state))
+        storeBandLimits(state); // the band in force, so a save or a write never carries the bad one
     // The count is applied before the channels are decoded, so that the
     // count list's click finds the grid in shape and re-encodes nothing.
-    int count = state.Image.settings().channelCount();
+    int count = state.image.settings().channelCount();
     if (count == 0)
-        count = std::clamp(state.GridRows, kMinGridRows, kMaxGridRows) - 1;
+        count = std::clamp(state.gridRows, kMinGridRows, kMaxGridRows) - 1;
     else if (count > layout::kChannelRows)
         count = decodeSettingByte(3, static_cast<std::uint8_t>(count)) + 1;
-    state.Image.settings().set(Setting::ChannelCount, static_cast<std::uint8_t>(count));
-    state.GridRows = count + 1;
-    if (state.GridRows != state.PreviousRows || state.Channels.rows() != state.GridRows) {
-        RefreshChannelOP(state);
-        state.PreviousRows = state.GridRows;
+    state.image.settings().set(Setting::ChannelCount, static_cast<std::uint8_t>(count));
+    state.gridRows = count + 1;
+    if (state.gridRows != state.previousGridRows || state.channels.rows() != state.gridRows) {
+        applyChannelCount(state);
+        state.previousGridRows = state.gridRows;
     }
-    RefreshChData(state);
-    RefreshData(state);
-    BuildCaption(state);
+    loadChannels(state);
+    loadSettings(state);
+    buildCaption(state);
 }
 
 void startupState(AppState& state, const AppSettings& settings) {
-    state.BandLow = settings.BandLow;
-    state.BandHigh = settings.BandHigh;
-    state.LanguageIndex = settings.LanguageIndex;
-    state.PortNumber = settings.PortNumber;
-    state.GridRows = std::clamp<int>(settings.GridRows, kMinGridRows, kMaxGridRows);
+    state.bandLow = settings.bandLow;
+    state.bandHigh = settings.bandHigh;
+    state.languageIndex = settings.languageIndex;
+    state.portNumber = settings.portNumber;
+    state.gridRows = std::clamp<int>(settings.gridRows, kMinGridRows, kMaxGridRows);
 
-    state.ToneCodeList = MakeToneCodeList(state.LanguageIndex);
-    state.PreviousRows = state.GridRows;
-    state.GridCols = kGridCols;
-    state.CurrentFileName = std::string(kUntitled);
+    state.toneTexts = makeToneTexts(state.languageIndex);
+    state.previousGridRows = state.gridRows;
+    state.gridColumns = kGridCols;
+    state.fileName = std::string(kUntitled);
 
-    RefreshChannelOP(state);
-    state.Image.settings().set(Setting::ChannelCount,
-                               static_cast<std::uint8_t>(state.GridRows - 1));
+    applyChannelCount(state);
+    state.image.settings().set(Setting::ChannelCount,
+                               static_cast<std::uint8_t>(state.channelCount()));
     // The band in force belongs in the image from the start, or a save or a
     // write right away would carry band 0 - 0.
-    StoreBandLimits(state);
-    SetImageDefaults(state);
+    storeBandLimits(state);
+    setImageDefaults(state);
     startHistory(state);
 }
 

@@ -16,21 +16,21 @@ struct AppState;
 /// The file name of a document never saved.
 inline constexpr std::string_view kUntitled = "Untitled";
 
-/// SavedImage := a copy of the image.
-void TakeSnapshot(AppState& state);
-/// True when any byte of the image differs from SavedImage.
-bool IsModified(const AppState& state);
+/// savedImage := a copy of the image.
+void takeSnapshot(AppState& state);
+/// True when any byte of the image differs from savedImage.
+bool isModified(const AppState& state);
 /// The image as the next commit would leave it: the grid's texts and the
 /// panel's selections encoded into a copy (state itself is not touched).
 RadioImage committedImage(const AppState& state);
 /// True when the document differs from its snapshot, counting what the grid
 /// and the panel hold but the image does not have yet. Takes no snapshot.
-bool HasUnsavedChanges(const AppState& state);
+bool hasUnsavedChanges(const AppState& state);
 /// Title "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]" (after
 /// a read "[FileName:Untitled (read from the radio)]"); also
-/// sets StatusFreqText (" [400 - 480 MHz]") and Caption; drops a trailing "\"
-/// from CurrentFileName.
-std::string BuildCaption(AppState& state);
+/// sets statusBandText (" [400 - 480 MHz]") and caption; drops a trailing "\"
+/// from fileName.
+std::string buildCaption(AppState& state);
 
 /// A completed read makes a new document: untitled, its title saying that it
 /// came from the radio, and the folder of the file open before proposed for
@@ -47,10 +47,10 @@ void leaveReadDocument(AppState& state);
 /// keep the band in force, and a channel-count byte of 0 or above 99 becomes
 /// the count the grid shows; both are written back into the image first, so
 /// the image holds what the window shows. The snapshot is the caller's business.
-void RefreshFromImage(AppState& state);
+void loadImage(AppState& state);
 
 /// The core of the main window's start: preferences into the state, tone list,
-/// grid shape, "Untitled", channel-count byte := GridRows - 1, the band in
+/// grid shape, "Untitled", channel-count byte := gridRows - 1, the band in
 /// force into the band bytes, new-image values (and the first snapshot).
 void startupState(AppState& state, const AppSettings& settings);
 

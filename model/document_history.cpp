@@ -15,22 +15,22 @@ bool usableBand(double low, double high) {
 }
 
 BandInForce bandOf(const AppState& state) {
-    return {state.BandLow, state.BandHigh};
+    return {state.bandLow, state.bandHigh};
 }
 
 bool restore(AppState& state, const RadioImage* image) {
     if (!image)
         return false;
-    state.Image = *image;
-    RefreshFromImage(state);
+    state.image = *image;
+    loadImage(state);
     // Band bytes that name no band (an image from before any band was
     // chosen holds zeros there): the band that was in force with it.
-    const BandInForce band = state.History.currentBand();
-    if (!usableBand(state.BandLow, state.BandHigh) && usableBand(band.low, band.high)) {
-        state.BandLow = band.low;
-        state.BandHigh = band.high;
-        RefreshData(state);
-        BuildCaption(state);
+    const BandInForce band = state.history.currentBand();
+    if (!usableBand(state.bandLow, state.bandHigh) && usableBand(band.low, band.high)) {
+        state.bandLow = band.low;
+        state.bandHigh = band.high;
+        loadSettings(state);
+        buildCaption(state);
     }
     return true;
 }
@@ -38,33 +38,33 @@ bool restore(AppState& state, const RadioImage* image) {
 } // namespace
 
 void startHistory(AppState& state) {
-    state.History.reset(state.Image, bandOf(state));
+    state.history.reset(state.image, bandOf(state));
 }
 
 void encodeControls(AppState& state) {
-    StoreChData(state);
-    StoreData(state);
+    storeChannels(state);
+    storeSettings(state);
 }
 
 bool recordEdit(AppState& state, const StepLabel& label) {
     encodeControls(state);
-    return state.History.record(state.Image, label, bandOf(state));
+    return state.history.record(state.image, label, bandOf(state));
 }
 
 bool recordImageChange(AppState& state, const StepLabel& label) {
-    return state.History.record(state.Image, label, bandOf(state));
+    return state.history.record(state.image, label, bandOf(state));
 }
 
 void amendHistory(AppState& state) {
-    state.History.amend(state.Image, bandOf(state));
+    state.history.amend(state.image, bandOf(state));
 }
 
 bool undoStep(AppState& state) {
-    return restore(state, state.History.undo());
+    return restore(state, state.history.undo());
 }
 
 bool redoStep(AppState& state) {
-    return restore(state, state.History.redo());
+    return restore(state, state.history.redo());
 }
 
 } // namespace rv47

@@ -17,7 +17,7 @@ struct AppState;
 /// The history starts again from the image as it stands (start, New, Open).
 void startHistory(AppState& state);
 
-/// The grid and the panel into the image (StoreChData, StoreData); no
+/// The grid and the panel into the image (storeChannels, storeSettings); no
 /// snapshot, no working-channel repair.
 void encodeControls(AppState& state);
 

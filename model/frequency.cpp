@@ -89,16 +89,16 @@ bool encodeFreqBytes(std::string_view text, FrequencyBytes& bytes) {
     return hz.has_value();
 }
 
-std::string DecodeFreq(const AppState& state, Side side, int k) {
+std::string frequencyCellText(const AppState& state, Side side, int k) {
     if (k < 0 || k >= layout::kChannelRows)
         return {};
-    return decodeFreqBytes(state.Image.channel(k).frequency(side), state.UserNumberFormat);
+    return decodeFreqBytes(state.image.channel(k).frequency(side), state.numberFormat);
 }
 
-void EncodeFreq(AppState& state, Side side, int k, std::string_view text) {
+void storeFrequencyText(AppState& state, Side side, int k, std::string_view text) {
     if (k < 0 || k >= layout::kChannelRows)
         return;
-    ChannelRecord record = state.Image.channel(k);
+    ChannelRecord record = state.image.channel(k);
     std::optional<long long> hz = decodeFrequency(record.frequency(side));
     if (frequencyFromCell(text, hz))
         encodeFrequency(record, side, hz);
@@ -114,10 +114,10 @@ double Snap(double mhz) {
     return units / kUnitsPerMHz;
 }
 
-CheckedFreq CheckFreq(const AppState& state, std::string_view text) {
+CheckedFreq checkFrequency(const AppState& state, std::string_view text) {
     double v = 0.0;
     const std::size_t comma = text.find(',');
-    if (state.UserNumberFormat.decimalPoint == '.' && comma != std::string_view::npos &&
+    if (state.numberFormat.decimalPoint == '.' && comma != std::string_view::npos &&
         text.find(',', comma + 1) == std::string_view::npos &&
         text.find('.') == std::string_view::npos) {
         // A single "," where "." is the point can only be meant as the point:
@@ -126,29 +126,29 @@ CheckedFreq CheckFreq(const AppState& state, std::string_view text) {
         point[comma] = '.';
         v = leadingNumber(point, '.');
     } else if (comma != std::string_view::npos) {
-        const auto parsed = parseUserNumber(text, state.UserNumberFormat);
+        const auto parsed = parseUserNumber(text, state.numberFormat);
         if (!parsed)
-            return {freqText(withinHardLimits(state.BandLow), state.UserNumberFormat), false};
+            return {freqText(withinHardLimits(state.bandLow), state.numberFormat), false};
         v = *parsed;
     } else {
         v = leadingNumber(text, '.');
     }
 
     bool outOfRange = false;
-    if (v > state.BandHigh) {
+    if (v > state.bandHigh) {
         outOfRange = true;
         v = v > kHardHighMHz ? kHardHighMHz : Snap(v);
-    } else if (v >= state.BandLow) {
+    } else if (v >= state.bandLow) {
         v = Snap(v);
     } else {
         outOfRange = true;
         v = v < kHardLowMHz ? kHardLowMHz : Snap(v);
     }
-    return {freqText(withinHardLimits(v), state.UserNumberFormat), outOfRange};
+    return {freqText(withinHardLimits(v), state.numberFormat), outOfRange};
 }
 
 CheckedFreq setChannelRx(AppState& state, int row, std::string_view text) {
-    ChannelTable& t = state.Channels;
+    ChannelTable& t = state.channels;
     if (row < 1 || row >= t.rows())
         return {};
     if (text.empty()) {
@@ -159,12 +159,12 @@ CheckedFreq setChannelRx(AppState& state, int row, std::string_view text) {
     // A channel is new when its receive cell was empty; a receive-only one
     // (no transmit frequency, no encode tone) is not, and keeps its cells.
     const bool newChannel = t.cell(row, col::kRxFreq).empty();
-    CheckedFreq checked = CheckFreq(state, text);
+    CheckedFreq checked = checkFrequency(state, text);
     const std::string& freq = checked.text;
     t.setCell(row, col::kRxFreq, freq);
     if (!newChannel)
         return checked;
-    const int lang = state.LanguageIndex;
+    const int lang = state.languageIndex;
     t.setCell(row, col::kTxFreq, freq);
     t.setCell(row, col::kDecTone, resString(str::kNoTone, lang));
     t.setCell(row, col::kEncTone, resString(str::kNoTone, lang));
@@ -178,7 +178,7 @@ CheckedFreq setChannelRx(AppState& state, int row, std::string_view text) {
 }
 
 CheckedFreq setChannelTx(AppState& state, int row, std::string_view text) {
-    ChannelTable& t = state.Channels;
+    ChannelTable& t = state.channels;
     if (row < 1 || row >= t.rows())
         return {};
     if (text.empty()) {
@@ -186,10 +186,10 @@ CheckedFreq setChannelTx(AppState& state, int row, std::string_view text) {
         t.setCell(row, col::kEncTone, {});
         return {};
     }
-    CheckedFreq checked = CheckFreq(state, text);
+    CheckedFreq checked = checkFrequency(state, text);
     t.setCell(row, col::kTxFreq, checked.text);
     if (t.cell(row, col::kEncTone).empty())
-        t.setCell(row, col::kEncTone, resString(str::kNoTone, state.LanguageIndex));
+        t.setCell(row, col::kEncTone, resString(str::kNoTone, state.languageIndex));
     return checked;
 }
 

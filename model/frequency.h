@@ -44,11 +44,11 @@ std::string decodeFreqBytes(const FrequencyBytes& bytes, const NumberFormat& for
 bool encodeFreqBytes(std::string_view text, FrequencyBytes& bytes);
 
 /// Frequency text of channel index k (0..98), "" when absent.
-std::string DecodeFreq(const AppState& state, Side side, int k);
+std::string frequencyCellText(const AppState& state, Side side, int k);
 
 /// Writes that side of channel k: "" -> four 0xFF; a nine-character text -> BCD;
 /// any other text (an odd stored frequency shown as decoded) leaves the bytes.
-void EncodeFreq(AppState& state, Side side, int k, std::string_view text);
+void storeFrequencyText(AppState& state, Side side, int k, std::string_view text);
 
 /// Raster correction to the nearer of the 5 kHz and 6.25 kHz points at or
 /// below v (5 kHz wins a tie); never moves a frequency upwards.
@@ -65,11 +65,11 @@ struct CheckedFreq {
 /// corrected and accepted; the result always lies within 130..490 MHz and
 /// checks again to itself. Where "." is the decimal point, a single "," (and
 /// no ".") is read as the point ("145,5" is 145.5). Any other text with a
-/// comma that the user's format cannot read gives BandLow (held within those
+/// comma that the user's format cannot read gives bandLow (held within those
 /// limits too), not reported.
-CheckedFreq CheckFreq(const AppState& state, std::string_view text);
+CheckedFreq checkFrequency(const AppState& state, std::string_view text);
 
-/// Stores a typed receive frequency into grid row (1..GridRows-1); "" empties
+/// Stores a typed receive frequency into grid row (1..gridRows-1); "" empties
 /// the row; a new channel (receive cell empty before) gets the default texts
 /// in columns 2..10. Returns the check of the typed text (nothing out of range
 /// for "" or a row outside the table).

@@ -20,26 +20,26 @@ namespace {
 std::unique_ptr<AppState> decoded(const RadioImage& image, int lang, const NumberFormat& format) {
     auto s = std::make_unique<AppState>();
     AppSettings settings;
-    settings.LanguageIndex = static_cast<std::uint8_t>(lang == 1 ? 1 : 0);
+    settings.languageIndex = static_cast<std::uint8_t>(lang == 1 ? 1 : 0);
     startupState(*s, settings);
-    s->UserNumberFormat = format;
-    s->Image = image;
-    TakeSnapshot(*s);
-    RefreshFromImage(*s);
+    s->numberFormat = format;
+    s->image = image;
+    takeSnapshot(*s);
+    loadImage(*s);
     return s;
 }
 
-// Channels the window shows for a state: 1..GridRows-1.
+// Channels the window shows for a state: 1..gridRows-1.
 int shownChannels(const AppState& s) {
-    return std::clamp(s.GridRows - 1, 0, layout::kChannelRows);
+    return std::clamp(s.channelCount(), 0, layout::kChannelRows);
 }
 
 bool channelUsed(const AppState& s, int channel) {
-    return channel <= shownChannels(s) && !s.Channels.cell(channel, col::kRxFreq).empty();
+    return channel <= shownChannels(s) && !s.channels.cell(channel, col::kRxFreq).empty();
 }
 
 std::string bandText(const AppState& s) {
-    return shortestDecimal(s.BandLow) + " - " + shortestDecimal(s.BandHigh) + " MHz";
+    return shortestDecimal(s.bandLow) + " - " + shortestDecimal(s.bandHigh) + " MHz";
 }
 
 std::string checkText(bool ticked, int lang) {
@@ -89,22 +89,22 @@ ImageDiff diffImages(const RadioImage& before, const RadioImage& after, int lang
     }
 
     for (const SettingComboInfo& combo : settingCombos()) {
-        const std::string was = Combo1Text(*a, combo.index);
-        const std::string is = Combo1Text(*b, combo.index);
+        const std::string was = settingComboText(*a, combo.index);
+        const std::string is = settingComboText(*b, combo.index);
         if (was == is)
             continue;
-        diff.settings.push_back({-1, Combo1Label(combo.index, lang), was, is});
+        diff.settings.push_back({-1, settingComboLabel(combo.index, lang), was, is});
         explained.byte(layout::settingAddress(combo.byte));
         if (combo.byte == Setting::ChannelCount)
             explained.byte(layout::kChannelCountCopy);
     }
     for (const SettingCheckInfo& check : settingChecks()) {
         const auto i = static_cast<std::size_t>(check.index);
-        if (a->Panel.Check1[i] == b->Panel.Check1[i])
+        if (a->panel.checks[i] == b->panel.checks[i])
             continue;
-        diff.settings.push_back({-1, Check1Label(check.index, lang),
-                                 checkText(a->Panel.Check1[i], lang),
-                                 checkText(b->Panel.Check1[i], lang)});
+        diff.settings.push_back({-1, settingCheckLabel(check.index, lang),
+                                 checkText(a->panel.checks[i], lang),
+                                 checkText(b->panel.checks[i], lang)});
         explained.byte(layout::settingAddress(check.byte));
     }
 
@@ -120,8 +120,8 @@ ImageDiff diffImages(const RadioImage& before, const RadioImage& after, int lang
                       : isUsed          ? ChannelChangeKind::Added
                                         : ChannelChangeKind::Cleared;
         for (int c = col::kRxFreq; c < kGridCols; ++c) {
-            const std::string was = wasUsed ? a->Channels.cell(ch, c) : std::string();
-            const std::string is = isUsed ? b->Channels.cell(ch, c) : std::string();
+            const std::string was = wasUsed ? a->channels.cell(ch, c) : std::string();
+            const std::string is = isUsed ? b->channels.cell(ch, c) : std::string();
             if (was != is)
                 change.fields.push_back({c, gridHeaderText(c, lang), was, is});
         }

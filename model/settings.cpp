@@ -110,19 +110,19 @@ std::span<const BandPreset> bandPresets() {
     return kBands;
 }
 
-std::string Combo1Label(int index, int languageIndex) {
+std::string settingComboLabel(int index, int languageIndex) {
     const SettingComboInfo* combo = comboInfo(index);
     return combo ? text(combo->label, languageIndex) : std::string();
 }
 
-std::string Check1Label(int index, int languageIndex) {
+std::string settingCheckLabel(int index, int languageIndex) {
     for (const auto& c : kChecks)
         if (c.index == index)
             return textOf(c.label, languageIndex);
     return {};
 }
 
-std::vector<std::string> Combo1Entries(int index, int languageIndex) {
+std::vector<std::string> settingComboEntries(int index, int languageIndex) {
     std::vector<std::string> entries;
     const SettingComboInfo* combo = comboInfo(index);
     if (!combo)
@@ -136,12 +136,12 @@ std::vector<std::string> Combo1Entries(int index, int languageIndex) {
     return entries;
 }
 
-std::string Combo1Text(const AppState& state, int index) {
-    if (index < 0 || index >= static_cast<int>(state.Panel.Combo1.size()))
+std::string settingComboText(const AppState& state, int index) {
+    if (index < 0 || index >= static_cast<int>(state.panel.combos.size()))
         return {};
-    const int p = state.Panel.Combo1[static_cast<std::size_t>(index)];
+    const int p = state.panel.combos[static_cast<std::size_t>(index)];
     const std::vector<std::string> entries =
-        index == 4 ? state.Panel.WorkingChannels : Combo1Entries(index, state.LanguageIndex);
+        index == 4 ? state.panel.workingChannels : settingComboEntries(index, state.languageIndex);
     if (p < 0 || p >= static_cast<int>(entries.size()))
         return {};
     return entries[static_cast<std::size_t>(p)];
@@ -173,7 +173,7 @@ std::optional<std::uint8_t> encodeSettingPosition(int index, int position) {
     return std::nullopt;
 }
 
-std::vector<std::string> CobFreqEntries(int languageIndex) {
+std::vector<std::string> bandSelectorEntries(int languageIndex) {
     std::vector<std::string> e;
     for (const auto& b : kBands)
         e.push_back(text(b.entry, languageIndex));
@@ -188,20 +188,20 @@ int bandPosition(double low, double high) {
     return kCustomBand;
 }
 
-void RefreshData(AppState& state) {
-    SettingsPanel& panel = state.Panel;
-    const RadioSettings values = std::as_const(state.Image).settings().values();
+void loadSettings(AppState& state) {
+    SettingsPanel& panel = state.panel;
+    const RadioSettings values = std::as_const(state.image).settings().values();
     auto decode = [&](int index) {
-        panel.Combo1[static_cast<std::size_t>(index)] =
+        panel.combos[static_cast<std::size_t>(index)] =
             decodeSettingByte(index, values.code(kCombos[static_cast<std::size_t>(index)].byte));
     };
 
-    state.SettingsLoaded = false;
-    const int band = bandPosition(state.BandLow, state.BandHigh);
-    state.PrevBandChoice = band;
-    panel.CobFreq = band;
-    CobFreq_Click(state); // Done: the choice is the band in force, the dialog not loaded
-    state.SettingsLoaded = true;
+    state.settingsLoaded = false;
+    const int band = bandPosition(state.bandLow, state.bandHigh);
+    state.bandInForce = band;
+    panel.bandSelector = band;
+    selectBand(state); // Done: the choice is the band in force, the dialog not loaded
+    state.settingsLoaded = true;
 
     decode(0);
     decode(1);
@@ -211,9 +211,9 @@ void RefreshData(AppState& state) {
     // so the panel, the grid and the next commit agree.
     int count = decodeSettingByte(3, values.channelCount);
     if (count < 0)
-        count = state.GridRows - 2;
-    panel.Combo1[3] = count;
-    Combo1_Click(state, 3);
+        count = state.gridRows - 2;
+    panel.combos[kChannelCountCombo] = count;
+    chooseSetting(state, kChannelCountCombo);
 
     selectStoredWorkingChannel(state);
 
@@ -221,16 +221,16 @@ void RefreshData(AppState& state) {
     decode(6);
 
     for (const auto& c : kChecks)
-        panel.Check1[static_cast<std::size_t>(c.index)] = values.code(c.byte) != 0;
+        panel.checks[static_cast<std::size_t>(c.index)] = values.code(c.byte) != 0;
 }
 
-void StoreData(AppState& state) {
-    const SettingsPanel& panel = state.Panel;
-    RadioSettings values = std::as_const(state.Image).settings().values();
+void storeSettings(AppState& state) {
+    const SettingsPanel& panel = state.panel;
+    RadioSettings values = std::as_const(state.image).settings().values();
     // A combo without a selection leaves its byte as it was.
     auto store = [&](int index) {
         const auto value =
-            encodeSettingPosition(index, panel.Combo1[static_cast<std::size_t>(index)]);
+            encodeSettingPosition(index, panel.combos[static_cast<std::size_t>(index)]);
         if (value)
             values.setCode(kCombos[static_cast<std::size_t>(index)].byte, *value);
     };
@@ -239,11 +239,11 @@ void StoreData(AppState& state) {
     store(2);
 
     // No count chosen (an image whose count byte was 0): store the grid's count.
-    const auto count = encodeSettingPosition(3, panel.Combo1[3]);
-    values.channelCount = count ? *count : static_cast<std::uint8_t>(state.GridRows - 1);
-    state.GridRows = values.channelCount + 1;
+    const auto count = encodeSettingPosition(3, panel.combos[kChannelCountCombo]);
+    values.channelCount = count ? *count : static_cast<std::uint8_t>(state.channelCount());
+    state.gridRows = values.channelCount + 1;
 
-    const std::string working = Combo1Text(state, 4);
+    const std::string working = settingComboText(state, kWorkingChannelCombo);
     if (working.empty()) {
         values.workingChannel = 0;
     } else {
@@ -255,74 +255,74 @@ void StoreData(AppState& state) {
     store(5);
     store(6);
     for (const auto& c : kChecks)
-        values.setCode(c.byte, panel.Check1[static_cast<std::size_t>(c.index)] ? 1 : 0);
-    state.Image.settings().setValues(values);
+        values.setCode(c.byte, panel.checks[static_cast<std::size_t>(c.index)] ? 1 : 0);
+    state.image.settings().setValues(values);
 }
 
-BandStep CobFreq_Click(AppState& state) {
-    const int a = state.Panel.CobFreq;
+BandStep selectBand(AppState& state) {
+    const int a = state.panel.bandSelector;
     if (a < 0 || a > kCustomBand)
         return BandStep::Done;
-    state.BandChoice = a;
+    state.bandChoice = a;
     if (a == kCustomBand)
-        return state.SettingsLoaded ? BandStep::NeedsCustomRange : BandStep::Done;
-    if (a == state.PrevBandChoice)
+        return state.settingsLoaded ? BandStep::NeedsCustomRange : BandStep::Done;
+    if (a == state.bandInForce)
         return BandStep::Done;
     return BandStep::NeedsConfirmation;
 }
 
 void finishBandChange(AppState& state, bool confirmed) {
-    const int a = state.Panel.CobFreq;
-    if (a < 0 || a >= kCustomBand || a == state.PrevBandChoice)
+    const int a = state.panel.bandSelector;
+    if (a < 0 || a >= kCustomBand || a == state.bandInForce)
         return; // no preset band change is waiting
     if (!confirmed) {
         // Back to the band in force. Selecting it again would change nothing,
         // so the click is not repeated (it would reopen the custom dialog
         // when the band in force is a custom one).
-        state.BandChoice = state.PrevBandChoice;
-        state.Panel.CobFreq = state.PrevBandChoice;
+        state.bandChoice = state.bandInForce;
+        state.panel.bandSelector = state.bandInForce;
         return;
     }
     const BandPreset& band = kBands[static_cast<std::size_t>(a)];
-    state.BandLow = band.low;
-    state.BandHigh = band.high;
-    state.PrevBandChoice = a;
-    StoreBandLimits(state);
-    ClearChannels(state);
-    RefreshChData(state);
-    BuildCaption(state);
+    state.bandLow = band.low;
+    state.bandHigh = band.high;
+    state.bandInForce = a;
+    storeBandLimits(state);
+    clearChannels(state);
+    loadChannels(state);
+    buildCaption(state);
 }
 
 bool usableBand(double low, double high) {
     return low >= kHardLowMHz && high <= kHardHighMHz && low < high;
 }
 
-bool LoadBandLimits(AppState& state) {
-    const ConstIdentRow row = std::as_const(state.Image).identRow();
+bool loadBandLimits(AppState& state) {
+    const ConstIdentRow row = std::as_const(state.image).identRow();
     const double low = limitValue(row.lowerLimit());
     const double high = limitValue(row.upperLimit());
     if (!usableBand(low, high))
         return false;
-    state.BandLow = low;
-    state.BandHigh = high;
+    state.bandLow = low;
+    state.bandHigh = high;
     return true;
 }
 
-void StoreBandLimits(AppState& state) {
-    IdentRow row = state.Image.identRow();
-    row.setLowerLimit(limitBytes(state.BandLow));
-    row.setUpperLimit(limitBytes(state.BandHigh));
+void storeBandLimits(AppState& state) {
+    IdentRow row = state.image.identRow();
+    row.setLowerLimit(limitBytes(state.bandLow));
+    row.setUpperLimit(limitBytes(state.bandHigh));
 }
 
-void ClearChannels(AppState& state) {
+void clearChannels(AppState& state) {
     // No snapshot: the channels are gone from the document, not from the
     // file it was saved to, so the document counts as modified.
     for (int k = 0; k < layout::kChannelRows; ++k)
-        state.Image.channel(k).clear();
+        state.image.channel(k).clear();
 }
 
-void SetImageDefaults(AppState& state) {
-    RadioImage& img = state.Image;
+void setImageDefaults(AppState& state) {
+    RadioImage& img = state.image;
     const std::uint8_t count = img.settings().channelCount();
     const BandLimitBytes low = img.identRow().lowerLimit();
     const BandLimitBytes high = img.identRow().upperLimit();
@@ -352,26 +352,26 @@ void SetImageDefaults(AppState& state) {
         tuning.setSquelch(segment, 0x28);
         tuning.setNoise(segment, 0x50);
     }
-    TakeSnapshot(state);
+    takeSnapshot(state);
 }
 
 void selectStoredWorkingChannel(AppState& state) {
-    SettingsPanel& panel = state.Panel;
-    if (panel.WorkingChannels.empty())
+    SettingsPanel& panel = state.panel;
+    if (panel.workingChannels.empty())
         return;
-    const int w = std::as_const(state.Image).settings().workingChannel() + 1;
-    panel.Combo1[4] = 0;
-    for (std::size_t i = 0; i < panel.WorkingChannels.size(); ++i) {
-        if (leadingNumber(panel.WorkingChannels[i]) == w) {
-            panel.Combo1[4] = static_cast<int>(i);
+    const int w = std::as_const(state.image).settings().workingChannel() + 1;
+    panel.combos[kWorkingChannelCombo] = 0;
+    for (std::size_t i = 0; i < panel.workingChannels.size(); ++i) {
+        if (leadingNumber(panel.workingChannels[i]) == w) {
+            panel.combos[kWorkingChannelCombo] = static_cast<int>(i);
             break;
         }
     }
 }
 
 void repairWorkingChannel(AppState& state) {
-    SettingsRow settings = state.Image.settings();
-    const ConstChannelMap empty = std::as_const(state.Image).emptyMap();
+    SettingsRow settings = state.image.settings();
+    const ConstChannelMap empty = std::as_const(state.image).emptyMap();
     const int w = settings.workingChannel();
     if (w < kMaxChannels && !empty.test(w))
         return;
@@ -387,10 +387,10 @@ void repairWorkingChannel(AppState& state) {
 
 RadioImage imageBeforeRead() {
     auto scratch = std::make_unique<AppState>();
-    scratch->Image.settings().set(Setting::ChannelCount,
-                                  static_cast<std::uint8_t>(scratch->GridRows - 1));
-    SetImageDefaults(*scratch);
-    return scratch->Image;
+    scratch->image.settings().set(Setting::ChannelCount,
+                                  static_cast<std::uint8_t>(scratch->channelCount()));
+    setImageDefaults(*scratch);
+    return scratch->image;
 }
 
 } // namespace rv47

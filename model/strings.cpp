@@ -47,7 +47,7 @@ constexpr int chineseIdOf(int englishId) {
 
 } // namespace
 
-std::string LoadResString(int id) {
+std::string loadResString(int id) {
     for (const auto& t : kNumbered) {
         if (t.id == id)
             return t.english;
@@ -58,15 +58,15 @@ std::string LoadResString(int id) {
 }
 
 std::string resString(int n, int languageIndex) {
-    return LoadResString(languageIndex == 1 ? n + 1000 : n);
+    return loadResString(languageIndex == 1 ? n + 1000 : n);
 }
 
 std::string customClearQuestion(int languageIndex) {
-    return LoadResString(str::kCustomClearQuestion + 1000 * (languageIndex == 1 ? 1 : 0));
+    return loadResString(str::kCustomClearQuestion + 1000 * (languageIndex == 1 ? 1 : 0));
 }
 
 std::string customRangeMessage(int languageIndex) {
-    return LoadResString(str::kCustomRangeMessage + (languageIndex == 1 ? 1 : 0));
+    return loadResString(str::kCustomRangeMessage + (languageIndex == 1 ? 1 : 0));
 }
 
 std::string text(FixedText which, int languageIndex) {

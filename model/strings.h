@@ -51,7 +51,7 @@ inline constexpr int kCustomRangeMessage = 13030;  // id 13030 + language
 } // namespace str
 
 /// The entry with this id, or the empty text when there is none.
-std::string LoadResString(int id);
+std::string loadResString(int id);
 
 /// Entry n (an English id 1000..1999) in the given language: id n + 1000 x language.
 /// Any language other than 1 gives English.

@@ -99,7 +99,7 @@ const std::vector<int>& dcsCodes() {
     return codes;
 }
 
-std::vector<std::string> MakeToneCodeList(int languageIndex) {
+std::vector<std::string> makeToneTexts(int languageIndex) {
     std::vector<std::string> list;
     list.reserve(kToneCodeCount);
     list.push_back(resString(str::kNoTone, languageIndex));
@@ -166,17 +166,17 @@ std::string normaliseToneText(std::string_view text, int languageIndex) {
     return resString(str::kNoTone, languageIndex);
 }
 
-std::string DecodeTone(const AppState& state, Side side, int k) {
+std::string toneCellText(const AppState& state, Side side, int k) {
     if (!validChannel(k))
         return {};
-    return toneText(state.Image.channel(k).tone(side), state.LanguageIndex);
+    return toneText(state.image.channel(k).tone(side), state.languageIndex);
 }
 
-void EncodeTone(AppState& state, Side side, int k, std::string_view text) {
+void storeToneText(AppState& state, Side side, int k, std::string_view text) {
     if (!validChannel(k))
         return;
-    ChannelRecord record = state.Image.channel(k);
-    record.setTone(side, encodeToneWord(toneFromCell(text, state.LanguageIndex,
+    ChannelRecord record = state.image.channel(k);
+    record.setTone(side, encodeToneWord(toneFromCell(text, state.languageIndex,
                                                      decodeToneWord(record.tone(side)))));
 }
 

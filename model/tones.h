@@ -27,7 +27,7 @@ const std::vector<int>& ctcssTones();
 const std::vector<int>& dcsCodes();
 
 /// The 261 menu texts; entry 0 is the no-tone text of the given language.
-std::vector<std::string> MakeToneCodeList(int languageIndex);
+std::vector<std::string> makeToneTexts(int languageIndex);
 
 /// Text of a tone: "88.5", "D023N", "D023I", the no-tone text, or "" for an
 /// undecodable one.
@@ -56,10 +56,10 @@ inline constexpr int kHighestCtcssTenths = 2600;
 std::string normaliseToneText(std::string_view text, int languageIndex);
 
 /// Tone text of channel index k (0..98), side Rx (offsets 8-9) or Tx (10-11).
-std::string DecodeTone(const AppState& state, Side side, int k);
+std::string toneCellText(const AppState& state, Side side, int k);
 
 /// Writes the tone word of that side of channel k from a tone text; "" over
 /// an undecodable stored word keeps that word.
-void EncodeTone(AppState& state, Side side, int k, std::string_view text);
+void storeToneText(AppState& state, Side side, int k, std::string_view text);
 
 } // namespace rv47

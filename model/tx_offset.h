@@ -15,7 +15,7 @@ namespace rv47 {
 bool isTxOffset(std::string_view typed);
 
 /// The receive frequency plus the offset, as a frequency text with "." that
-/// CheckFreq then checks as any typed frequency. rxText is the cell's text in
+/// checkFrequency then checks as any typed frequency. rxText is the cell's text in
 /// the user's number format; the offset may use "." or ",". nullopt when typed
 /// is no offset, holds no number after its sign, or there is no receive frequency.
 std::optional<std::string> txOffsetSum(std::string_view rxText, std::string_view typed,

@@ -38,7 +38,8 @@ std::string stepName(const StepLabel& label, int lang) {
         return fillIn(text(FixedText::StepChannel, lang), {std::to_string(label.channel)}) + " " +
                gridHeaderText(label.column, lang);
     case StepKind::Setting:
-        return label.check ? Check1Label(label.column, lang) : Combo1Label(label.column, lang);
+        return label.check ? settingCheckLabel(label.column, lang)
+                           : settingComboLabel(label.column, lang);
     case StepKind::Band:
         return text(FixedText::StepBand, lang);
     case StepKind::CustomRange:

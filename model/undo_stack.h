@@ -18,7 +18,7 @@ namespace rv47 {
 /// What a step did.
 enum class StepKind {
     CellEdit,      ///< a committed cell: channel, column
-    Setting,       ///< a choice in the settings panel: column = Combo1/Check1 index
+    Setting,       ///< a choice in the settings panel: column = combos/checks index
     Band,          ///< a band chosen (its channel clearing included)
     CustomRange,   ///< the custom range dialog
     ChannelCount,  ///< the channel count
@@ -43,7 +43,7 @@ struct StepLabel {
     int channel = 0;    ///< first channel (1-based) of a cell edit or a row operation
     int count = 0;      ///< channels a row operation spans (first..first+count-1)
     int column = 0;     ///< grid column of a cell edit; control index of a setting
-    bool check = false; ///< a setting that is a check box (Check1) rather than a combo
+    bool check = false; ///< a setting that is a check box (checks) rather than a combo
 
     bool operator==(const StepLabel&) const = default;
 };

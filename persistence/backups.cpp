@@ -60,10 +60,10 @@ bool isBand(std::string_view s) {
 std::unique_ptr<AppState> decoded(const RadioImage& image, const NumberFormat& format) {
     auto s = std::make_unique<AppState>();
     startupState(*s, AppSettings{});
-    s->UserNumberFormat = format;
-    s->Image = image;
-    TakeSnapshot(*s);
-    RefreshFromImage(*s);
+    s->numberFormat = format;
+    s->image = image;
+    takeSnapshot(*s);
+    loadImage(*s);
     return s;
 }
 
@@ -92,9 +92,9 @@ fs::path defaultBackupFolder() {
 
 std::string backupBandText(const RadioImage& image) {
     AppState s;
-    s.Image = image;
-    LoadBandLimits(s);
-    return shortestDecimal(s.BandLow) + "-" + shortestDecimal(s.BandHigh);
+    s.image = image;
+    loadBandLimits(s);
+    return shortestDecimal(s.bandLow) + "-" + shortestDecimal(s.bandHigh);
 }
 
 std::string backupFileName(std::time_t when, std::string_view band, int sequence) {
@@ -175,10 +175,10 @@ BackupSummary summarizeImage(const RadioImage& image, const NumberFormat& format
                              std::size_t firstCount) {
     const auto s = decoded(image, format);
     BackupSummary out;
-    out.channelCount = s->GridRows - 1;
-    out.bandText = shortestDecimal(s->BandLow) + " - " + shortestDecimal(s->BandHigh) + " MHz";
-    for (int row = 1; row < s->Channels.rows() && out.firstChannels.size() < firstCount; ++row) {
-        const std::string& rx = s->Channels.cell(row, col::kRxFreq);
+    out.channelCount = s->channelCount();
+    out.bandText = shortestDecimal(s->bandLow) + " - " + shortestDecimal(s->bandHigh) + " MHz";
+    for (int row = 1; row < s->channels.rows() && out.firstChannels.size() < firstCount; ++row) {
+        const std::string& rx = s->channels.cell(row, col::kRxFreq);
         if (!rx.empty())
             out.firstChannels.push_back(rx);
     }
@@ -238,7 +238,7 @@ BackupResult saveBackup(const fs::path& folder, const RadioImage& image,
         result.error = std::make_error_code(std::errc::file_exists).message();
         return result;
     }
-    const WriteResult written = WriteDataFile(target, image);
+    const WriteResult written = writeDataFile(target, image);
     if (!written.ok) {
         result.error = written.error;
         return result;

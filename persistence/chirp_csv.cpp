@@ -188,11 +188,11 @@ struct FreqResult {
     std::optional<Refused> refused;
 };
 
-// CheckFreq against the band of the state read for, on a frequency in Hz.
+// checkFrequency against the band of the state read for, on a frequency in Hz.
 class FreqChecker {
 public:
     explicit FreqChecker(const AppState& state) : state_(state) {}
-    CheckedFreq check(long long hz) const { return CheckFreq(state_, mhzText(hz)); }
+    CheckedFreq check(long long hz) const { return checkFrequency(state_, mhzText(hz)); }
 
 private:
     const AppState& state_;
@@ -580,8 +580,8 @@ std::optional<int> locationNumber(std::string_view location) {
 
 CsvImport readChirpCsv(std::string_view text, const AppState& state) {
     CsvImport result;
-    result.bandLow = state.BandLow;
-    result.bandHigh = state.BandHigh;
+    result.bandLow = state.bandLow;
+    result.bandHigh = state.bandHigh;
     std::vector<CsvRecord> broken;
     const CsvText csv = recordsOf(unicodeTextAsUtf8(text), broken);
     result.separator = csv.separator;
@@ -602,7 +602,7 @@ CsvImport readChirpCsv(std::string_view text, const AppState& state) {
         channel.location = std::string(row[kLocation]);
         channel.line = record.line;
         if (const std::optional<Refused> refused =
-                makeChannel(row, checker, state.LanguageIndex, channel)) {
+                makeChannel(row, checker, state.languageIndex, channel)) {
             result.refused.push_back(
                 {channel.location, record.line, refused->reason, refused->value});
             continue;
@@ -692,21 +692,21 @@ void leaveOutOutsideBand(CsvImport& import) {
 } // namespace rv47
 
 void setChannelCount(AppState& state, int channels) {
-    state.Panel.Combo1[3] = std::clamp(channels, 1, kMaxGridRows - 1) - 1;
-    Combo1_Click(state, 3);
+    state.panel.combos[kChannelCountCombo] = std::clamp(channels, 1, kMaxGridRows - 1) - 1;
+    chooseSetting(state, kChannelCountCombo);
 }
 
 void applyCsvImport(AppState& state, CsvImport& import) {
-    const int lang = state.LanguageIndex;
+    const int lang = state.languageIndex;
     const int lastChannel = kMaxGridRows - 1;
 
     // The frequencies were checked when the file was read: the summary
     // reports them, so the checks here are not.
-    ChannelTable& t = state.Channels;
+    ChannelTable& t = state.channels;
     std::vector<CsvChannel> written;
     for (CsvChannel& c : import.channels) {
         const int row = c.channel;
-        if (row < 1 || row >= state.GridRows) {
+        if (row < 1 || row >= state.gridRows) {
             import.refused.push_back(
                 {c.location,
                  c.line,

@@ -82,7 +82,7 @@ struct CsvChannel {
     std::string location;
     int line = 0;
     int channel = 0;    ///< where it goes (1-based), set by placeCsvChannels
-    std::string rxFreq; ///< as CheckFreq corrects it
+    std::string rxFreq; ///< as checkFrequency corrects it
     std::string txFreq; ///< "" for a receive-only channel
     std::string decodeTone;
     std::string encodeTone; ///< meaningless when txFreq is ""
@@ -134,7 +134,7 @@ struct CsvImport {
 };
 
 /// Reads the text of a file and checks every row as typing its values would:
-/// frequencies through CheckFreq against the band of state (outside the band
+/// frequencies through checkFrequency against the band of state (outside the band
 /// counts once per channel, no warning is shown), tones by the typed-tone rule
 /// (normaliseToneText), the options against the grid's choices.
 CsvImport readChirpCsv(std::string_view text, const AppState& state);

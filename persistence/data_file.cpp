@@ -13,7 +13,7 @@ namespace rv47 {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> BuildDataRecord(const RadioImage& image) {
+std::vector<std::uint8_t> buildDataRecord(const RadioImage& image) {
     std::vector<std::uint8_t> record;
     record.reserve(kDataRecordSize);
     record.insert(record.end(), kDataFileSignature.begin(), kDataFileSignature.end());
@@ -22,20 +22,20 @@ std::vector<std::uint8_t> BuildDataRecord(const RadioImage& image) {
     return record;
 }
 
-std::vector<std::uint8_t> EncodeDataFile(const RadioImage& image) {
-    std::vector<std::uint8_t> bytes = BuildDataRecord(image);
-    EliminatorEncode(bytes);
+std::vector<std::uint8_t> encodeDataFile(const RadioImage& image) {
+    std::vector<std::uint8_t> bytes = buildDataRecord(image);
+    eliminatorEncode(bytes);
     return bytes;
 }
 
-DataFileContent DecodeDataFile(std::span<const std::uint8_t> fileBytes) {
+DataFileContent decodeDataFile(std::span<const std::uint8_t> fileBytes) {
     DataFileContent result;
     if (fileBytes.size() > kMaxDataFileSize) {
         result.status = DataFileStatus::WrongType;
         return result;
     }
     std::vector<std::uint8_t> record(fileBytes.begin(), fileBytes.end());
-    if (!EliminatorDecode(record)) {
+    if (!eliminatorDecode(record)) {
         result.status = DataFileStatus::Damaged;
         return result;
     }
@@ -50,7 +50,7 @@ DataFileContent DecodeDataFile(std::span<const std::uint8_t> fileBytes) {
     return result;
 }
 
-DataFileContent ReadDataFile(const fs::path& path) {
+DataFileContent readDataFile(const fs::path& path) {
     DataFileContent unreadable;
     unreadable.status = DataFileStatus::Unreadable;
 
@@ -70,10 +70,10 @@ DataFileContent ReadDataFile(const fs::path& path) {
         return unreadable;
     }
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return DecodeDataFile(bytes);
+    return decodeDataFile(bytes);
 }
 
-std::optional<DataFileMessage> DataFileReadMessage(DataFileStatus status, int languageIndex) {
+std::optional<DataFileMessage> dataFileReadMessage(DataFileStatus status, int languageIndex) {
     switch (status) {
     case DataFileStatus::WrongType:
         return DataFileMessage{resString(str::kIncorrectFileType, languageIndex),
@@ -88,23 +88,23 @@ std::optional<DataFileMessage> DataFileReadMessage(DataFileStatus status, int la
     return std::nullopt;
 }
 
-WriteResult WriteDataFile(const fs::path& path, const RadioImage& image) {
-    return ReplaceFileContent(path, EncodeDataFile(image));
+WriteResult writeDataFile(const fs::path& path, const RadioImage& image) {
+    return replaceFileContent(path, encodeDataFile(image));
 }
 
-void ApplyDataFileImage(const RadioImage& image, AppState& state) {
-    state.Image = image;
+void applyDataFileImage(const RadioImage& image, AppState& state) {
+    state.image = image;
     // The snapshot comes after the refresh: what the refresh puts right (a
     // band or a channel count the program cannot use) is part of the opened
     // document, not an edit of the user's.
-    RefreshFromImage(state);
-    TakeSnapshot(state);
+    loadImage(state);
+    takeSnapshot(state);
 }
 
-DataFileStatus LoadDataFile(const fs::path& path, AppState& state) {
-    const DataFileContent content = ReadDataFile(path);
+DataFileStatus loadDataFile(const fs::path& path, AppState& state) {
+    const DataFileContent content = readDataFile(path);
     if (content.status == DataFileStatus::Ok) {
-        ApplyDataFileImage(content.image, state);
+        applyDataFileImage(content.image, state);
     }
     return content.status;
 }

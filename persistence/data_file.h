@@ -8,7 +8,7 @@
 //   offset  6   FF FF FF FF FF FF FF FF FF FF   reserved, not examined
 //   offset 16   image bytes 0x000..0x6FF (row 0 column 0 first)
 //
-//   file:   EliminatorEncode(plain record)
+//   file:   eliminatorEncode(plain record)
 
 #include "model/radio_image.h"
 #include "persistence/safe_file.h"
@@ -34,10 +34,10 @@ inline constexpr std::size_t kDataRecordSize = kDataRecordHeader + kImageSize; /
 inline constexpr std::size_t kMaxDataFileSize = 64 * 1024;
 
 /// The plain record of an image: signature, ten 0xFF, the image.
-std::vector<std::uint8_t> BuildDataRecord(const RadioImage& image);
+std::vector<std::uint8_t> buildDataRecord(const RadioImage& image);
 
 /// The bytes of a data file holding the image (the compressed record).
-std::vector<std::uint8_t> EncodeDataFile(const RadioImage& image);
+std::vector<std::uint8_t> encodeDataFile(const RadioImage& image);
 
 enum class DataFileStatus {
     Ok,
@@ -52,10 +52,10 @@ struct DataFileContent {
 };
 
 /// Checks the bytes of a data file and takes the image out of them.
-DataFileContent DecodeDataFile(std::span<const std::uint8_t> fileBytes);
+DataFileContent decodeDataFile(std::span<const std::uint8_t> fileBytes);
 
 /// Reads a whole data file and decodes it.
-DataFileContent ReadDataFile(const std::filesystem::path& path);
+DataFileContent readDataFile(const std::filesystem::path& path);
 
 /// What the program shows for a refused file (none for Ok and Unreadable):
 /// "Incorrect File Type." with the error icon, titled "RV47" for a wrong record
@@ -64,20 +64,20 @@ struct DataFileMessage {
     std::string text;
     std::string title;
 };
-std::optional<DataFileMessage> DataFileReadMessage(DataFileStatus status, int languageIndex);
+std::optional<DataFileMessage> dataFileReadMessage(DataFileStatus status, int languageIndex);
 
-/// Writes the image as a data file through ReplaceFileContent: a refused
+/// Writes the image as a data file through replaceFileContent: a refused
 /// or failed write keeps the old file as it was and leaves no temporary file.
-WriteResult WriteDataFile(const std::filesystem::path& path, const RadioImage& image);
+WriteResult writeDataFile(const std::filesystem::path& path, const RadioImage& image);
 
 /// The image of an accepted file becomes the document: the state refreshed
-/// from the image (RefreshFromImage), then the snapshot.
-void ApplyDataFileImage(const RadioImage& image, AppState& state);
+/// from the image (loadImage), then the snapshot.
+void applyDataFileImage(const RadioImage& image, AppState& state);
 
 /// The loading steps of the Open command after the file was chosen: on
 /// success the image takes the file's content, the snapshot is taken and the
 /// state is refreshed from the image (band limits, channel count, grid,
 /// settings). On any refusal the state stays exactly as it was.
-DataFileStatus LoadDataFile(const std::filesystem::path& path, AppState& state);
+DataFileStatus loadDataFile(const std::filesystem::path& path, AppState& state);
 
 } // namespace rv47

@@ -32,18 +32,18 @@ inline constexpr std::size_t kEliminatorMaxPassSize = 64 * 1024;
 
 /// One encoding pass in place. Returns false, leaving the data unchanged,
 /// when the pass does not pay off (encoding stops there).
-bool EliminatorEncodePass(std::vector<std::uint8_t>& data);
+bool eliminatorEncodePass(std::vector<std::uint8_t>& data);
 
 /// Runs passes until one is rejected (at most 255), then appends the pass count.
-void EliminatorEncode(std::vector<std::uint8_t>& data);
+void eliminatorEncode(std::vector<std::uint8_t>& data);
 
 /// Undoes one pass in place. Returns false, leaving the data unchanged, when
 /// the data is not the result of a pass: a length or offset outside the
 /// input, or an output above kEliminatorMaxPassSize.
-bool EliminatorDecodePass(std::vector<std::uint8_t>& data);
+bool eliminatorDecodePass(std::vector<std::uint8_t>& data);
 
 /// Removes the pass count and undoes that many passes. Returns false, leaving
 /// the data unchanged, when any pass is refused or the data is empty.
-bool EliminatorDecode(std::vector<std::uint8_t>& data);
+bool eliminatorDecode(std::vector<std::uint8_t>& data);
 
 } // namespace rv47

@@ -22,7 +22,7 @@ constexpr const char* kRows = "gbRows";
 
 // The stored number, or nullopt for an empty value (which takes the default).
 std::optional<double> storedNumber(const KeyValueStore& store, const char* name) {
-    const std::string t = store.GetKeyValue(kPreferencesKeyPath, name);
+    const std::string t = store.readValue(kPreferencesKeyPath, name);
     if (t.empty())
         return std::nullopt;
     return leadingNumber(t);
@@ -52,16 +52,16 @@ std::string clipStoredText(std::string_view text) {
     return std::string(text.substr(0, std::min(text.size(), kMaxValueLength)));
 }
 
-std::string MemoryKeyValueStore::GetKeyValue(std::string_view keyPath,
-                                             std::string_view valueName) const {
+std::string MemoryKeyValueStore::readValue(std::string_view keyPath,
+                                           std::string_view valueName) const {
     for (const auto& [key, value] : values_)
         if (sameName(key.first, keyPath) && sameName(key.second, valueName))
             return clipStoredText(value);
     return {};
 }
 
-bool MemoryKeyValueStore::SetKeyValue(std::string_view keyPath, std::string_view valueName,
-                                      std::string_view value) {
+bool MemoryKeyValueStore::writeValue(std::string_view keyPath, std::string_view valueName,
+                                     std::string_view value) {
     if (readOnly)
         return false;
     // One value per name, whatever case it was written in before.
@@ -81,46 +81,45 @@ const std::string* MemoryKeyValueStore::raw(std::string_view keyPath,
 AppSettings readAppSettings(const KeyValueStore& store) {
     const AppSettings defaults;
     AppSettings s;
-    s.BandLow = storedNumber(store, kFreqLow).value_or(defaults.BandLow);
-    s.BandHigh = storedNumber(store, kFreqHigh).value_or(defaults.BandHigh);
+    s.bandLow = storedNumber(store, kFreqLow).value_or(defaults.bandLow);
+    s.bandHigh = storedNumber(store, kFreqHigh).value_or(defaults.bandHigh);
     // A band the program cannot work in (inverted, or outside 130..490 MHz)
     // would title the window and bound every frequency: both limits fall back.
-    if (!usableBand(s.BandLow, s.BandHigh)) {
-        s.BandLow = defaults.BandLow;
-        s.BandHigh = defaults.BandHigh;
+    if (!usableBand(s.bandLow, s.bandHigh)) {
+        s.bandLow = defaults.bandLow;
+        s.bandHigh = defaults.bandHigh;
     }
 
-    s.LanguageIndex = storedByte(store, kLanguageRead, defaults.LanguageIndex);
-    if (s.LanguageIndex > 1)
-        s.LanguageIndex = defaults.LanguageIndex;
+    s.languageIndex = storedByte(store, kLanguageRead, defaults.languageIndex);
+    if (s.languageIndex > 1)
+        s.languageIndex = defaults.languageIndex;
 
-    s.PortNumber = storedByte(store, kPort, defaults.PortNumber);
-    if (s.PortNumber == 0)
-        s.PortNumber = defaults.PortNumber;
+    s.portNumber = storedByte(store, kPort, defaults.portNumber);
+    if (s.portNumber == 0)
+        s.portNumber = defaults.portNumber;
 
-    s.GridRows = storedByte(store, kRows, defaults.GridRows);
-    if (s.GridRows > 100 || s.GridRows < 2)
-        s.GridRows = defaults.GridRows;
+    s.gridRows = storedByte(store, kRows, defaults.gridRows);
+    if (s.gridRows > 100 || s.gridRows < 2)
+        s.gridRows = defaults.gridRows;
     return s;
 }
 
 void writeAppSettings(KeyValueStore& store, const AppSettings& settings) {
     // A failed write goes unnoticed; the next start uses the old values.
-    store.SetKeyValue(kPreferencesKeyPath, kFreqLow, shortestDecimal(settings.BandLow));
-    store.SetKeyValue(kPreferencesKeyPath, kFreqHigh, shortestDecimal(settings.BandHigh));
-    store.SetKeyValue(kPreferencesKeyPath, kLanguageWritten,
-                      std::to_string(settings.LanguageIndex));
-    store.SetKeyValue(kPreferencesKeyPath, kPort, std::to_string(settings.PortNumber));
-    store.SetKeyValue(kPreferencesKeyPath, kRows, std::to_string(settings.GridRows));
+    store.writeValue(kPreferencesKeyPath, kFreqLow, shortestDecimal(settings.bandLow));
+    store.writeValue(kPreferencesKeyPath, kFreqHigh, shortestDecimal(settings.bandHigh));
+    store.writeValue(kPreferencesKeyPath, kLanguageWritten, std::to_string(settings.languageIndex));
+    store.writeValue(kPreferencesKeyPath, kPort, std::to_string(settings.portNumber));
+    store.writeValue(kPreferencesKeyPath, kRows, std::to_string(settings.gridRows));
 }
 
 AppSettings settingsFromState(const AppState& state) {
     AppSettings s;
-    s.BandLow = state.BandLow;
-    s.BandHigh = state.BandHigh;
-    s.LanguageIndex = static_cast<std::uint8_t>(std::clamp(state.LanguageIndex, 0, 255));
-    s.PortNumber = state.PortNumber;
-    s.GridRows = static_cast<std::uint8_t>(std::clamp(state.GridRows, 0, 255));
+    s.bandLow = state.bandLow;
+    s.bandHigh = state.bandHigh;
+    s.languageIndex = static_cast<std::uint8_t>(std::clamp(state.languageIndex, 0, 255));
+    s.portNumber = state.portNumber;
+    s.gridRows = static_cast<std::uint8_t>(std::clamp(state.gridRows, 0, 255));
     return s;
 }
 

@@ -28,25 +28,25 @@ public:
     virtual ~KeyValueStore() = default;
     /// The stored text, cut at its first zero character and at kMaxValueLength
     /// bytes; "" when the key or value is missing or unreadable.
-    virtual std::string GetKeyValue(std::string_view keyPath, std::string_view valueName) const = 0;
+    virtual std::string readValue(std::string_view keyPath, std::string_view valueName) const = 0;
     /// Stores the text, creating the key; false when it cannot be stored.
-    virtual bool SetKeyValue(std::string_view keyPath, std::string_view valueName,
-                             std::string_view value) = 0;
+    virtual bool writeValue(std::string_view keyPath, std::string_view valueName,
+                            std::string_view value) = 0;
 };
 
 /// In-memory store for tests and tools; key paths and value names compare
 /// without regard to (ASCII) case.
 class MemoryKeyValueStore final : public KeyValueStore {
 public:
-    std::string GetKeyValue(std::string_view keyPath, std::string_view valueName) const override;
-    bool SetKeyValue(std::string_view keyPath, std::string_view valueName,
-                     std::string_view value) override;
+    std::string readValue(std::string_view keyPath, std::string_view valueName) const override;
+    bool writeValue(std::string_view keyPath, std::string_view valueName,
+                    std::string_view value) override;
 
     /// The raw stored text under exactly this key path and value name spelling, if any.
     const std::string* raw(std::string_view keyPath, std::string_view valueName) const;
     /// Number of stored values.
     std::size_t size() const { return values_.size(); }
-    /// When set, every SetKeyValue fails (a store without write permission).
+    /// When set, every writeValue fails (a store without write permission).
     bool readOnly = false;
 
 private:

@@ -77,8 +77,7 @@ QSettingsStore::QSettingsStore(const QString& iniFile) : fileName_(iniFile) {
 
 QSettingsStore::~QSettingsStore() = default;
 
-std::string QSettingsStore::GetKeyValue(std::string_view keyPath,
-                                        std::string_view valueName) const {
+std::string QSettingsStore::readValue(std::string_view keyPath, std::string_view valueName) const {
     if (!settings_)
         return {};
     settings_->beginGroup(groupOf(keyPath));
@@ -94,8 +93,8 @@ std::string QSettingsStore::GetKeyValue(std::string_view keyPath,
     return clipStoredText(value.toStdString());
 }
 
-bool QSettingsStore::SetKeyValue(std::string_view keyPath, std::string_view valueName,
-                                 std::string_view value) {
+bool QSettingsStore::writeValue(std::string_view keyPath, std::string_view valueName,
+                                std::string_view value) {
     if (!settings_)
         return false;
     // The same rules as a save of a data file: never replace a device, a

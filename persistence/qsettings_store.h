@@ -29,9 +29,9 @@ public:
     explicit QSettingsStore(const QString& iniFile);
     ~QSettingsStore() override;
 
-    std::string GetKeyValue(std::string_view keyPath, std::string_view valueName) const override;
-    bool SetKeyValue(std::string_view keyPath, std::string_view valueName,
-                     std::string_view value) override;
+    std::string readValue(std::string_view keyPath, std::string_view valueName) const override;
+    bool writeValue(std::string_view keyPath, std::string_view valueName,
+                    std::string_view value) override;
 
     /// Path of the file behind the store.
     QString fileName() const;

@@ -70,7 +70,7 @@ std::optional<RadioImage> takeImage(std::span<const std::uint8_t>& in) {
     const auto block = takeBlock(in, kMaxDataFileSize);
     if (!block)
         return std::nullopt;
-    const DataFileContent content = DecodeDataFile(*block);
+    const DataFileContent content = decodeDataFile(*block);
     if (content.status != DataFileStatus::Ok)
         return std::nullopt;
     return content.image;
@@ -117,17 +117,17 @@ bool processAlive(long pid) {
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeRecovery(const RecoveredDocument& document) {
+std::vector<std::uint8_t> encodeRecovery(const RecoveredDocument& document) {
     std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
     putBlock(out, {reinterpret_cast<const std::uint8_t*>(document.fileName.data()),
                    document.fileName.size()});
-    putBlock(out, EncodeDataFile(document.snapshot));
-    putBlock(out, EncodeDataFile(document.image));
+    putBlock(out, encodeDataFile(document.snapshot));
+    putBlock(out, encodeDataFile(document.image));
     putLength(out, fnv1a(out));
     return out;
 }
 
-std::optional<RecoveredDocument> DecodeRecovery(std::span<const std::uint8_t> bytes) {
+std::optional<RecoveredDocument> decodeRecovery(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kSignature.size() + 4 ||
         !std::equal(kSignature.begin(), kSignature.end(), bytes.begin()))
         return std::nullopt;
@@ -295,13 +295,13 @@ std::optional<RecoveredDocument> RecoveryStore::leftOver() const {
     char c;
     while (bytes.size() <= kLimit && in.get(c))
         bytes.push_back(static_cast<std::uint8_t>(c));
-    return DecodeRecovery(bytes);
+    return decodeRecovery(bytes);
 }
 
 WriteResult RecoveryStore::save(const RecoveredDocument& document) {
     if (slot_ < 0)
         return {false, "no recovery slot", WriteRefusal::None};
-    return ReplaceFileContent(recoveryFile(), EncodeRecovery(document));
+    return replaceFileContent(recoveryFile(), encodeRecovery(document));
 }
 
 void RecoveryStore::discard() {

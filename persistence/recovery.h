@@ -42,9 +42,9 @@ struct RecoveredDocument {
 };
 
 /// The bytes of a recovery file.
-std::vector<std::uint8_t> EncodeRecovery(const RecoveredDocument& document);
+std::vector<std::uint8_t> encodeRecovery(const RecoveredDocument& document);
 /// A recovery file's content, or nullopt when it is damaged in any way.
-std::optional<RecoveredDocument> DecodeRecovery(std::span<const std::uint8_t> bytes);
+std::optional<RecoveredDocument> decodeRecovery(std::span<const std::uint8_t> bytes);
 
 /// $XDG_STATE_HOME/rv47 when XDG_STATE_HOME is an absolute path, else
 /// $HOME/.local/state/rv47.

@@ -330,7 +330,7 @@ WriteResult probeWritable(const fs::path& path) {
     return {true, {}, WriteRefusal::None};
 }
 
-WriteResult ReplaceFileContent(const fs::path& path, std::span<const std::uint8_t> bytes) {
+WriteResult replaceFileContent(const fs::path& path, std::span<const std::uint8_t> bytes) {
     const WriteTarget target = checkWriteTarget(path);
     if (target.refused)
         return *target.refused;

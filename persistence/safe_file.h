@@ -56,7 +56,7 @@ WriteResult probeWritable(const std::filesystem::path& path);
 /// called so); for a refusal of our own its text as it stands.
 std::string writeFailureReason(const WriteResult& result, int languageIndex);
 
-WriteResult ReplaceFileContent(const std::filesystem::path& path,
+WriteResult replaceFileContent(const std::filesystem::path& path,
                                std::span<const std::uint8_t> bytes);
 
 /// The temporary name a save of process pid uses; short, whatever the

@@ -15,7 +15,7 @@ constexpr std::string_view kKeepCount = "BackupKeepCount";
 constexpr std::string_view kKeepDays = "BackupKeepDays";
 
 int readNumber(const KeyValueStore& store, std::string_view name, int low, int high, int fallback) {
-    const std::string text = store.GetKeyValue(kSafetyKeyPath, name);
+    const std::string text = store.readValue(kSafetyKeyPath, name);
     int v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
@@ -37,11 +37,10 @@ SafetySettings readSafetySettings(const KeyValueStore& store) {
 }
 
 bool writeSafetySettings(KeyValueStore& store, const SafetySettings& s) {
-    bool ok = store.SetKeyValue(kSafetyKeyPath, kVerify, s.verifyAfterWrite ? "1" : "0");
-    ok =
-        store.SetKeyValue(kSafetyKeyPath, kShowChanges, s.showChangesBeforeWrite ? "1" : "0") && ok;
-    ok = store.SetKeyValue(kSafetyKeyPath, kKeepCount, std::to_string(s.retention.keepCount)) && ok;
-    ok = store.SetKeyValue(kSafetyKeyPath, kKeepDays, std::to_string(s.retention.keepDays)) && ok;
+    bool ok = store.writeValue(kSafetyKeyPath, kVerify, s.verifyAfterWrite ? "1" : "0");
+    ok = store.writeValue(kSafetyKeyPath, kShowChanges, s.showChangesBeforeWrite ? "1" : "0") && ok;
+    ok = store.writeValue(kSafetyKeyPath, kKeepCount, std::to_string(s.retention.keepCount)) && ok;
+    ok = store.writeValue(kSafetyKeyPath, kKeepDays, std::to_string(s.retention.keepDays)) && ok;
     return ok;
 }
 

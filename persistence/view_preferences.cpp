@@ -28,15 +28,15 @@ int sideFrom(std::string_view text) {
 } // namespace
 
 bool readShowAllColumns(const KeyValueStore& store) {
-    return store.GetKeyValue(kPreferencesKeyPath, kShowAllColumns) == "1";
+    return store.readValue(kPreferencesKeyPath, kShowAllColumns) == "1";
 }
 
 void writeShowAllColumns(KeyValueStore& store, bool on) {
-    store.SetKeyValue(kPreferencesKeyPath, kShowAllColumns, on ? "1" : "0");
+    store.writeValue(kPreferencesKeyPath, kShowAllColumns, on ? "1" : "0");
 }
 
 WindowSize readWindowSize(const KeyValueStore& store) {
-    std::string text = store.GetKeyValue(kPreferencesKeyPath, kWindowSize);
+    std::string text = store.readValue(kPreferencesKeyPath, kWindowSize);
     WindowSize size;
     if (text.ends_with(kMaximized)) {
         size.maximized = true;
@@ -55,9 +55,9 @@ WindowSize readWindowSize(const KeyValueStore& store) {
 void writeWindowSize(KeyValueStore& store, const WindowSize& size) {
     if (size.width <= 0 || size.height <= 0)
         return;
-    store.SetKeyValue(kPreferencesKeyPath, kWindowSize,
-                      std::to_string(size.width) + "x" + std::to_string(size.height) +
-                          (size.maximized ? kMaximized : ""));
+    store.writeValue(kPreferencesKeyPath, kWindowSize,
+                     std::to_string(size.width) + "x" + std::to_string(size.height) +
+                         (size.maximized ? kMaximized : ""));
 }
 
 } // namespace rv47

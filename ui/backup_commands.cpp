@@ -26,10 +26,10 @@ void run(const std::function<void()>& hook) {
 } // namespace
 
 void ShowDataFileRefusal(FileCommandHost& host, DataFileStatus status) {
-    const auto message = DataFileReadMessage(status, host.state.LanguageIndex);
+    const auto message = dataFileReadMessage(status, host.state.languageIndex);
     PromptMessage box;
     box.text = message ? qs(message->text)
-                       : qs(resString(str::kIncorrectFileType, host.state.LanguageIndex));
+                       : qs(resString(str::kIncorrectFileType, host.state.languageIndex));
     box.title = message ? qs(message->title) : qs(text(FixedText::ModelName, 0));
     box.icon = PromptIcon::Error;
     host.prompts.ask(host.window, box);
@@ -39,25 +39,25 @@ std::filesystem::path backupFolder() {
     return defaultBackupFolder();
 }
 
-bool OpenAsUntitled(FileCommandHost& host, const std::filesystem::path& path) {
-    const DataFileContent content = ReadDataFile(path);
+bool openAsUntitled(FileCommandHost& host, const std::filesystem::path& path) {
+    const DataFileContent content = readDataFile(path);
     if (content.status != DataFileStatus::Ok) {
         ShowDataFileRefusal(host, content.status);
         return false;
     }
-    if (!SaveChangesFirst(host))
+    if (!saveChangesFirst(host))
         return false;
     AppState& state = host.state;
-    ApplyDataFileImage(content.image, state);
+    applyDataFileImage(content.image, state);
     // A backup is not a file of the user's: a Save asks for a name.
-    state.CurrentFileName = std::string(kUntitled);
+    state.fileName = std::string(kUntitled);
     leaveReadDocument(state);
-    BuildCaption(state);
+    buildCaption(state);
     run(host.showState);
     return true;
 }
 
-bool KeepBackup(Prompts& prompts, QWidget* owner, int lang, const RadioImage& image,
+bool keepBackup(Prompts& prompts, QWidget* owner, int lang, const RadioImage& image,
                 KeyValueStore& preferences) {
     const std::filesystem::path folder = backupFolder();
     const BackupResult kept =

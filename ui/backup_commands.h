@@ -22,13 +22,13 @@ std::filesystem::path backupFolder();
 void ShowDataFileRefusal(FileCommandHost& host, DataFileStatus status);
 
 /// A data file's image becomes an untitled document, after the question
-/// about unsaved changes (SaveChangesFirst). True when it was opened.
-bool OpenAsUntitled(FileCommandHost& host, const std::filesystem::path& path);
+/// about unsaved changes (saveChangesFirst). True when it was opened.
+bool openAsUntitled(FileCommandHost& host, const std::filesystem::path& path);
 
 /// Keeps an image read from a radio (or held by it before a write) in the
 /// backup folder with the retention of preferences; a backup that cannot be
 /// written is reported in a warning box. True when it was kept.
-bool KeepBackup(Prompts& prompts, QWidget* owner, int languageIndex, const RadioImage& image,
+bool keepBackup(Prompts& prompts, QWidget* owner, int languageIndex, const RadioImage& image,
                 KeyValueStore& preferences);
 
 } // namespace rv47

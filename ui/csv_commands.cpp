@@ -37,14 +37,14 @@ PromptAnswer show(FileCommandHost& host, const std::string& message, const std::
 
 FileDialogRequest csvDialog(const AppState& state, QString initialName) {
     FileDialogRequest request;
-    request.filter = qs(text(FixedText::CsvFileFilter, state.LanguageIndex));
+    request.filter = qs(text(FixedText::CsvFileFilter, state.languageIndex));
     request.initialName = std::move(initialName);
     request.defaultSuffix = QStringLiteral("csv");
     return request;
 }
 
 std::string modelTitle(const AppState& state) {
-    return text(FixedText::ModelName, state.LanguageIndex);
+    return text(FixedText::ModelName, state.languageIndex);
 }
 
 } // namespace
@@ -57,10 +57,10 @@ QString documentNameWithSuffix(const std::string& documentName, const QString& s
     return info.path() == QLatin1String(".") ? name : info.dir().filePath(name);
 }
 
-bool ImportCsvFile(FileCommandHost& host, int chosenFirstRow) {
+bool importCsvFile(FileCommandHost& host, int chosenFirstRow) {
     run(host.transferFocus);
     AppState& state = host.state;
-    const int lang = state.LanguageIndex;
+    const int lang = state.languageIndex;
     const auto chosen = host.prompts.chooseOpenFile(host.window, csvDialog(state, QString()));
     if (!chosen)
         return false;
@@ -95,7 +95,7 @@ bool ImportCsvFile(FileCommandHost& host, int chosenFirstRow) {
             return false;
     }
 
-    const int shown = state.GridRows - 1;
+    const int shown = state.channelCount();
     const int needed = csvChannelCountNeeded(import);
     if (needed > shown) {
         const std::string question =
@@ -119,16 +119,16 @@ bool ImportCsvFile(FileCommandHost& host, int chosenFirstRow) {
     return import.written > 0;
 }
 
-bool ExportCsvFile(FileCommandHost& host) {
+bool exportCsvFile(FileCommandHost& host) {
     run(host.transferFocus);
     const AppState& state = host.state;
-    const int lang = state.LanguageIndex;
+    const int lang = state.languageIndex;
 
     // What the grid shows, encoded as a commit would, without touching the
     // document: no snapshot is taken, so unsaved edits still count as such.
     AppState committed = state;
-    StoreChData(committed);
-    const CsvExport exported = writeChirpCsv(committed.Image, committed.GridRows - 1);
+    storeChannels(committed);
+    const CsvExport exported = writeChirpCsv(committed.image, committed.channelCount());
     if (exported.channels == 0) {
         show(host, text(FixedText::CsvNoChannels, lang), modelTitle(state),
              PromptIcon::Information);
@@ -137,11 +137,11 @@ bool ExportCsvFile(FileCommandHost& host) {
 
     const auto chosen = host.prompts.chooseSaveFile(
         host.window,
-        csvDialog(state, documentNameWithSuffix(state.CurrentFileName, QStringLiteral("csv"))));
+        csvDialog(state, documentNameWithSuffix(state.fileName, QStringLiteral("csv"))));
     if (!chosen)
         return false;
     const std::vector<std::uint8_t> bytes(exported.text.begin(), exported.text.end());
-    const WriteResult written = ReplaceFileContent(documentPath(documentName(*chosen)), bytes);
+    const WriteResult written = replaceFileContent(documentPath(documentName(*chosen)), bytes);
     if (!written.ok) {
         show(host, saveFailureText(ss(*chosen), written, lang), modelTitle(state),
              PromptIcon::Warning);

@@ -23,7 +23,7 @@ void run(const std::function<void()>& hook) {
 
 FileDialogRequest fileDialog(const AppState& state, QString initialName, bool askBeforeOverwrite) {
     FileDialogRequest request;
-    request.filter = qs(text(FixedText::FileFilter, state.LanguageIndex));
+    request.filter = qs(text(FixedText::FileFilter, state.languageIndex));
     request.initialName = std::move(initialName);
     request.askBeforeOverwrite = askBeforeOverwrite;
     return request;
@@ -50,12 +50,12 @@ std::filesystem::path documentPath(const std::string& name) {
     return std::filesystem::path(QFile::encodeName(qs(name)).toStdString());
 }
 
-bool SaveChangesFirst(FileCommandHost& host) {
+bool saveChangesFirst(FileCommandHost& host) {
     AppState& state = host.state;
-    if (!HasUnsavedChanges(state))
+    if (!hasUnsavedChanges(state))
         return true;
     PromptMessage question;
-    question.text = qs(resString(str::kFileModified, state.LanguageIndex));
+    question.text = qs(resString(str::kFileModified, state.languageIndex));
     question.icon = PromptIcon::Warning;
     question.buttons = PromptButtons::YesNoCancel;
     question.defaultButton = PromptAnswer::Yes;
@@ -65,8 +65,8 @@ bool SaveChangesFirst(FileCommandHost& host) {
         if (host.commitEdits)
             host.commitEdits();
         else
-            CommitEdits(state);
-        return SaveDataFile(host);
+            commitEdits(state);
+        return saveDataFile(host);
     case PromptAnswer::No:
         return true;
     default:
@@ -74,31 +74,31 @@ bool SaveChangesFirst(FileCommandHost& host) {
     }
 }
 
-bool ConfirmClose(FileCommandHost& host) {
-    return SaveChangesFirst(host);
+bool confirmClose(FileCommandHost& host) {
+    return saveChangesFirst(host);
 }
 
-bool NewDocument(FileCommandHost& host) {
+bool newDocument(FileCommandHost& host) {
     AppState& state = host.state;
-    if (!SaveChangesFirst(host))
+    if (!saveChangesFirst(host))
         return false;
     PromptMessage question;
-    question.text = qs(resString(str::kAllDataCleared, state.LanguageIndex));
-    question.title = qs(resString(str::kAlert, state.LanguageIndex));
+    question.text = qs(resString(str::kAllDataCleared, state.languageIndex));
+    question.title = qs(resString(str::kAlert, state.languageIndex));
     question.icon = PromptIcon::Warning;
     question.buttons = PromptButtons::OkCancel;
     question.defaultButton = PromptAnswer::Cancel;
     if (host.prompts.ask(host.window, question) != PromptAnswer::Ok)
         return false;
-    if (state.FromRadio) { // the title stops saying so
+    if (state.fromRadio) { // the title stops saying so
         leaveReadDocument(state);
-        BuildCaption(state);
+        buildCaption(state);
     }
     // The band in force goes into the new image, whatever bytes the old one had.
-    StoreBandLimits(state);
-    SetImageDefaults(state);
-    RefreshChData(state);
-    RefreshData(state);
+    storeBandLimits(state);
+    setImageDefaults(state);
+    loadChannels(state);
+    loadSettings(state);
     run(host.showState);
     return true;
 }
@@ -126,33 +126,33 @@ std::string saveFailureText(const std::string& name, const WriteResult& result, 
 
 bool writeDocument(FileCommandHost& host, const std::string& name) {
     AppState& state = host.state;
-    const WriteResult result = WriteDataFile(documentPath(name), state.Image);
+    const WriteResult result = writeDataFile(documentPath(name), state.image);
     if (!result.ok) {
-        showMessage(host, saveFailureText(name, result, state.LanguageIndex),
-                    text(FixedText::ModelName, state.LanguageIndex), PromptIcon::Warning);
+        showMessage(host, saveFailureText(name, result, state.languageIndex),
+                    text(FixedText::ModelName, state.languageIndex), PromptIcon::Warning);
         return false;
     }
     // Only now is the file the document: its name, its snapshot, its title.
-    state.CurrentFileName = name;
+    state.fileName = name;
     leaveReadDocument(state);
-    TakeSnapshot(state);
-    BuildCaption(state);
+    takeSnapshot(state);
+    buildCaption(state);
     run(host.showState);
     run(host.documentSaved);
     return true;
 }
 
 QString untitledProposal(const AppState& state) {
-    const QString name = qs(text(FixedText::FileInitialName, state.LanguageIndex));
-    if (state.ProposedFolder.empty())
+    const QString name = qs(text(FixedText::FileInitialName, state.languageIndex));
+    if (state.proposedFolder.empty())
         return name;
-    return qs(state.ProposedFolder) + QLatin1Char('/') + name;
+    return qs(state.proposedFolder) + QLatin1Char('/') + name;
 }
 
-bool SaveDataFile(FileCommandHost& host) {
+bool saveDataFile(FileCommandHost& host) {
     run(host.transferFocus);
     AppState& state = host.state;
-    std::string name = state.CurrentFileName;
+    std::string name = state.fileName;
     if (name == kUntitled) {
         const auto chosen = host.prompts.chooseSaveFile(
             host.window, fileDialog(state, untitledProposal(state), true));
@@ -163,22 +163,22 @@ bool SaveDataFile(FileCommandHost& host) {
     return writeDocument(host, name);
 }
 
-bool SaveDataFileAs(FileCommandHost& host) {
+bool saveDataFileAs(FileCommandHost& host) {
     run(host.transferFocus);
     AppState& state = host.state;
     const QString initial =
-        state.CurrentFileName == kUntitled ? untitledProposal(state) : qs(state.CurrentFileName);
+        state.fileName == kUntitled ? untitledProposal(state) : qs(state.fileName);
     const auto chosen = host.prompts.chooseSaveFile(host.window, fileDialog(state, initial, true));
     if (!chosen)
         return false;
     return writeDocument(host, documentName(*chosen));
 }
 
-bool OpenDataFile(FileCommandHost& host) {
+bool openDataFile(FileCommandHost& host) {
     AppState& state = host.state;
     // Edits still in the grid or the panel count: the question looks at what
     // a commit would store, without committing.
-    if (!SaveChangesFirst(host))
+    if (!saveChangesFirst(host))
         return false;
 
     const auto chosen =
@@ -186,17 +186,17 @@ bool OpenDataFile(FileCommandHost& host) {
     if (!chosen)
         return false;
 
-    const DataFileStatus status = LoadDataFile(documentPath(documentName(*chosen)), state);
+    const DataFileStatus status = loadDataFile(documentPath(documentName(*chosen)), state);
     if (status != DataFileStatus::Ok) {
-        if (const auto message = DataFileReadMessage(status, state.LanguageIndex))
+        if (const auto message = dataFileReadMessage(status, state.languageIndex))
             showMessage(host, message->text, message->title, PromptIcon::Error);
         return false;
     }
     // The opened file is the document from now on: the title names it and a
     // later Save writes back to it.
-    state.CurrentFileName = documentName(*chosen);
+    state.fileName = documentName(*chosen);
     leaveReadDocument(state);
-    BuildCaption(state);
+    buildCaption(state);
     run(host.showState);
     return true;
 }

@@ -6,13 +6,13 @@
 // Questions and file dialogs go through the prompt seam; the document
 // operations are the core's.
 //
-//   New     : TransferFocus, CommitEdits, NewDocument
-//   Open    : TransferFocus, OpenDataFile          (no CommitEdits)
-//   Save    : TransferFocus, CommitEdits, SaveDataFile
-//   Save As : TransferFocus, CommitEdits, SaveDataFileAs
-//   Exit    : TransferFocus, ConfirmClose
+//   New     : commitOpenEditor, commitEdits, newDocument
+//   Open    : commitOpenEditor, openDataFile          (no commitEdits)
+//   Save    : commitOpenEditor, commitEdits, saveDataFile
+//   Save As : commitOpenEditor, commitEdits, saveDataFileAs
+//   Exit    : commitOpenEditor, confirmClose
 //
-// The window runs TransferFocus and CommitEdits; the flows below start after them.
+// The window runs commitOpenEditor and commitEdits; the flows below start after them.
 //
 // Nothing typed is lost without a question: New, Open and Exit ask while the
 // document (grid and panel included) differs from its snapshot, and a save
@@ -39,15 +39,15 @@ struct FileCommandHost {
     Prompts& prompts;
     /// Owner of the boxes and dialogs.
     QWidget* window = nullptr;
-    /// Commits an open in-place editor of the grid (TransferFocus).
+    /// Commits an open in-place editor of the grid (commitOpenEditor).
     std::function<void()> transferFocus;
     /// The window shows the state as it now stands: grid shape and cells, the
-    /// settings panel, and the title as last built (State.Caption).
+    /// settings panel, and the title as last built (State.caption).
     std::function<void()> showState;
-    /// Grid and panel into the image (CommitEdits) and shown; empty: the
-    /// core's CommitEdits alone.
+    /// Grid and panel into the image (commitEdits) and shown; empty: the
+    /// core's commitEdits alone.
     std::function<void()> commitEdits;
-    /// A save has just written the document to CurrentFileName.
+    /// A save has just written the document to fileName.
     std::function<void()> documentSaved;
 };
 
@@ -55,22 +55,22 @@ struct FileCommandHost {
 /// Yes/No/Cancel) when the document differs from its snapshot: Yes commits
 /// and saves. True when the command that asked may go on: nothing unsaved,
 /// No, or Yes and the save succeeded.
-bool SaveChangesFirst(FileCommandHost& host);
+bool saveChangesFirst(FileCommandHost& host);
 
-/// Exit: SaveChangesFirst. True when the window may close.
-bool ConfirmClose(FileCommandHost& host);
+/// Exit: saveChangesFirst. True when the window may close.
+bool confirmClose(FileCommandHost& host);
 
-/// SaveChangesFirst, then "All data will be cleared." (OK/Cancel, Cancel the
+/// saveChangesFirst, then "All data will be cleared." (OK/Cancel, Cancel the
 /// default): OK resets the image to the new-document values with the band in
 /// force, redecodes the grid and the panel. The file name and the title stay.
 /// True when the image was reset.
-bool NewDocument(FileCommandHost& host);
+bool newDocument(FileCommandHost& host);
 
-/// The Open command: SaveChangesFirst (a save that fails or is cancelled
+/// The Open command: saveChangesFirst (a save that fails or is cancelled
 /// ends the Open), the Open dialog, then the file's image becomes the
 /// document and its path the document's name. A refused file changes
 /// nothing. True when a file was loaded.
-bool OpenDataFile(FileCommandHost& host);
+bool openDataFile(FileCommandHost& host);
 
 /// The name a first Save proposes: "Untitled.tw", in the folder of the file
 /// that was open before a read made the document.
@@ -79,10 +79,10 @@ QString untitledProposal(const AppState& state);
 /// Save: asks for a name only while the document is "Untitled", then writes.
 /// True when the file was written; only then do the snapshot, the new name
 /// and the rebuilt title follow.
-bool SaveDataFile(FileCommandHost& host);
+bool saveDataFile(FileCommandHost& host);
 
 /// Save As: always asks for a name (starting from the current one), then writes.
-bool SaveDataFileAs(FileCommandHost& host);
+bool saveDataFileAs(FileCommandHost& host);
 
 /// Writes the image to the file name; on success the name becomes the
 /// document's, the snapshot is taken and the title rebuilt. A failure says

@@ -109,7 +109,7 @@ protected:
     bool waitForRecovery(const RadioImage& image) {
         const auto end = std::chrono::steady_clock::now() + 15s;
         while (std::chrono::steady_clock::now() < end) {
-            const auto document = DecodeRecovery(test::readBytes(recoveryFile()));
+            const auto document = decodeRecovery(test::readBytes(recoveryFile()));
             if (document && document->image == image)
                 return true;
             std::this_thread::sleep_for(50ms);
@@ -128,8 +128,8 @@ RadioImage typedImage() {
     AppState s = test::startedState(0);
     setChannelRx(s, 1, "433.125");
     setChannelRx(s, 2, "446.00625");
-    CommitEdits(s);
-    return s.Image;
+    commitEdits(s);
+    return s.image;
 }
 
 TEST_F(CrashRecovery, KilledWithUnsavedChannelsTheNextStartGivesThemBack) {
@@ -145,8 +145,8 @@ TEST_F(CrashRecovery, KilledWithUnsavedChannelsTheNextStartGivesThemBack) {
     EXPECT_EQ(finish(second), 0);
     EXPECT_EQ(test::readText(log("second")).find("question:"), std::string::npos)
         << test::readText(log("second"));
-    ASSERT_TRUE(DecodeRecovery(test::readBytes(recoveryFile())));
-    EXPECT_EQ(DecodeRecovery(test::readBytes(recoveryFile()))->image, typed);
+    ASSERT_TRUE(decodeRecovery(test::readBytes(recoveryFile())));
+    EXPECT_EQ(decodeRecovery(test::readBytes(recoveryFile()))->image, typed);
 
     kill(first, SIGKILL);
     EXPECT_EQ(finish(first), 128 + SIGKILL);
@@ -165,7 +165,7 @@ TEST_F(CrashRecovery, KilledWithUnsavedChannelsTheNextStartGivesThemBack) {
     EXPECT_NE(out.find("question: The program did not end normally. Restore the unsaved channels?"),
               std::string::npos)
         << out;
-    const DataFileContent file = ReadDataFile(saved);
+    const DataFileContent file = readDataFile(saved);
     ASSERT_EQ(file.status, DataFileStatus::Ok);
     EXPECT_EQ(file.image, typed);
     EXPECT_FALSE(fs::exists(recoveryFile()));

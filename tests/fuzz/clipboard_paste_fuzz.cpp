@@ -32,11 +32,11 @@ void check(bool condition) {
 AppState window(int languageIndex) {
     AppState s;
     AppSettings prefs;
-    prefs.LanguageIndex = static_cast<std::uint8_t>(languageIndex);
-    prefs.GridRows = static_cast<std::uint8_t>(layout::kChannelRows + 1);
+    prefs.languageIndex = static_cast<std::uint8_t>(languageIndex);
+    prefs.gridRows = static_cast<std::uint8_t>(layout::kChannelRows + 1);
     startupState(s, prefs);
-    RefreshChData(s);
-    RefreshData(s);
+    loadChannels(s);
+    loadSettings(s);
     return s;
 }
 
@@ -57,13 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(written.size() == usable);
     // The channels as the window holds them: shown, and stored at the next
     // commit.
-    RefreshChData(first);
-    StoreChData(first);
+    loadChannels(first);
+    storeChannels(first);
 
     std::vector<int> gridRows;
     for (int k : written)
         gridRows.push_back(k + 1);
-    const std::string copied = channelsAsText(first.Channels, gridRows, 1);
+    const std::string copied = channelsAsText(first.channels, gridRows, 1);
 
     AppState second = chinese;
     const CheckedPaste again = checkPastedText(second, parseChannelText(copied));
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<int> at;
     for (std::size_t i = 0; i < written.size(); ++i)
         at.push_back(static_cast<int>(i));
-    check(copyChannels(first.Image, written) == copyChannels(second.Image, at));
+    check(copyChannels(first.image, written) == copyChannels(second.image, at));
 
     // The same text pasted on a cell: planned on a copy, every row it writes
     // a grid row, every changed cell a shown one.
@@ -84,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AppState onCell = english;
     const CellPastePlan plan =
         planCellPaste(onCell, {1, col::kRxFreq}, splitPastedCells(text).rows, shown);
-    check(onCell.Channels == english.Channels);
+    check(onCell.channels == english.channels);
     for (const auto& [row, cells] : plan.rows)
-        check(row >= 1 && row < onCell.GridRows);
+        check(row >= 1 && row < onCell.gridRows);
     for (const GridCell& cell : plan.changed)
-        check(cell.row >= 1 && cell.row < onCell.GridRows && cell.column >= col::kRxFreq &&
+        check(cell.row >= 1 && cell.row < onCell.gridRows && cell.column >= col::kRxFreq &&
               cell.column < kGridCols);
     applyCellPaste(onCell, plan);
     (void)cellPasteProblemText(plan, 1);

@@ -29,12 +29,12 @@ void check(bool condition) {
 AppState document(int languageIndex) {
     AppState s;
     AppSettings prefs;
-    prefs.LanguageIndex = static_cast<std::uint8_t>(languageIndex);
-    prefs.GridRows = static_cast<std::uint8_t>(layout::kChannelRows + 1);
+    prefs.languageIndex = static_cast<std::uint8_t>(languageIndex);
+    prefs.gridRows = static_cast<std::uint8_t>(layout::kChannelRows + 1);
     startupState(s, prefs);
-    RefreshChData(s);
-    RefreshData(s);
-    StoreBandLimits(s);
+    loadChannels(s);
+    loadSettings(s);
+    storeBandLimits(s);
     return s;
 }
 
@@ -57,16 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         leaveOutOutsideBand(import);
     applyCsvImport(first, import);
     (void)csvImportSummary(import, 1, 20);
-    CommitEdits(first);
+    commitEdits(first);
     check(import.written >= 0 && import.written <= layout::kChannelRows);
 
     std::vector<int> all;
     int used = 0;
     for (int k = 0; k < layout::kChannelRows; ++k) {
         all.push_back(k);
-        used += first.Image.emptyMap().test(k) ? 0 : 1;
+        used += first.image.emptyMap().test(k) ? 0 : 1;
     }
-    const CsvExport exported = writeChirpCsv(first.Image, layout::kChannelRows);
+    const CsvExport exported = writeChirpCsv(first.image, layout::kChannelRows);
     check(exported.channels == used);
 
     // Each channel goes back to its Location, so the whole table must agree.
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(static_cast<int>(again.channels.size()) == used);
     placeCsvChannels(again, 0);
     applyCsvImport(second, again);
-    CommitEdits(second);
+    commitEdits(second);
     check(again.written == used && again.refused.empty());
-    check(copyChannels(first.Image, all) == copyChannels(second.Image, all));
+    check(copyChannels(first.image, all) == copyChannels(second.image, all));
     return 0;
 }

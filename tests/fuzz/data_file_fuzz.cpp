@@ -30,32 +30,32 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace rv47;
 
-    const DataFileContent content = DecodeDataFile({data, size});
+    const DataFileContent content = decodeDataFile({data, size});
     if (content.status == DataFileStatus::Ok) {
         // An accepted image survives saving and opening again...
-        const DataFileContent again = DecodeDataFile(EncodeDataFile(content.image));
+        const DataFileContent again = decodeDataFile(encodeDataFile(content.image));
         check(again.status == DataFileStatus::Ok && again.image == content.image);
         // ...and the program can take it in, whatever its bytes.
         AppState state;
         startupState(state, AppSettings{});
-        ApplyDataFileImage(content.image, state);
-        check(!IsModified(state));
+        applyDataFileImage(content.image, state);
+        check(!isModified(state));
         // Only a band or a channel count the program cannot use is put right.
         RadioImage expected = content.image;
-        expected.at(layout::kChannelCount) = state.Image.at(layout::kChannelCount);
+        expected.at(layout::kChannelCount) = state.image.at(layout::kChannelCount);
         for (std::size_t i = 0; i < 4; ++i)
-            expected.at(layout::kBandLow + i) = state.Image.at(layout::kBandLow + i);
-        check(state.Image == expected);
-        check(state.GridRows == state.Image.at(layout::kChannelCount) + 1);
+            expected.at(layout::kBandLow + i) = state.image.at(layout::kBandLow + i);
+        check(state.image == expected);
+        check(state.gridRows == state.image.at(layout::kChannelCount) + 1);
     }
 
     std::vector<std::uint8_t> bytes(data, data + size);
-    if (EliminatorDecode(bytes)) {
+    if (eliminatorDecode(bytes)) {
         check(bytes.size() <= kEliminatorMaxPassSize);
         if (bytes.size() <= kRoundTripLimit) {
             std::vector<std::uint8_t> again = bytes;
-            EliminatorEncode(again);
-            check(EliminatorDecode(again) && again == bytes);
+            eliminatorEncode(again);
+            check(eliminatorDecode(again) && again == bytes);
         }
     }
     return 0;

@@ -32,10 +32,10 @@ std::uint32_t fnv1a(const std::uint8_t* data, std::size_t size) {
 }
 
 void roundTrip(std::span<const std::uint8_t> bytes) {
-    const std::optional<RecoveredDocument> document = DecodeRecovery(bytes);
+    const std::optional<RecoveredDocument> document = decodeRecovery(bytes);
     if (!document)
         return;
-    const std::optional<RecoveredDocument> again = DecodeRecovery(EncodeRecovery(*document));
+    const std::optional<RecoveredDocument> again = decodeRecovery(encodeRecovery(*document));
     check(again && *again == *document);
 }
 

@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     test::VirtualLink link;
     AppState state;
-    state.LanguageIndex = 0;
-    state.PortNumber = 1;
+    state.languageIndex = 0;
+    state.portNumber = 1;
     // Up to two Retry answers, then Cancel.
     for (int i = 0; i < 2; ++i)
         if (answers & (1 << i))
@@ -80,16 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     link.line.ports[1].echoes = (mode & 4) != 0;
     if (write) {
         for (std::size_t a = 0; a < kImageSize; ++a)
-            state.Image.at(a) = static_cast<std::uint8_t>((a * 29 + 7) % 255);
+            state.image.at(a) = static_cast<std::uint8_t>((a * 29 + 7) % 255);
         if (channels > 2)
-            std::fill(state.Image.row(2).begin(), state.Image.row(2).end(), 0xFF);
-        state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(channels);
-        state.GridRows = std::clamp(channels, 1, 99) + 1;
-        clone::prepareImageForWrite(state.Image);
+            std::fill(state.image.row(2).begin(), state.image.row(2).end(), 0xFF);
+        state.image.at(layout::kChannelCount) = static_cast<std::uint8_t>(channels);
+        state.gridRows = std::clamp(channels, 1, 99) + 1;
+        clone::prepareImageForWrite(state.image);
     } else {
-        state.Image.fill(0xAA);
+        state.image.fill(0xAA);
     }
-    const RadioImage documentBefore = state.Image;
+    const RadioImage documentBefore = state.image;
     bool dataReplaced = false;
 
     link.line.spoil = [&](int, sim::Answer& answer) {
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!completed) {
         // A read that stops changes nothing.
         if (!write)
-            check(state.Image == documentBefore && link.user.completions.empty());
+            check(state.image == documentBefore && link.user.completions.empty());
         if (!link.user.nothingWritten.empty())
             check(radio->memory() == radioBefore);
         for (const TransferMessage& m : link.user.partlyWritten)
@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!write) {
         const int sent = transfer.state().channels;
         for (int r : clone::readOrder(sent))
-            check(std::equal(state.Image.row(r).begin(), state.Image.row(r).end(),
+            check(std::equal(state.image.row(r).begin(), state.image.row(r).end(),
                              radioBefore.begin() + r * kRowSize));
     } else {
         check(radio->memory() == expected.bytes());

@@ -60,9 +60,9 @@ protected:
     AppState state;
 
     void SetUp() override {
-        state.LanguageIndex = 0;
-        state.PortNumber = 1;
-        state.Image.fill(0xAA);
+        state.languageIndex = 0;
+        state.portNumber = 1;
+        state.image.fill(0xAA);
     }
 
     std::shared_ptr<sim::RadioModel> addRadio(int port, const sim::Memory& memory,
@@ -126,16 +126,16 @@ TEST_P(ReadOrderTest, RequestsTheChannelRowsThenTheFixedBlock) {
     const int countByte = 12;
     const sim::Memory memory = patternMemory(countByte);
     addRadio(1, memory, radioWith(c.identChannels));
-    const RadioImage before = state.Image;
+    const RadioImage before = state.image;
 
     ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
 
     EXPECT_EQ(rowsRequested(clone::kReadCommand), c.rows);
     for (int r = 0; r < kRowCount; ++r) {
         const bool moved = std::find(c.rows.begin(), c.rows.end(), r) != c.rows.end();
-        const auto row = state.Image.row(r);
+        const auto row = state.image.row(r);
         if (moved)
-            EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+            EXPECT_TRUE(rowEquals(memory, state.image, r)) << "row " << r;
         else if (r < countByte) // shown in the grid, but the radio did not send it
             EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](auto b) { return b == 0xFF; }))
                 << "row " << r << " should be an empty channel";
@@ -190,11 +190,11 @@ void PrintTo(const GridRowsCase& c, std::ostream* os) {
 class ReadGridRowsTest : public TransferTest, public ::testing::WithParamInterface<GridRowsCase> {};
 
 TEST_P(ReadGridRowsTest, FollowsTheChannelCountByteWhenItIsACount) {
-    state.GridRows = 17;
+    state.gridRows = 17;
     addRadio(1, patternMemory(GetParam().countByte), radioWith(3));
     ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
-    EXPECT_EQ(state.Image.at(layout::kChannelCount), GetParam().countByte);
-    EXPECT_EQ(state.GridRows, GetParam().gridRows);
+    EXPECT_EQ(state.image.at(layout::kChannelCount), GetParam().countByte);
+    EXPECT_EQ(state.gridRows, GetParam().gridRows);
 }
 
 INSTANTIATE_TEST_SUITE_P(CountBytes, ReadGridRowsTest,
@@ -205,16 +205,16 @@ INSTANTIATE_TEST_SUITE_P(CountBytes, ReadGridRowsTest,
 TEST_F(TransferTest, CancelledReadLeavesTheDocumentAsItWas) {
     // The radio goes away after the 40th message (row 17 of a 99-channel read).
     addRadio(1, patternMemory(99), radioWith(99, {{sim::FaultKind::Hangup, 40}}));
-    const RadioImage before = state.Image;
-    const int rows = state.GridRows;
+    const RadioImage before = state.image;
+    const int rows = state.gridRows;
 
     EXPECT_EQ(run(0), CloneTransfer::Outcome::Cancelled);
 
     ASSERT_EQ(link.user.questions.size(), 1u);
     EXPECT_FALSE(link.user.linesLost.empty());
     EXPECT_GT(rowsRequested(clone::kReadCommand).size(), 10u);
-    EXPECT_EQ(state.Image, before);
-    EXPECT_EQ(state.GridRows, rows);
+    EXPECT_EQ(state.image, before);
+    EXPECT_EQ(state.gridRows, rows);
     EXPECT_EQ(link.user.readsApplied, 0);
     EXPECT_TRUE(link.user.completions.empty());
     EXPECT_FALSE(link.line.isOpen());
@@ -230,7 +230,7 @@ TEST_F(TransferTest, HangUpThenRetryReadsEverythingFromTheStart) {
 
     EXPECT_EQ(handshakePorts().size(), 2u);
     for (int r : concat(range(0, 19), range(99, 107)))
-        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+        EXPECT_TRUE(rowEquals(memory, state.image, r)) << "row " << r;
     EXPECT_EQ(link.user.value, link.user.maximum);
     EXPECT_EQ(link.user.maximum, 29);
     EXPECT_EQ(link.user.overruns, 0);
@@ -258,7 +258,7 @@ TEST_F(TransferTest, RetryQuestionIsAnEventAnsweredAfterTheReplyHandlerReturned)
     EXPECT_EQ(link.user.questions[0].text, "Check Connection. Retry or Cancel?");
     EXPECT_EQ(handshakePorts().size(), 2u); // the answer started over
     for (int r : concat(range(0, 3), range(99, 107)))
-        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+        EXPECT_TRUE(rowEquals(memory, state.image, r)) << "row " << r;
 
     CloneTransfer late(state, clone::Direction::Read, link.line, link.timers(), link.portList,
                        link.user);
@@ -276,14 +276,14 @@ TEST_F(TransferTest, WriteSendsEmptyChannelRowsInTheShortFormOnly) {
     auto radio = addRadio(1, radioBefore);
     for (int r = 0; r < kRowCount; ++r)
         for (int c = 0; c < kRowSize; ++c)
-            state.Image.at(r, c) = static_cast<std::uint8_t>(0x80 + (r + c) % 64);
-    std::fill(state.Image.row(2).begin(), state.Image.row(2).end(), 0xFF); // channel 3 empty
-    std::fill(state.Image.row(9).begin(), state.Image.row(9).end(), 0xFF);
-    state.Image.at(99, 0) = 0xFF; // the settings row travels whole all the same
-    state.Image.at(layout::kChannelCount) = 16;
-    state.GridRows = 17;
-    clone::prepareImageForWrite(state.Image);
-    const RadioImage written = state.Image;
+            state.image.at(r, c) = static_cast<std::uint8_t>(0x80 + (r + c) % 64);
+    std::fill(state.image.row(2).begin(), state.image.row(2).end(), 0xFF); // channel 3 empty
+    std::fill(state.image.row(9).begin(), state.image.row(9).end(), 0xFF);
+    state.image.at(99, 0) = 0xFF; // the settings row travels whole all the same
+    state.image.at(layout::kChannelCount) = 16;
+    state.gridRows = 17;
+    clone::prepareImageForWrite(state.image);
+    const RadioImage written = state.image;
 
     ASSERT_EQ(run(1), CloneTransfer::Outcome::Completed);
 
@@ -301,7 +301,7 @@ TEST_F(TransferTest, WriteSendsEmptyChannelRowsInTheShortFormOnly) {
     EXPECT_EQ(writes[2].bytes, (clone::Bytes{0x57, 0x00, 0x20, 0x01, 0xFF}));
     EXPECT_EQ(writes[16].bytes.size(), 20u); // row 99
 
-    EXPECT_EQ(state.Image, written); // a write changes nothing in the document
+    EXPECT_EQ(state.image, written); // a write changes nothing in the document
     RadioImage after;
     after.bytes() = radio->memory();
     for (int r = 0; r < kRowCount; ++r) {
@@ -316,18 +316,18 @@ TEST_F(TransferTest, WriteSendsEmptyChannelRowsInTheShortFormOnly) {
 
 TEST_F(TransferTest, WriteOfNoChannelsMovesOnlyTheFixedBlock) {
     auto radio = addRadio(1, patternMemory(5));
-    state.GridRows = 1; // channel count 0
+    state.gridRows = 1; // channel count 0
     ASSERT_EQ(run(1), CloneTransfer::Outcome::Completed);
     EXPECT_EQ(rowsRequested(clone::kWriteCommand), range(99, 107));
     EXPECT_EQ(link.user.overruns, 0);
 }
 
 TEST_F(TransferTest, WritePreparationMarksTheTuningBlockAndCopiesTheCount) {
-    state.Image.at(layout::kChannelCount) = 42;
-    clone::prepareImageForWrite(state.Image);
-    EXPECT_EQ(state.Image.at(103, 0), 0x55);
-    EXPECT_EQ(state.Image.at(102, 15), 42);
-    EXPECT_EQ(state.Image.at(102, 14), 0xAA);
+    state.image.at(layout::kChannelCount) = 42;
+    clone::prepareImageForWrite(state.image);
+    EXPECT_EQ(state.image.at(103, 0), 0x55);
+    EXPECT_EQ(state.image.at(102, 15), 42);
+    EXPECT_EQ(state.image.at(102, 14), 0xAA);
 }
 
 // ---- Progress -------------------------------------------------------------
@@ -347,7 +347,7 @@ class ProgressTest : public TransferTest, public ::testing::WithParamInterface<P
 TEST_P(ProgressTest, EndsAtItsMaximumWithoutPassingIt) {
     const auto& c = GetParam();
     addRadio(1, patternMemory(c.channels), radioWith(c.channels));
-    state.GridRows = c.channels + 1;
+    state.gridRows = c.channels + 1;
     ASSERT_EQ(run(c.direction), CloneTransfer::Outcome::Completed);
     // A write knows its rows from the start; a read until the identification
     // shows the whole image.
@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, ProgressTest,
                                            ProgressCase{1, 0, 9}, ProgressCase{1, 99, 108}));
 
 TEST_F(TransferTest, TextsFollowTheLanguage) {
-    state.LanguageIndex = 1;
+    state.languageIndex = 1;
     addSilentPort(1);
     CloneTransfer read(state, clone::Direction::Read, link.line, link.timers(), link.portList,
                        link.user);
@@ -382,7 +382,7 @@ TEST_F(TransferTest, TextsFollowTheLanguage) {
 }
 
 TEST_F(TransferTest, ChineseQuestionAndPortPanel) {
-    state.LanguageIndex = 1;
+    state.languageIndex = 1;
     addSilentPort(1);
     addSilentPort(3);
     link.portList.names = {"COM1", "COM3"};
@@ -422,7 +422,7 @@ TEST_P(ScanTest, SilentRadioGetsRetriesThenTheScanThenTheQuestion) {
     EXPECT_EQ(link.user.questions[0].text, "Check Connection. Retry or Cancel?");
     EXPECT_EQ(link.user.questions[0].title, "Error");
     // Cancel while still at the handshake puts the port back.
-    EXPECT_EQ(state.PortNumber, 1);
+    EXPECT_EQ(state.portNumber, 1);
     ASSERT_FALSE(link.user.panels.empty());
     EXPECT_EQ(link.user.panels.back(), "COM1");
     EXPECT_FALSE(link.line.isOpen());
@@ -451,11 +451,11 @@ TEST_F(TransferTest, ScanFindsTheRadioAndKeepsItsPort) {
 
     ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
 
-    EXPECT_EQ(state.PortNumber, 3);
+    EXPECT_EQ(state.portNumber, 3);
     EXPECT_EQ(link.user.panels, std::vector<std::string>({"COM1", "COM3"}));
     EXPECT_TRUE(link.user.questions.empty());
     for (int r : concat(range(0, 3), range(99, 107)))
-        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << r;
+        EXPECT_TRUE(rowEquals(memory, state.image, r)) << r;
 }
 
 TEST_F(TransferTest, PortThatCannotBeOpenedCountsAsATimeOutAndTheScanGoesOn) {
@@ -469,7 +469,7 @@ TEST_F(TransferTest, PortThatCannotBeOpenedCountsAsATimeOutAndTheScanGoesOn) {
     ASSERT_EQ(link.user.portErrors.size(), 2u);
     EXPECT_EQ(link.user.portErrors[0].text, "Permission denied");
     EXPECT_EQ(link.user.portErrors[0].title, "Error");
-    EXPECT_EQ(state.PortNumber, 3);
+    EXPECT_EQ(state.portNumber, 3);
 }
 
 TEST_F(TransferTest, PortThatCannotBeOpenedWithNothingListedLeadsToTheQuestion) {
@@ -511,8 +511,8 @@ class CauseTest : public TransferTest, public ::testing::WithParamInterface<Caus
 
 TEST_P(CauseTest, TheQuestionAndTheEndNameWhatWentWrong) {
     const auto& c = GetParam();
-    state.LanguageIndex = c.language;
-    state.GridRows = 4;
+    state.languageIndex = c.language;
+    state.gridRows = 4;
     c.cable(link);
 
     EXPECT_EQ(run(c.direction), CloneTransfer::Outcome::Cancelled);
@@ -648,7 +648,7 @@ TEST_F(TransferTest, NineteenByteReadReplyTimesOutAndTheRowIsAskedForAgain) {
     EXPECT_GE(reads[1].at - reads[0].at, 300 * kMs);
     EXPECT_EQ(last.retries, 1);
     for (int r : concat(range(0, 2), range(99, 107)))
-        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << r;
+        EXPECT_TRUE(rowEquals(memory, state.image, r)) << r;
 }
 
 struct LostReplyCase {
@@ -672,10 +672,10 @@ TEST_P(LostReplyTest, RetryRepeatsTheRequestAndTheBytesComeOutRight) {
     auto radio = addRadio(1, memory, radioWith(6, {c.fault}));
     if (c.direction == 1) {
         for (std::size_t a = 0; a < kImageSize; ++a)
-            state.Image.at(a) = static_cast<std::uint8_t>(a % 251);
-        state.GridRows = 7;
+            state.image.at(a) = static_cast<std::uint8_t>(a % 251);
+        state.gridRows = 7;
     }
-    const RadioImage image = state.Image;
+    const RadioImage image = state.image;
 
     ASSERT_EQ(run(c.direction), CloneTransfer::Outcome::Completed);
 
@@ -688,7 +688,7 @@ TEST_P(LostReplyTest, RetryRepeatsTheRequestAndTheBytesComeOutRight) {
     const auto rows = concat(range(0, 5), range(99, 107));
     for (int r : rows) {
         if (c.direction == 0) {
-            EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+            EXPECT_TRUE(rowEquals(memory, state.image, r)) << "row " << r;
         } else {
             EXPECT_TRUE(rowEquals(radio->memory(), image, r)) << "row " << r;
         }
@@ -719,7 +719,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TransferTest, WrongReplyToAWriteFailsAtOnce) {
     addRadio(1, patternMemory(2), radioWith(-1, {{sim::FaultKind::Wrong, 4, 0x15}}));
-    state.GridRows = 3;
+    state.gridRows = 3;
     ASSERT_EQ(run(1), CloneTransfer::Outcome::Completed);
     const auto writes = link.sentStartingWith(clone::kWriteCommand);
     ASSERT_GE(writes.size(), 2u);
@@ -752,7 +752,7 @@ TEST_F(TransferTest, RetriesCountOverTheWholeTransfer) {
     // Past the handshake the radio has answered: no scan, and the port stays.
     EXPECT_EQ(handshakePorts(), std::vector<int>{1});
     EXPECT_TRUE(link.user.panels.empty());
-    EXPECT_EQ(state.PortNumber, 1);
+    EXPECT_EQ(state.portNumber, 1);
 }
 
 TEST_F(TransferTest, CancelAfterTheHandshakeKeepsThePortTheScanFound) {
@@ -761,7 +761,7 @@ TEST_F(TransferTest, CancelAfterTheHandshakeKeepsThePortTheScanFound) {
     link.portList.names = {"COM1", "COM3"};
     EXPECT_EQ(run(0), CloneTransfer::Outcome::Cancelled);
     ASSERT_EQ(link.user.questions.size(), 1u);
-    EXPECT_EQ(state.PortNumber, 3);
+    EXPECT_EQ(state.portNumber, 3);
     EXPECT_EQ(link.user.panels, std::vector<std::string>({"COM1", "COM3"}));
 }
 
@@ -779,7 +779,7 @@ TEST_F(TransferTest, ReadWithALateAckKeepsEveryRowExact) {
     ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
 
     for (int r : concat(range(0, 5), range(99, 107)))
-        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+        EXPECT_TRUE(rowEquals(memory, state.image, r)) << "row " << r;
     // Row 1 was asked for once more: the late Ack and the answer came in
     // together, and the answer's bytes agree with the row's first reading.
     std::vector<int> rows = rowsRequested(clone::kReadCommand);
@@ -803,7 +803,7 @@ TEST_F(TransferTest, LateAckInFrontOfAShortAnswerIsNotTakenForARow) {
     ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
 
     for (int r : concat(range(0, 7), range(99, 107)))
-        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+        EXPECT_TRUE(rowEquals(memory, state.image, r)) << "row " << r;
     std::vector<int> rows = rowsRequested(clone::kReadCommand);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), 0), 3);
 }
@@ -811,9 +811,9 @@ TEST_F(TransferTest, LateAckInFrontOfAShortAnswerIsNotTakenForARow) {
 TEST_F(TransferTest, WriteWithALateAckCompletesOnceWithEveryRowOnTheRadio) {
     auto radio = addRadio(1, patternMemory(6), radioWith(-1, {{sim::FaultKind::Delay, 6, 400}}));
     for (std::size_t a = 0; a < kImageSize; ++a)
-        state.Image.at(a) = static_cast<std::uint8_t>(a % 251);
-    state.GridRows = 7;
-    const RadioImage image = state.Image;
+        state.image.at(a) = static_cast<std::uint8_t>(a % 251);
+    state.gridRows = 7;
+    const RadioImage image = state.image;
 
     ASSERT_EQ(run(1), CloneTransfer::Outcome::Completed);
 
@@ -838,7 +838,7 @@ TEST_F(TransferTest, DuplicatedAckIsNotTakenForTheNextReply) {
     std::vector<int> rows = rowsRequested(clone::kReadCommand);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), 1), 2);
     for (int r : concat(range(0, 5), range(99, 107)))
-        EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+        EXPECT_TRUE(rowEquals(memory, state.image, r)) << "row " << r;
 }
 
 TEST_F(TransferTest, AnswerAfterTheEndMarkIsIgnored) {
@@ -881,8 +881,8 @@ TEST_F(TransferTest, ACleanNinetyNineChannelTransferSendsOnlyTheProtocolsMessage
         own.line.ports[1].radio =
             std::make_shared<sim::RadioModel>(patternMemory(99), radioWith(99));
         for (std::size_t a = 0; a < kImageSize; ++a)
-            state.Image.at(a) = static_cast<std::uint8_t>(a % 253);
-        state.GridRows = 100;
+            state.image.at(a) = static_cast<std::uint8_t>(a % 253);
+        state.gridRows = 100;
         CloneTransfer transfer(state,
                                direction == 0 ? clone::Direction::Read : clone::Direction::Write,
                                own.line, own.timers(), own.portList, own.user);
@@ -896,7 +896,7 @@ TEST_F(TransferTest, ACleanNinetyNineChannelTransferSendsOnlyTheProtocolsMessage
                 expected.push_back(clone::readRequest(row));
                 expected.push_back(clone::ackMessage());
             } else {
-                expected.push_back(clone::writeMessage(row, state.Image));
+                expected.push_back(clone::writeMessage(row, state.image));
             }
         }
         if (direction == 2)
@@ -916,15 +916,15 @@ TEST_F(TransferTest, ChannelRowsShownButNotSentHoldEmptyChannels) {
     // The radio reports 150 channels (read as 16); its count byte says 40.
     const sim::Memory memory = patternMemory(40);
     addRadio(1, memory, radioWith(150));
-    const RadioImage before = state.Image;
+    const RadioImage before = state.image;
 
     ASSERT_EQ(run(0), CloneTransfer::Outcome::Completed);
 
-    EXPECT_EQ(state.GridRows, 41);
+    EXPECT_EQ(state.gridRows, 41);
     for (int r = 0; r < kRowCount; ++r) {
-        const auto row = state.Image.row(r);
+        const auto row = state.image.row(r);
         if (r < 16 || (r >= 99 && r <= 107))
-            EXPECT_TRUE(rowEquals(memory, state.Image, r)) << "row " << r;
+            EXPECT_TRUE(rowEquals(memory, state.image, r)) << "row " << r;
         else if (r < 40)
             EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](auto b) { return b == 0xFF; }))
                 << "row " << r;
@@ -952,12 +952,12 @@ class WriteThatStops : public TransferTest, public ::testing::WithParamInterface
 
 TEST_P(WriteThatStops, SaysWhenTheRadioIsPartlyWritten) {
     const auto& c = GetParam();
-    state.LanguageIndex = c.language;
+    state.languageIndex = c.language;
     if (c.radio)
         addRadio(1, patternMemory(6), radioWith(-1, c.faults));
     else
         addSilentPort(1);
-    state.GridRows = 7;
+    state.gridRows = 7;
     link.user.answers = c.answers;
 
     EXPECT_EQ(run(1), c.outcome);
@@ -1086,18 +1086,18 @@ protected:
     void prepareWrite() {
         for (int r = 0; r < kRowCount; ++r)
             for (int c = 0; c < kRowSize; ++c)
-                state.Image.at(r, c) = static_cast<std::uint8_t>(0x80 + (r * 3 + c) % 64);
-        std::fill(state.Image.row(2).begin(), state.Image.row(2).end(), 0xFF);
-        state.Image.at(layout::kChannelCount) = 5;
-        state.GridRows = 6;
-        clone::prepareImageForWrite(state.Image);
+                state.image.at(r, c) = static_cast<std::uint8_t>(0x80 + (r * 3 + c) % 64);
+        std::fill(state.image.row(2).begin(), state.image.row(2).end(), 0xFF);
+        state.image.at(layout::kChannelCount) = 5;
+        state.gridRows = 6;
+        clone::prepareImageForWrite(state.image);
     }
 };
 
 TEST_F(VerifyTest, ReadsBackEveryRowSentBeforeTheEndMark) {
     auto radio = addRadio(1, patternMemory(9));
     prepareWrite();
-    const RadioImage written = state.Image;
+    const RadioImage written = state.image;
 
     ASSERT_EQ(run(1, {.verify = true}), CloneTransfer::Outcome::Completed);
 
@@ -1131,7 +1131,7 @@ TEST_F(VerifyTest, ReadsBackEveryRowSentBeforeTheEndMark) {
     ASSERT_EQ(link.user.completions.size(), 1u);
     EXPECT_EQ(link.user.completions[0].text, "Writing completed!");
     EXPECT_TRUE(mismatched.empty());
-    EXPECT_EQ(state.Image, written);
+    EXPECT_EQ(state.image, written);
 }
 
 struct MisstoreCase {
@@ -1150,7 +1150,7 @@ class MisstoreTest : public VerifyTest, public ::testing::WithParamInterface<Mis
 
 TEST_P(MisstoreTest, ARowStoredWronglyFailsTheWriteAndIsNamed) {
     const MisstoreCase& c = GetParam();
-    state.LanguageIndex = c.language;
+    state.languageIndex = c.language;
     addRadio(1, patternMemory(9), radioWith(-1, c.faults));
     prepareWrite();
     EXPECT_EQ(run(1, {.verify = true}), CloneTransfer::Outcome::VerifyFailed);
@@ -1208,7 +1208,7 @@ TEST_P(ReReadTest, ADifferenceIsReadAgainBeforeTheRadioIsBlamed) {
     EXPECT_EQ(std::count(reads.begin(), reads.end(), 1), c.readsOfRow1);
     EXPECT_EQ(reads.size(), 13u + static_cast<std::size_t>(c.readsOfRow1));
     EXPECT_EQ(lineErrors, c.lineErrors);
-    EXPECT_TRUE(rowEquals(radio->memory(), state.Image, 1)); // the radio is right all along
+    EXPECT_TRUE(rowEquals(radio->memory(), state.image, 1)); // the radio is right all along
     if (c.outcome == CloneTransfer::Outcome::Completed) {
         ASSERT_EQ(link.user.completions.size(), 1u);
         EXPECT_EQ(link.user.completions[0].text, "Writing completed!");
@@ -1255,7 +1255,7 @@ TEST_P(PortReturnTest, AStartOverWaitsForThePortToComeBack) {
     auto radio =
         addRadio(1, patternMemory(9), radioWith(-1, {{sim::FaultKind::Vanish, 5, c.goneMs}}));
     prepareWrite();
-    const RadioImage written = state.Image;
+    const RadioImage written = state.image;
     link.user.answers = c.answers;
 
     EXPECT_EQ(run(1, {.verify = true}), c.outcome);
@@ -1320,13 +1320,13 @@ TEST_F(VerifyTest, ALineThatFailsWhileReadingBackSaysTheWriteIsUnchecked) {
 TEST_F(VerifyTest, TheReadBeforeAWriteFillsItsOwnImageAndLeavesTheDocument) {
     const sim::Memory memory = patternMemory(4);
     addRadio(1, memory);
-    const RadioImage document = state.Image;
+    const RadioImage document = state.image;
     RadioImage radioImage;
     radioImage.fill(0x11);
 
     ASSERT_EQ(run(0, {.readInto = &radioImage}), CloneTransfer::Outcome::Completed);
 
-    EXPECT_EQ(state.Image, document);
+    EXPECT_EQ(state.image, document);
     EXPECT_EQ(link.user.readsApplied, 0);
     EXPECT_TRUE(link.user.completions.empty());
     EXPECT_EQ(link.user.title, "Write data to radio");

@@ -105,8 +105,8 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     VirtualLink link;
     link.user.answers = setup.answers;
     AppState state;
-    state.LanguageIndex = 0;
-    state.PortNumber = 1;
+    state.languageIndex = 0;
+    state.portNumber = 1;
 
     const sim::Memory radioBefore = memoryWithAcks(11, channels);
     sim::RadioOptions options;
@@ -116,17 +116,17 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
     link.line.ports[1].echoes = setup.echoes;
 
     if (direction == Direction::Read) {
-        state.Image.fill(0xAA);
+        state.image.fill(0xAA);
     } else {
-        state.Image.bytes() = memoryWithAcks(29, channels);
+        state.image.bytes() = memoryWithAcks(29, channels);
         // Two empty channels travel in the short form.
         for (int r : {1, 5})
             if (r < channels)
-                std::fill(state.Image.row(r).begin(), state.Image.row(r).end(), 0xFF);
-        state.GridRows = channels + 1;
-        clone::prepareImageForWrite(state.Image);
+                std::fill(state.image.row(r).begin(), state.image.row(r).end(), 0xFF);
+        state.gridRows = channels + 1;
+        clone::prepareImageForWrite(state.image);
     }
-    const RadioImage documentBefore = state.Image;
+    const RadioImage documentBefore = state.image;
 
     CloneTransfer transfer(
         state, direction == Direction::Read ? clone::Direction::Read : clone::Direction::Write,
@@ -146,17 +146,17 @@ Ending runOnce(Direction direction, int channels, const std::vector<sim::Fault>&
         for (int r = 0; r < kRowCount; ++r) {
             const bool moved = std::find(rows.begin(), rows.end(), r) != rows.end();
             const bool right =
-                moved ? sameRow(state.Image, radioBefore, r)
-                      : std::equal(state.Image.row(r).begin(), state.Image.row(r).end(),
+                moved ? sameRow(state.image, radioBefore, r)
+                      : std::equal(state.image.row(r).begin(), state.image.row(r).end(),
                                    documentBefore.row(r).begin());
             if (!right && why)
                 *why += " row " + std::to_string(r);
             exact = exact && right;
         }
         if (completed)
-            return exact && state.GridRows == channels + 1 ? Ending::Exact
+            return exact && state.gridRows == channels + 1 ? Ending::Exact
                                                            : Ending::SilentCorruption;
-        return state.Image == documentBefore && link.user.completions.empty()
+        return state.image == documentBefore && link.user.completions.empty()
                    ? Ending::CleanFailure
                    : Ending::DirtyFailure;
     }
@@ -312,18 +312,18 @@ TEST(VerifiedWrite, ARowStoredWronglyIsNamedAtEveryPosition) {
             for (const bool verify : {false, true}) {
                 VirtualLink link;
                 AppState state;
-                state.LanguageIndex = 0;
-                state.PortNumber = 1;
+                state.languageIndex = 0;
+                state.portNumber = 1;
                 auto radio = std::make_shared<sim::RadioModel>(
                     memoryWithAcks(11, channels),
                     sim::RadioOptions{.faults = {{sim::FaultKind::Misstore, message, 3}}});
                 link.line.ports[1].radio = radio;
-                state.Image.bytes() = memoryWithAcks(29, channels);
+                state.image.bytes() = memoryWithAcks(29, channels);
                 for (int r : {1, 5})
                     if (r < channels)
-                        std::fill(state.Image.row(r).begin(), state.Image.row(r).end(), 0xFF);
-                state.GridRows = channels + 1;
-                clone::prepareImageForWrite(state.Image);
+                        std::fill(state.image.row(r).begin(), state.image.row(r).end(), 0xFF);
+                state.gridRows = channels + 1;
+                clone::prepareImageForWrite(state.image);
                 CloneTransfer transfer(state, clone::Direction::Write, link.line, link.timers(),
                                        link.portList, link.user);
                 transfer.setOptions({.verify = verify});
@@ -385,10 +385,10 @@ TEST(LookThenWrite, ThePortClosedAndOpenedAgainBetweenThemEndsExact) {
             auto radio = std::make_shared<sim::RadioModel>(radioBefore, sim::RadioOptions{});
             link.line.ports[1].radio = radio;
             AppState state;
-            state.PortNumber = 1;
-            state.Image.bytes() = memoryWithAcks(29, channels);
-            state.GridRows = channels + 1;
-            clone::prepareImageForWrite(state.Image);
+            state.portNumber = 1;
+            state.image.bytes() = memoryWithAcks(29, channels);
+            state.gridRows = channels + 1;
+            clone::prepareImageForWrite(state.image);
 
             RadioImage seen;
             seen.fill(0xAA);
@@ -415,7 +415,7 @@ TEST(LookThenWrite, ThePortClosedAndOpenedAgainBetweenThemEndsExact) {
             RadioImage expected;
             expected.bytes() = radioBefore;
             for (int r : clone::writeOrder(channels))
-                std::copy_n(state.Image.row(r).begin(), kRowSize, expected.row(r).begin());
+                std::copy_n(state.image.row(r).begin(), kRowSize, expected.row(r).begin());
             EXPECT_EQ(radio->memory(), expected.bytes());
             EXPECT_TRUE(link.user.partlyWritten.empty());
         }
@@ -492,8 +492,8 @@ PreReadRun readBeforeWrite(const PreRead& p, const std::vector<sim::Fault>& faul
                            std::string* why) {
     VirtualLink link;
     AppState state;
-    state.LanguageIndex = 0;
-    state.PortNumber = 1;
+    state.languageIndex = 0;
+    state.portNumber = 1;
     const sim::Memory radioBefore = memoryWithAcks(11, p.channels);
     auto radio =
         std::make_shared<sim::RadioModel>(radioBefore, sim::RadioOptions{.faults = faults});
@@ -510,8 +510,8 @@ PreReadRun readBeforeWrite(const PreRead& p, const std::vector<sim::Fault>& faul
     for (std::size_t i = 0; i < read.size(); i += 2)
         std::copy_n(changed.row(read[i]).begin(), kRowSize, writing.row(read[i]).begin());
 
-    state.Image.fill(0xAA);
-    const RadioImage documentBefore = state.Image;
+    state.image.fill(0xAA);
+    const RadioImage documentBefore = state.image;
     RadioImage backup;
     backup.fill(0x55);
     const RadioImage backupBefore = backup;
@@ -527,7 +527,7 @@ PreReadRun readBeforeWrite(const PreRead& p, const std::vector<sim::Fault>& faul
         return run;
     run.cause = transfer.cause();
     run.causeText = transfer.causeText();
-    if (radio->memory() != radioBefore || state.Image != documentBefore ||
+    if (radio->memory() != radioBefore || state.image != documentBefore ||
         !link.user.completions.empty()) {
         run.ending = Ending::DirtyFailure;
         return run;

@@ -28,18 +28,18 @@ using test::VirtualClock;
 // from radio to radio, 0x06 (the Ack byte) at both ends of every row.
 sim::Memory radioMemory(unsigned seed, int channels) {
     AppState state;
-    state.Image.settings().set(Setting::ChannelCount, static_cast<std::uint8_t>(channels));
-    SetImageDefaults(state);
-    state.Image.identRow().setLowerLimit({0x40, 0x00});
-    state.Image.identRow().setUpperLimit({0x48, 0x00});
+    state.image.settings().set(Setting::ChannelCount, static_cast<std::uint8_t>(channels));
+    setImageDefaults(state);
+    state.image.identRow().setLowerLimit({0x40, 0x00});
+    state.image.identRow().setUpperLimit({0x48, 0x00});
     for (int k = 0; k < channels; ++k) {
-        auto row = state.Image.row(k);
+        auto row = state.image.row(k);
         for (std::size_t i = 0; i < row.size(); ++i)
             row[i] = i == 0 || i == row.size() - 1
                          ? 0x06
                          : static_cast<std::uint8_t>((seed * 37 + k * 11 + i) % 0x99);
     }
-    return state.Image.bytes();
+    return state.image.bytes();
 }
 
 /// Radios on ports 1..N, each on its own fake line, all on one clock.

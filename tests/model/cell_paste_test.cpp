@@ -32,8 +32,8 @@ class CellPaste : public ::testing::TestWithParam<CellPasteCase> {
 protected:
     AppState s = test::startedState(0);
     void SetUp() override {
-        RefreshData(s);
-        RefreshChData(s);
+        loadSettings(s);
+        loadChannels(s);
         // Channel 2: 416.025 both ways, decode tone 87.0; channel 4 receive only.
         setChannelRx(s, 2, "416.025");
         commitCellText(s, 2, col::kDecTone, "87.0");
@@ -46,10 +46,10 @@ TEST_P(CellPaste, SetsWhatItIsPastedOn) {
     const CellPasteCase& c = GetParam();
     const AppState before = s;
     const CellPastePlan plan = planCellPaste(s, c.at, splitPastedCells(c.text).rows, kShown);
-    EXPECT_EQ(s.Channels, before.Channels) << "the plan works on a copy";
+    EXPECT_EQ(s.channels, before.channels) << "the plan works on a copy";
     applyCellPaste(s, plan);
     for (const auto& [cell, expected] : c.after)
-        EXPECT_EQ(s.Channels.cell(cell.row, cell.column), expected)
+        EXPECT_EQ(s.channels.cell(cell.row, cell.column), expected)
             << "row " << cell.row << " column " << cell.column;
     EXPECT_EQ(plan.changed.empty() ? std::string() : stepName(cellPasteLabel(plan), 0), c.step);
     EXPECT_EQ(cellPasteProblemText(plan, 0), c.problems);
@@ -137,11 +137,11 @@ TEST(CellPasteText, AHeaderMeansChannelsAndABlankLineIsNoRow) {
 
 TEST(CellPasteText, AFrequencyOutsideTheBandIsCorrectedAndReported) {
     AppState s = test::startedState(0);
-    RefreshChData(s);
+    loadChannels(s);
     const CellPastePlan plan = planCellPaste(s, {1, col::kRxFreq}, {{"500"}}, kShown);
     EXPECT_TRUE(plan.outOfRange);
     applyCellPaste(s, plan);
-    EXPECT_EQ(s.Channels.cell(1, col::kRxFreq), "490.00000");
+    EXPECT_EQ(s.channels.cell(1, col::kRxFreq), "490.00000");
 }
 
 } // namespace

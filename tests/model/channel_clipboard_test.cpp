@@ -51,8 +51,8 @@ class ChannelText : public ::testing::Test {
 protected:
     AppState s = test::startedState(0);
     void SetUp() override {
-        RefreshData(s);
-        RefreshChData(s);
+        loadSettings(s);
+        loadChannels(s);
     }
     CheckedPaste check(const std::string& text) {
         return checkPastedText(s, parseChannelText(text));
@@ -71,40 +71,40 @@ protected:
 
 TEST_F(ChannelText, HeaderOfTheCurrentLanguageThenOneLinePerRow) {
     setChannelRx(s, 2, "433.5");
-    s.Channels.setCell(2, col::kEncTone, "D023N");
-    EXPECT_EQ(channelsAsText(s.Channels, {2, 3}, 0),
+    s.channels.setCell(2, col::kEncTone, "D023N");
+    EXPECT_EQ(channelsAsText(s.channels, {2, 3}, 0),
               "CH.\tRx Freq\tTx Freq\tCTCSS/DCS Dec\tCTCSS/DCS Enc\tTX Power\tW/N\tBCL\tScan "
               "Add\tOption\tScrambler No.\n"
               "2\t433.50000\t433.50000\tNone\tD023N\tHigh\tWide\tOff\tNo\tOff\t1\n"
               "3\t\t\t\t\t\t\t\t\t\t\n");
-    EXPECT_TRUE(channelsAsText(s.Channels, {}, 1).starts_with("信道\t接收频率\t发射频率\t"));
+    EXPECT_TRUE(channelsAsText(s.channels, {}, 1).starts_with("信道\t接收频率\t发射频率\t"));
 }
 
 TEST_F(ChannelText, CopiedTextPastesBackToTheSameChannels) {
     setChannelRx(s, 1, "433.5");
     setChannelTx(s, 1, "438.5");
-    s.Channels.setCell(1, col::kDecTone, "D754I");
-    s.Channels.setCell(1, col::kPower, "Low");
-    s.Channels.setCell(1, col::kBcl, "QT/DQT");
-    s.Channels.setCell(1, col::kScanAdd, "Yes");
-    s.Channels.setCell(1, col::kOption, "Compander");
-    s.Channels.setCell(1, col::kScramblerNo, "6");
+    s.channels.setCell(1, col::kDecTone, "D754I");
+    s.channels.setCell(1, col::kPower, "Low");
+    s.channels.setCell(1, col::kBcl, "QT/DQT");
+    s.channels.setCell(1, col::kScanAdd, "Yes");
+    s.channels.setCell(1, col::kOption, "Compander");
+    s.channels.setCell(1, col::kScramblerNo, "6");
     setChannelRx(s, 3, "401.00625");
     setChannelTx(s, 3, "");
     encodeControls(s);
-    const std::string copied = channelsAsText(s.Channels, {1, 2, 3}, 0);
-    const std::vector<ChannelSlot> before = copyChannels(s.Image, {0, 1, 2});
+    const std::string copied = channelsAsText(s.channels, {1, 2, 3}, 0);
+    const std::vector<ChannelSlot> before = copyChannels(s.image, {0, 1, 2});
 
     // Into the Chinese program, at channel 10.
     AppState other = test::startedState(1);
-    RefreshData(other);
-    RefreshChData(other);
+    loadSettings(other);
+    loadChannels(other);
     const CheckedPaste p = checkPastedText(other, parseChannelText(copied));
     ASSERT_EQ(p.rows.size(), 3u);
     EXPECT_FALSE(p.outOfRange);
     EXPECT_EQ(applyPastedRows(other, p, 9, 16), (std::vector<int>{9, 10, 11}));
-    EXPECT_EQ(copyChannels(other.Image, {9, 10, 11}), before);
-    EXPECT_EQ(other.Channels.cell(10, col::kPower), "低");
+    EXPECT_EQ(copyChannels(other.image, {9, 10, 11}), before);
+    EXPECT_EQ(other.channels.cell(10, col::kPower), "低");
 }
 
 TEST_F(ChannelText, ColumnsByHeaderInEitherLanguageInAnyOrder) {
@@ -236,11 +236,12 @@ TEST_F(ChannelText, BadRowsAreNamedInOneMessageAndTheOthersPasted) {
     EXPECT_TRUE(p.outOfRange); // 300 MHz, corrected as a typed one would be
     const std::vector<int> written = applyPastedRows(s, p, 2, 16); // from channel 3
     EXPECT_EQ(written, (std::vector<int>{2, 4, 6}));
-    EXPECT_EQ(DecodeFreq(s, Side::Rx, 2), "435.00000");
-    EXPECT_EQ(DecodeFreq(s, Side::Rx, 3), "420.00000"); // refused: channel 4 as it was
-    EXPECT_EQ(DecodeFreq(s, Side::Rx, 4), "300.00000"); // outside the band, kept on the raster
-    EXPECT_EQ(DecodeFreq(s, Side::Rx, 6), "437.00000");
-    EXPECT_EQ(s.Image.at(6, layout::kOptions) & layout::kWideBit, 0);
+    EXPECT_EQ(frequencyCellText(s, Side::Rx, 2), "435.00000");
+    EXPECT_EQ(frequencyCellText(s, Side::Rx, 3), "420.00000"); // refused: channel 4 as it was
+    EXPECT_EQ(frequencyCellText(s, Side::Rx, 4),
+              "300.00000"); // outside the band, kept on the raster
+    EXPECT_EQ(frequencyCellText(s, Side::Rx, 6), "437.00000");
+    EXPECT_EQ(s.image.at(6, layout::kOptions) & layout::kWideBit, 0);
     EXPECT_EQ(pasteProblemText(p, 2, 0), "These rows could not be pasted:\n"
                                          "row 3 (channel 4): Rx Freq \"43x\"\n"
                                          "row 5 (channel 6): W/N \"Medium\"");
@@ -248,13 +249,13 @@ TEST_F(ChannelText, BadRowsAreNamedInOneMessageAndTheOthersPasted) {
 
 TEST_F(ChannelText, APastedChannelStartsFromAnEmptyRecord) {
     for (int c = 0; c < kRowSize; ++c)
-        s.Image.at(0, c) = 0x00; // a used channel with bytes 14, 15 and bit 7 set to 0
-    s.Image.at(layout::kEmptyMap) &= 0xFE;
-    RefreshChData(s);
+        s.image.at(0, c) = 0x00; // a used channel with bytes 14, 15 and bit 7 set to 0
+    s.image.at(layout::kEmptyMap) &= 0xFE;
+    loadChannels(s);
     applyPastedRows(s, check("435"), 0, 16);
-    EXPECT_EQ(s.Image.at(0, 14), 0xFF);
-    EXPECT_EQ(s.Image.at(0, 15), 0xFF);
-    EXPECT_EQ(s.Image.at(0, layout::kOptions) & 0x80, 0x80);
+    EXPECT_EQ(s.image.at(0, 14), 0xFF);
+    EXPECT_EQ(s.image.at(0, 15), 0xFF);
+    EXPECT_EQ(s.image.at(0, layout::kOptions) & 0x80, 0x80);
 }
 
 TEST_F(ChannelText, RowsPastChannel99AreNamed) {
@@ -277,13 +278,13 @@ TEST_F(ChannelText, AHugePasteGivesAShortMessage) {
 }
 
 TEST_F(ChannelText, RaisingTheCountKeepsTheWorkingChannel) {
-    s.Panel.Combo1[4] = 5; // channel 6
+    s.panel.combos[kWorkingChannelCombo] = 5; // channel 6
     raiseChannelCount(s, 30);
-    EXPECT_EQ(s.GridRows, 31);
-    EXPECT_EQ(s.Channels.rows(), 31);
-    EXPECT_EQ(s.Image.at(layout::kChannelCount), 30);
-    EXPECT_EQ(s.Panel.Combo1[4], 5);
-    EXPECT_EQ(s.Image.at(layout::kWorkingChannel), 5);
+    EXPECT_EQ(s.gridRows, 31);
+    EXPECT_EQ(s.channels.rows(), 31);
+    EXPECT_EQ(s.image.at(layout::kChannelCount), 30);
+    EXPECT_EQ(s.panel.combos[kWorkingChannelCombo], 5);
+    EXPECT_EQ(s.image.at(layout::kWorkingChannel), 5);
 }
 
 // ---- Offsets -------------------------------------------------------------------
@@ -314,22 +315,22 @@ TEST(TxOffset, SignsOnlyFirstAndOnlyInTheTransmitCell) {
 TEST_F(ChannelText, FindByFrequencyOrToneFromTheRowAfter) {
     setChannelRx(s, 2, "145.5");
     setChannelRx(s, 5, "433.5");
-    s.Channels.setCell(5, col::kDecTone, "67.0");
+    s.channels.setCell(5, col::kDecTone, "67.0");
     setChannelRx(s, 9, "433.5");
     setChannelTx(s, 9, "438.5");
-    s.Channels.setCell(9, col::kEncTone, "D023I");
+    s.channels.setCell(9, col::kEncTone, "D023I");
     const NumberFormat f;
-    EXPECT_EQ(findChannel(s.Channels, "433.5", 0, f, 0), 5);
-    EXPECT_EQ(findChannel(s.Channels, "433.5", 5, f, 0), 9);
-    EXPECT_EQ(findChannel(s.Channels, "433.5", 9, f, 0), 5); // round again
-    EXPECT_EQ(findChannel(s.Channels, "438,5", 0, f, 0), 9);
-    EXPECT_EQ(findChannel(s.Channels, "67", 0, f, 0), 5);
-    EXPECT_EQ(findChannel(s.Channels, "d023", 0, f, 0), 9);
-    EXPECT_EQ(findChannel(s.Channels, "D23I", 0, f, 0), 9);
-    EXPECT_EQ(findChannel(s.Channels, "145", 0, f, 0), 2);
-    EXPECT_EQ(findChannel(s.Channels, "none", 2, f, 0), 5);
-    EXPECT_EQ(findChannel(s.Channels, "146", 0, f, 0), 0);
-    EXPECT_EQ(findChannel(s.Channels, " ", 0, f, 0), 0);
+    EXPECT_EQ(findChannel(s.channels, "433.5", 0, f, 0), 5);
+    EXPECT_EQ(findChannel(s.channels, "433.5", 5, f, 0), 9);
+    EXPECT_EQ(findChannel(s.channels, "433.5", 9, f, 0), 5); // round again
+    EXPECT_EQ(findChannel(s.channels, "438,5", 0, f, 0), 9);
+    EXPECT_EQ(findChannel(s.channels, "67", 0, f, 0), 5);
+    EXPECT_EQ(findChannel(s.channels, "d023", 0, f, 0), 9);
+    EXPECT_EQ(findChannel(s.channels, "D23I", 0, f, 0), 9);
+    EXPECT_EQ(findChannel(s.channels, "145", 0, f, 0), 2);
+    EXPECT_EQ(findChannel(s.channels, "none", 2, f, 0), 5);
+    EXPECT_EQ(findChannel(s.channels, "146", 0, f, 0), 0);
+    EXPECT_EQ(findChannel(s.channels, " ", 0, f, 0), 0);
 }
 
 } // namespace

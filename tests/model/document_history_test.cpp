@@ -104,33 +104,33 @@ protected:
     AppState s = test::startedState(0);
     test::WindowAnswers answers;
     void SetUp() override {
-        RefreshData(s);
-        RefreshChData(s);
+        loadSettings(s);
+        loadChannels(s);
     }
 };
 
 TEST_F(DocumentHistory, StartsAtTheStartImageUnmodified) {
-    EXPECT_EQ(s.History.current(), s.Image);
-    EXPECT_FALSE(s.History.canUndo());
-    EXPECT_FALSE(IsModified(s));
+    EXPECT_EQ(s.history.current(), s.image);
+    EXPECT_FALSE(s.history.canUndo());
+    EXPECT_FALSE(isModified(s));
 }
 
 TEST_F(DocumentHistory, ACellEditIsEncodedAtOnceAndUndoneToTheSavedState) {
-    const RadioImage start = s.Image;
+    const RadioImage start = s.image;
     setChannelRx(s, 5, "433.5");
     ASSERT_TRUE(recordEdit(s, {StepKind::CellEdit, 5, 0, col::kRxFreq}));
-    EXPECT_TRUE(IsModified(s));
-    EXPECT_EQ(DecodeFreq(s, Side::Rx, 4), "433.50000");
-    EXPECT_EQ(*s.History.undoLabel(), (StepLabel{StepKind::CellEdit, 5, 0, col::kRxFreq}));
+    EXPECT_TRUE(isModified(s));
+    EXPECT_EQ(frequencyCellText(s, Side::Rx, 4), "433.50000");
+    EXPECT_EQ(*s.history.undoLabel(), (StepLabel{StepKind::CellEdit, 5, 0, col::kRxFreq}));
 
     ASSERT_TRUE(undoStep(s));
-    EXPECT_EQ(s.Image, start);
-    EXPECT_FALSE(IsModified(s)); // back to what was saved
-    EXPECT_EQ(s.Channels.cell(5, col::kRxFreq), "");
+    EXPECT_EQ(s.image, start);
+    EXPECT_FALSE(isModified(s)); // back to what was saved
+    EXPECT_EQ(s.channels.cell(5, col::kRxFreq), "");
     ASSERT_TRUE(redoStep(s));
-    EXPECT_EQ(s.Channels.cell(5, col::kRxFreq), "433.50000");
-    EXPECT_EQ(s.Channels.cell(5, col::kTxFreq), "433.50000");
-    EXPECT_TRUE(IsModified(s));
+    EXPECT_EQ(s.channels.cell(5, col::kRxFreq), "433.50000");
+    EXPECT_EQ(s.channels.cell(5, col::kTxFreq), "433.50000");
+    EXPECT_TRUE(isModified(s));
 }
 
 TEST_F(DocumentHistory, RecordingTheSameTextAgainMakesNoStep) {
@@ -138,68 +138,68 @@ TEST_F(DocumentHistory, RecordingTheSameTextAgainMakesNoStep) {
     ASSERT_TRUE(recordEdit(s, {StepKind::CellEdit, 2, 0, 1}));
     setChannelRx(s, 2, "410"); // the focus-loss commit after Enter
     EXPECT_FALSE(recordEdit(s, {StepKind::CellEdit, 2, 0, 1}));
-    EXPECT_EQ(s.History.undoCount(), 1u);
+    EXPECT_EQ(s.history.undoCount(), 1u);
 }
 
 TEST_F(DocumentHistory, UndoOfABandChangeBringsTheChannelsAndTheBandBack) {
     setChannelRx(s, 1, "440");
     setChannelRx(s, 2, "450");
     recordEdit(s, {StepKind::CellEdit, 2, 0, 1});
-    const RadioImage before = s.Image;
+    const RadioImage before = s.image;
     test::chooseBand(s, 0, answers); // 136 - 174 MHz, confirmed: the channels are cleared
     ASSERT_TRUE(recordImageChange(s, {StepKind::Band}));
-    ASSERT_EQ(s.BandLow, 136.0);
-    ASSERT_EQ(s.Channels.cell(1, col::kRxFreq), "");
-    EXPECT_TRUE(IsModified(s)); // nothing was saved with the new band
+    ASSERT_EQ(s.bandLow, 136.0);
+    ASSERT_EQ(s.channels.cell(1, col::kRxFreq), "");
+    EXPECT_TRUE(isModified(s)); // nothing was saved with the new band
 
     ASSERT_TRUE(undoStep(s));
-    EXPECT_EQ(s.Image, before);
-    EXPECT_EQ(s.BandLow, 400.0);
-    EXPECT_EQ(s.BandHigh, 480.0);
-    EXPECT_EQ(s.Panel.CobFreq, 3);
-    EXPECT_EQ(s.Channels.cell(1, col::kRxFreq), "440.00000");
-    EXPECT_EQ(s.Channels.cell(2, col::kRxFreq), "450.00000");
-    EXPECT_TRUE(IsModified(s));          // the typed channels were never saved
+    EXPECT_EQ(s.image, before);
+    EXPECT_EQ(s.bandLow, 400.0);
+    EXPECT_EQ(s.bandHigh, 480.0);
+    EXPECT_EQ(s.panel.bandSelector, 3);
+    EXPECT_EQ(s.channels.cell(1, col::kRxFreq), "440.00000");
+    EXPECT_EQ(s.channels.cell(2, col::kRxFreq), "450.00000");
+    EXPECT_TRUE(isModified(s));          // the typed channels were never saved
     EXPECT_EQ(answers.bandQuestions, 1); // the undo asked nothing
 }
 
 TEST_F(DocumentHistory, UndoOfTheChannelCountReshapesTheGrid) {
     setChannelRx(s, 16, "470");
     recordEdit(s, {StepKind::CellEdit, 16, 0, 1});
-    s.Panel.Combo1[3] = 7; // 8 channels: channel 16 drops out of view
-    Combo1_Click(s, 3);
+    s.panel.combos[kChannelCountCombo] = 7; // 8 channels: channel 16 drops out of view
+    chooseSetting(s, kChannelCountCombo);
     ASSERT_TRUE(recordEdit(s, {StepKind::ChannelCount}));
-    ASSERT_EQ(s.Channels.rows(), 9);
+    ASSERT_EQ(s.channels.rows(), 9);
     ASSERT_TRUE(undoStep(s));
-    EXPECT_EQ(s.GridRows, 17);
-    EXPECT_EQ(s.Channels.rows(), 17);
-    EXPECT_EQ(s.Panel.Combo1[3], 15);
-    EXPECT_EQ(s.Channels.cell(16, col::kRxFreq), "470.00000");
+    EXPECT_EQ(s.gridRows, 17);
+    EXPECT_EQ(s.channels.rows(), 17);
+    EXPECT_EQ(s.panel.combos[kChannelCountCombo], 15);
+    EXPECT_EQ(s.channels.cell(16, col::kRxFreq), "470.00000");
 }
 
 TEST_F(DocumentHistory, ASettingIsAStepOfItsOwn) {
-    const int squelch = s.Panel.Combo1[1];
-    s.Panel.Combo1[1] = 9;
+    const int squelch = s.panel.combos[1];
+    s.panel.combos[1] = 9;
     ASSERT_TRUE(recordEdit(s, {StepKind::Setting, 0, 0, 1}));
-    EXPECT_EQ(s.Image.at(layout::kSquelch), 9);
+    EXPECT_EQ(s.image.at(layout::kSquelch), 9);
     ASSERT_TRUE(undoStep(s));
-    EXPECT_EQ(s.Panel.Combo1[1], squelch);
-    EXPECT_FALSE(IsModified(s));
+    EXPECT_EQ(s.panel.combos[1], squelch);
+    EXPECT_FALSE(isModified(s));
 }
 
 TEST_F(DocumentHistory, AnImageChangeIsTakenAsItStands) {
     // A read can bring bytes the grid would encode otherwise (a scan-skip bit
     // that disagrees with the record): the step keeps them as read.
-    s.Image.at(0, 0) = 0x00;
-    s.Image.at(0, 1) = 0x00;
-    s.Image.at(0, 2) = 0x10;
-    s.Image.at(0, 3) = 0x44;
-    s.Image.at(layout::kEmptyMap) &= 0xFE;
-    const RadioImage read = s.Image;
-    RefreshFromImage(s);
+    s.image.at(0, 0) = 0x00;
+    s.image.at(0, 1) = 0x00;
+    s.image.at(0, 2) = 0x10;
+    s.image.at(0, 3) = 0x44;
+    s.image.at(layout::kEmptyMap) &= 0xFE;
+    const RadioImage read = s.image;
+    loadImage(s);
     ASSERT_TRUE(recordImageChange(s, {StepKind::ReadFromRadio}));
-    EXPECT_EQ(s.Image, read);
-    EXPECT_EQ(s.History.current(), read);
+    EXPECT_EQ(s.image, read);
+    EXPECT_EQ(s.history.current(), read);
 }
 
 } // namespace

@@ -83,10 +83,10 @@ TEST(ChannelFrequencies, OddStoredFrequencyKeepsItsBytes) {
     test::putChannel(s, 2,
                      {0x00, 0x00, 0x50, 0x09, 0x00, 0x25, 0x01, 0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0x70,
                       0x01, 0xFF, 0xFF});
-    const std::string rx = DecodeFreq(s, Side::Rx, 2);
+    const std::string rx = frequencyCellText(s, Side::Rx, 2);
     EXPECT_EQ(rx, "95.00000");
-    EncodeFreq(s, Side::Rx, 2, rx);
-    EncodeFreq(s, Side::Tx, 2, "");
+    storeFrequencyText(s, Side::Rx, 2, rx);
+    storeFrequencyText(s, Side::Tx, 2, "");
     const auto row = test::rowBytes(s, 2);
     EXPECT_EQ(row[0], 0x00);
     EXPECT_EQ(row[2], 0x50);
@@ -108,15 +108,15 @@ class CheckFreqTest : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(CheckFreqTest, CorrectsAndWarns) {
     const CheckCase& c = GetParam();
     AppState s = test::startedState(0);
-    s.BandLow = c.low;
-    s.BandHigh = c.high;
-    s.UserNumberFormat.decimalPoint = c.point;
-    const CheckedFreq checked = CheckFreq(s, c.typed);
+    s.bandLow = c.low;
+    s.bandHigh = c.high;
+    s.numberFormat.decimalPoint = c.point;
+    const CheckedFreq checked = checkFrequency(s, c.typed);
     EXPECT_EQ(checked.text, c.result);
     EXPECT_EQ(checked.outOfRange, c.warned);
     // The grid editor warns on the typed text and then stores the corrected
     // one, which must come through a second check unchanged.
-    EXPECT_EQ(CheckFreq(s, checked.text).text, checked.text);
+    EXPECT_EQ(checkFrequency(s, checked.text).text, checked.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Band136to174, CheckFreqTest,
@@ -182,16 +182,16 @@ class SetChannelTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         s = test::startedState(GetParam());
-        s.BandLow = 136;
-        s.BandHigh = 174;
+        s.bandLow = 136;
+        s.bandHigh = 174;
     }
-    std::string str(int n) const { return resString(n, s.LanguageIndex); }
+    std::string str(int n) const { return resString(n, s.languageIndex); }
     AppState s;
 };
 
 TEST_P(SetChannelTest, NewChannelGetsDefaults) {
     setChannelRx(s, 3, "145");
-    const ChannelTable& t = s.Channels;
+    const ChannelTable& t = s.channels;
     EXPECT_EQ(t.cell(3, 0), "3");
     EXPECT_EQ(t.cell(3, 1), "145.00000");
     EXPECT_EQ(t.cell(3, 2), "145.00000");
@@ -207,59 +207,59 @@ TEST_P(SetChannelTest, NewChannelGetsDefaults) {
 
 TEST_P(SetChannelTest, ExistingChannelChangesOnlyItsReceiveFrequency) {
     setChannelRx(s, 3, "145");
-    s.Channels.setCell(3, 6, str(str::kNarrow));
-    s.Channels.setCell(3, 4, "D023N");
+    s.channels.setCell(3, 6, str(str::kNarrow));
+    s.channels.setCell(3, 4, "D023N");
     setChannelRx(s, 3, "150");
-    EXPECT_EQ(s.Channels.cell(3, 1), "150.00000");
-    EXPECT_EQ(s.Channels.cell(3, 2), "145.00000");
-    EXPECT_EQ(s.Channels.cell(3, 4), "D023N");
-    EXPECT_EQ(s.Channels.cell(3, 6), str(str::kNarrow));
+    EXPECT_EQ(s.channels.cell(3, 1), "150.00000");
+    EXPECT_EQ(s.channels.cell(3, 2), "145.00000");
+    EXPECT_EQ(s.channels.cell(3, 4), "D023N");
+    EXPECT_EQ(s.channels.cell(3, 6), str(str::kNarrow));
 }
 
 TEST_P(SetChannelTest, ReceiveOnlyChannelKeepsItsCellsWhenItsReceiveFrequencyChanges) {
     setChannelRx(s, 3, "145");
-    s.Channels.setCell(3, 3, "88.5");
-    s.Channels.setCell(3, 6, str(str::kNarrow));
-    s.Channels.setCell(3, 8, str(str::kYes));
+    s.channels.setCell(3, 3, "88.5");
+    s.channels.setCell(3, 6, str(str::kNarrow));
+    s.channels.setCell(3, 8, str(str::kYes));
     setChannelTx(s, 3, "");
-    EXPECT_EQ(s.Channels.cell(3, 2), "");
-    EXPECT_EQ(s.Channels.cell(3, 4), "");
-    EXPECT_EQ(s.Channels.cell(3, 6), str(str::kNarrow)); // columns 5..10 stay
+    EXPECT_EQ(s.channels.cell(3, 2), "");
+    EXPECT_EQ(s.channels.cell(3, 4), "");
+    EXPECT_EQ(s.channels.cell(3, 6), str(str::kNarrow)); // columns 5..10 stay
     // Its encode tone is empty like a new channel's, but the channel is not new.
     setChannelRx(s, 3, "150");
-    EXPECT_EQ(s.Channels.cell(3, 1), "150.00000");
-    EXPECT_EQ(s.Channels.cell(3, 2), "");
-    EXPECT_EQ(s.Channels.cell(3, 3), "88.5");
-    EXPECT_EQ(s.Channels.cell(3, 4), "");
-    EXPECT_EQ(s.Channels.cell(3, 6), str(str::kNarrow));
-    EXPECT_EQ(s.Channels.cell(3, 8), str(str::kYes));
+    EXPECT_EQ(s.channels.cell(3, 1), "150.00000");
+    EXPECT_EQ(s.channels.cell(3, 2), "");
+    EXPECT_EQ(s.channels.cell(3, 3), "88.5");
+    EXPECT_EQ(s.channels.cell(3, 4), "");
+    EXPECT_EQ(s.channels.cell(3, 6), str(str::kNarrow));
+    EXPECT_EQ(s.channels.cell(3, 8), str(str::kYes));
 }
 
 TEST_P(SetChannelTest, EmptyReceiveTextEmptiesTheRowButItsNumber) {
     setChannelRx(s, 3, "145");
     setChannelRx(s, 3, "");
-    EXPECT_EQ(s.Channels.cell(3, 0), "3");
+    EXPECT_EQ(s.channels.cell(3, 0), "3");
     for (int c = 1; c < kGridCols; ++c)
-        EXPECT_EQ(s.Channels.cell(3, c), "") << c;
+        EXPECT_EQ(s.channels.cell(3, c), "") << c;
 }
 
 TEST_P(SetChannelTest, TransmitFrequencyRestoresTheEncodeTone) {
     setChannelRx(s, 3, "145");
     setChannelTx(s, 3, "");
     setChannelTx(s, 3, "146.5");
-    EXPECT_EQ(s.Channels.cell(3, 2), "146.50000");
-    EXPECT_EQ(s.Channels.cell(3, 4), str(str::kNoTone));
-    s.Channels.setCell(3, 4, "D023N");
+    EXPECT_EQ(s.channels.cell(3, 2), "146.50000");
+    EXPECT_EQ(s.channels.cell(3, 4), str(str::kNoTone));
+    s.channels.setCell(3, 4, "D023N");
     setChannelTx(s, 3, "147");
-    EXPECT_EQ(s.Channels.cell(3, 4), "D023N");
+    EXPECT_EQ(s.channels.cell(3, 4), "D023N");
 }
 
 TEST_P(SetChannelTest, RowsOutsideTheGridAreIgnored) {
-    const ChannelTable before = s.Channels;
+    const ChannelTable before = s.channels;
     setChannelRx(s, 0, "145");
-    setChannelRx(s, s.GridRows, "145");
+    setChannelRx(s, s.gridRows, "145");
     setChannelTx(s, -1, "145");
-    EXPECT_EQ(s.Channels, before);
+    EXPECT_EQ(s.channels, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, SetChannelTest, ::testing::Values(0, 1));

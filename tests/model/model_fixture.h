@@ -26,8 +26,8 @@ struct WindowAnswers {
 /// A choice in the band selector: the core's first half, the question or the
 /// custom range dialog (left cancelled) as the window runs them.
 inline void chooseBand(AppState& s, int position, WindowAnswers& window) {
-    s.Panel.CobFreq = position;
-    switch (CobFreq_Click(s)) {
+    s.panel.bandSelector = position;
+    switch (selectBand(s)) {
     case BandStep::NeedsConfirmation:
         ++window.bandQuestions;
         finishBandChange(s, window.answerBandChange);
@@ -47,10 +47,10 @@ inline void putChannel(AppState& s, int k, std::initializer_list<std::uint8_t> r
     ASSERT_EQ(record.size(), 16u);
     int c = 0;
     for (std::uint8_t b : record)
-        s.Image.at(k, c++) = b;
-    s.Image.at(layout::kEmptyMap + static_cast<std::size_t>(k / 8)) &=
+        s.image.at(k, c++) = b;
+    s.image.at(layout::kEmptyMap + static_cast<std::size_t>(k / 8)) &=
         static_cast<std::uint8_t>(~(1u << (k % 8)));
-    std::uint8_t& skip = s.Image.at(layout::kScanSkipMap + static_cast<std::size_t>(k / 8));
+    std::uint8_t& skip = s.image.at(layout::kScanSkipMap + static_cast<std::size_t>(k / 8));
     if (scanned)
         skip &= static_cast<std::uint8_t>(~(1u << (k % 8)));
     else
@@ -60,7 +60,7 @@ inline void putChannel(AppState& s, int k, std::initializer_list<std::uint8_t> r
 inline std::array<std::uint8_t, 16> rowBytes(const AppState& s, int r) {
     std::array<std::uint8_t, 16> out{};
     for (int c = 0; c < 16; ++c)
-        out[static_cast<std::size_t>(c)] = s.Image.at(r, c);
+        out[static_cast<std::size_t>(c)] = s.image.at(r, c);
     return out;
 }
 

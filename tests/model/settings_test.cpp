@@ -55,7 +55,7 @@ TEST(SettingBytes, APositionWithoutAnEntryStoresNothing) {
 
 TEST(SettingBytes, EveryEntryDecodesFromTheByteItStores) {
     for (const SettingComboInfo& combo : settingCombos()) {
-        const int entries = static_cast<int>(Combo1Entries(combo.index, 0).size());
+        const int entries = static_cast<int>(settingComboEntries(combo.index, 0).size());
         for (int p = 0; p < entries; ++p) {
             const auto stored = encodeSettingPosition(combo.index, p);
             ASSERT_TRUE(stored) << "Combo1(" << combo.index << ") position " << p;
@@ -66,27 +66,27 @@ TEST(SettingBytes, EveryEntryDecodesFromTheByteItStores) {
 }
 
 TEST(SettingEntries, CountsAndTexts) {
-    const auto timeout = Combo1Entries(0, 0);
+    const auto timeout = settingComboEntries(0, 0);
     ASSERT_EQ(timeout.size(), 41u);
     EXPECT_EQ(timeout.front(), "Off");
     EXPECT_EQ(timeout.back(), "600");
-    const auto battery = Combo1Entries(6, 1);
+    const auto battery = settingComboEntries(6, 1);
     ASSERT_EQ(battery.size(), 12u);
     EXPECT_EQ(battery[1], "1:1");
     EXPECT_EQ(battery[10], "1:10");
     EXPECT_EQ(battery.back(), "自动");
-    EXPECT_EQ(Combo1Entries(2, 0), (std::vector<std::string>{"Off", "English", "Chinese"}));
-    EXPECT_EQ(Combo1Entries(3, 0).size(), 99u);
-    EXPECT_EQ(Combo1Entries(5, 0).back(), "16");
-    EXPECT_TRUE(Combo1Entries(4, 0).empty());
-    EXPECT_EQ(Combo1Label(3, 0), "CHT");
-    EXPECT_EQ(Check1Label(2, 1), "扰频");
-    EXPECT_EQ(Check1Label(0, 0), "Beep");
-    EXPECT_EQ(CobFreqEntries(1).back(), "自定义");
-    EXPECT_EQ(CobFreqEntries(0).front(), "136 - 174 MHz");
+    EXPECT_EQ(settingComboEntries(2, 0), (std::vector<std::string>{"Off", "English", "Chinese"}));
+    EXPECT_EQ(settingComboEntries(3, 0).size(), 99u);
+    EXPECT_EQ(settingComboEntries(5, 0).back(), "16");
+    EXPECT_TRUE(settingComboEntries(4, 0).empty());
+    EXPECT_EQ(settingComboLabel(kChannelCountCombo, 0), "CHT");
+    EXPECT_EQ(settingCheckLabel(2, 1), "扰频");
+    EXPECT_EQ(settingCheckLabel(0, 0), "Beep");
+    EXPECT_EQ(bandSelectorEntries(1).back(), "自定义");
+    EXPECT_EQ(bandSelectorEntries(0).front(), "136 - 174 MHz");
     const std::array<std::size_t, 7> counts = {41, 10, 3, 99, 0, 16, 12};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(Combo1Entries(i, 1).size(), counts[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(settingComboEntries(i, 1).size(), counts[static_cast<std::size_t>(i)]) << i;
 }
 
 class SettingsPanelCodec : public ::testing::Test {
@@ -105,72 +105,72 @@ TEST_F(SettingsPanelCodec, EveryValidByteSurvivesRefreshAndStore) {
                   {layout::kBatterySave, 11}};
     for (const auto& f : fields) {
         for (int v = 0; v <= f.last; ++v) {
-            s.Image.at(f.address) = static_cast<std::uint8_t>(v);
-            RefreshData(s);
-            s.Image.at(f.address) = 0xEE;
-            StoreData(s);
-            EXPECT_EQ(s.Image.at(f.address), v) << std::hex << f.address;
+            s.image.at(f.address) = static_cast<std::uint8_t>(v);
+            loadSettings(s);
+            s.image.at(f.address) = 0xEE;
+            storeSettings(s);
+            EXPECT_EQ(s.image.at(f.address), v) << std::hex << f.address;
         }
     }
 }
 
 TEST_F(SettingsPanelCodec, OutOfRangeBytesFallBack) {
-    s.Image.at(layout::kTimeOut) = 41;
-    s.Image.at(layout::kSquelch) = 10;
-    s.Image.at(layout::kVolume) = 16;
-    s.Image.at(layout::kVoice) = 7;
-    s.Image.at(layout::kBatterySave) = 12;
-    RefreshData(s);
+    s.image.at(layout::kTimeOut) = 41;
+    s.image.at(layout::kSquelch) = 10;
+    s.image.at(layout::kVolume) = 16;
+    s.image.at(layout::kVoice) = 7;
+    s.image.at(layout::kBatterySave) = 12;
+    loadSettings(s);
     for (int i : {0, 1, 2, 5, 6})
-        EXPECT_EQ(s.Panel.Combo1[static_cast<std::size_t>(i)], 0) << i;
-    StoreData(s);
-    EXPECT_EQ(s.Image.at(layout::kTimeOut), 0);
-    EXPECT_EQ(s.Image.at(layout::kBatterySave), 0);
+        EXPECT_EQ(s.panel.combos[static_cast<std::size_t>(i)], 0) << i;
+    storeSettings(s);
+    EXPECT_EQ(s.image.at(layout::kTimeOut), 0);
+    EXPECT_EQ(s.image.at(layout::kBatterySave), 0);
 }
 
 TEST_F(SettingsPanelCodec, CheckBoxesReadAnyNonZeroAndWriteOneOrZero) {
-    s.Image.at(layout::kBeep) = 0x80;
-    s.Image.at(layout::kScramblerSwitch) = 0;
-    s.Image.at(layout::kCompanderSwitch) = 2;
-    RefreshData(s);
-    EXPECT_TRUE(s.Panel.Check1[0]);
-    EXPECT_FALSE(s.Panel.Check1[2]);
-    EXPECT_TRUE(s.Panel.Check1[3]);
-    StoreData(s);
-    EXPECT_EQ(s.Image.at(layout::kBeep), 1);
-    EXPECT_EQ(s.Image.at(layout::kScramblerSwitch), 0);
-    EXPECT_EQ(s.Image.at(layout::kCompanderSwitch), 1);
+    s.image.at(layout::kBeep) = 0x80;
+    s.image.at(layout::kScramblerSwitch) = 0;
+    s.image.at(layout::kCompanderSwitch) = 2;
+    loadSettings(s);
+    EXPECT_TRUE(s.panel.checks[0]);
+    EXPECT_FALSE(s.panel.checks[2]);
+    EXPECT_TRUE(s.panel.checks[3]);
+    storeSettings(s);
+    EXPECT_EQ(s.image.at(layout::kBeep), 1);
+    EXPECT_EQ(s.image.at(layout::kScramblerSwitch), 0);
+    EXPECT_EQ(s.image.at(layout::kCompanderSwitch), 1);
 }
 
 TEST_F(SettingsPanelCodec, ChannelCountAboveNinetyNineSelectsSixteen) {
-    s.Image.at(layout::kChannelCount) = 0xFF;
-    RefreshData(s);
-    EXPECT_EQ(s.Panel.Combo1[3], 15);
-    EXPECT_EQ(s.GridRows, 17);
-    s.Image.at(layout::kChannelCount) = 99;
-    RefreshData(s);
-    EXPECT_EQ(s.Panel.Combo1[3], 98);
-    EXPECT_EQ(s.GridRows, 100);
-    EXPECT_EQ(s.Panel.WorkingChannels.size(), 99u);
-    StoreData(s);
-    EXPECT_EQ(s.Image.at(layout::kChannelCount), 99);
+    s.image.at(layout::kChannelCount) = 0xFF;
+    loadSettings(s);
+    EXPECT_EQ(s.panel.combos[kChannelCountCombo], 15);
+    EXPECT_EQ(s.gridRows, 17);
+    s.image.at(layout::kChannelCount) = 99;
+    loadSettings(s);
+    EXPECT_EQ(s.panel.combos[kChannelCountCombo], 98);
+    EXPECT_EQ(s.gridRows, 100);
+    EXPECT_EQ(s.panel.workingChannels.size(), 99u);
+    storeSettings(s);
+    EXPECT_EQ(s.image.at(layout::kChannelCount), 99);
 }
 
 TEST_F(SettingsPanelCodec, ChannelCountZeroKeepsTheGridAndStoresItsCount) {
-    s.GridRows = 33;
-    RefreshChannelOP(s);
-    s.Image.at(layout::kChannelCount) = 0;
-    RefreshData(s);
-    EXPECT_EQ(s.GridRows, 33);
-    EXPECT_EQ(s.Panel.Combo1[3], 31);
-    EXPECT_EQ(s.Panel.WorkingChannels.size(), 32u);
-    StoreData(s);
-    EXPECT_EQ(s.Image.at(layout::kChannelCount), 32);
+    s.gridRows = 33;
+    applyChannelCount(s);
+    s.image.at(layout::kChannelCount) = 0;
+    loadSettings(s);
+    EXPECT_EQ(s.gridRows, 33);
+    EXPECT_EQ(s.panel.combos[kChannelCountCombo], 31);
+    EXPECT_EQ(s.panel.workingChannels.size(), 32u);
+    storeSettings(s);
+    EXPECT_EQ(s.image.at(layout::kChannelCount), 32);
     // A panel with no count chosen at all stores the grid's count as well.
-    s.Panel.Combo1[3] = -1;
-    StoreData(s);
-    EXPECT_EQ(s.Image.at(layout::kChannelCount), 32);
-    EXPECT_EQ(s.GridRows, 33);
+    s.panel.combos[kChannelCountCombo] = -1;
+    storeSettings(s);
+    EXPECT_EQ(s.image.at(layout::kChannelCount), 32);
+    EXPECT_EQ(s.gridRows, 33);
 }
 
 TEST_F(SettingsPanelCodec, WorkingChannelSelection) {
@@ -180,25 +180,25 @@ TEST_F(SettingsPanelCodec, WorkingChannelSelection) {
         std::uint8_t restored;
     } cases[] = {{0, 0, 0}, {4, 4, 4}, {15, 15, 15}, {0x40, 0, 0}, {16, 0, 0}};
     for (const auto& c : cases) {
-        s.Image.at(layout::kWorkingChannel) = c.stored;
-        RefreshData(s);
-        EXPECT_EQ(s.Panel.Combo1[4], c.position) << int(c.stored);
-        StoreData(s);
-        EXPECT_EQ(s.Image.at(layout::kWorkingChannel), c.restored) << int(c.stored);
+        s.image.at(layout::kWorkingChannel) = c.stored;
+        loadSettings(s);
+        EXPECT_EQ(s.panel.combos[kWorkingChannelCombo], c.position) << int(c.stored);
+        storeSettings(s);
+        EXPECT_EQ(s.image.at(layout::kWorkingChannel), c.restored) << int(c.stored);
     }
-    s.Panel.WorkingChannels.clear(); // an empty text stores channel 1
-    s.Image.at(layout::kWorkingChannel) = 9;
-    StoreData(s);
-    EXPECT_EQ(s.Image.at(layout::kWorkingChannel), 0);
+    s.panel.workingChannels.clear(); // an empty text stores channel 1
+    s.image.at(layout::kWorkingChannel) = 9;
+    storeSettings(s);
+    EXPECT_EQ(s.image.at(layout::kWorkingChannel), 0);
 }
 
 TEST_F(SettingsPanelCodec, StoreDataSetsTheGridRowsFromTheCount) {
-    RefreshData(s);
-    s.Panel.Combo1[3] = 31;
-    StoreData(s);
-    EXPECT_EQ(s.Image.at(layout::kChannelCount), 32);
-    EXPECT_EQ(s.GridRows, 33);
-    EXPECT_EQ(s.Channels.rows(), 17); // the grid is rebuilt elsewhere
+    loadSettings(s);
+    s.panel.combos[kChannelCountCombo] = 31;
+    storeSettings(s);
+    EXPECT_EQ(s.image.at(layout::kChannelCount), 32);
+    EXPECT_EQ(s.gridRows, 33);
+    EXPECT_EQ(s.channels.rows(), 17); // the grid is rebuilt elsewhere
 }
 
 struct BandBytesCase {
@@ -214,17 +214,17 @@ TEST_P(BandBytes, LoadAndSelect) {
     const auto& c = GetParam();
     AppState s = test::startedState(0);
     for (std::size_t i = 0; i < 4; ++i)
-        s.Image.at(layout::kBandLow + i) = c.bytes[i];
-    EXPECT_EQ(LoadBandLimits(s), c.loaded);
-    EXPECT_DOUBLE_EQ(s.BandLow, c.low);
-    EXPECT_DOUBLE_EQ(s.BandHigh, c.high);
-    const RadioImage before = s.Image;
-    RefreshData(s);
-    EXPECT_EQ(s.Panel.CobFreq, c.position);
-    EXPECT_EQ(s.PrevBandChoice, c.position);
-    EXPECT_EQ(s.BandChoice, c.position);
-    EXPECT_EQ(s.Image, before);
-    EXPECT_TRUE(s.SettingsLoaded);
+        s.image.at(layout::kBandLow + i) = c.bytes[i];
+    EXPECT_EQ(loadBandLimits(s), c.loaded);
+    EXPECT_DOUBLE_EQ(s.bandLow, c.low);
+    EXPECT_DOUBLE_EQ(s.bandHigh, c.high);
+    const RadioImage before = s.image;
+    loadSettings(s);
+    EXPECT_EQ(s.panel.bandSelector, c.position);
+    EXPECT_EQ(s.bandInForce, c.position);
+    EXPECT_EQ(s.bandChoice, c.position);
+    EXPECT_EQ(s.image, before);
+    EXPECT_TRUE(s.settingsLoaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,13 +252,13 @@ TEST(BandLimits, StoreAsBcdOfTenthsCuttingFinerFractions) {
                  {136.25, 0x13, 0x62}, {433.3, 0x43, 0x33}, {999.9, 0x99, 0x99}};
     for (const auto& c : cases) {
         AppState s;
-        s.BandLow = c.mhz;
-        s.BandHigh = c.mhz;
-        StoreBandLimits(s);
-        EXPECT_EQ(s.Image.at(layout::kBandLow), c.hi) << c.mhz;
-        EXPECT_EQ(s.Image.at(layout::kBandLow + 1), c.lo) << c.mhz;
-        EXPECT_EQ(s.Image.at(layout::kBandHigh), c.hi) << c.mhz;
-        EXPECT_EQ(s.Image.at(layout::kBandHigh + 1), c.lo) << c.mhz;
+        s.bandLow = c.mhz;
+        s.bandHigh = c.mhz;
+        storeBandLimits(s);
+        EXPECT_EQ(s.image.at(layout::kBandLow), c.hi) << c.mhz;
+        EXPECT_EQ(s.image.at(layout::kBandLow + 1), c.lo) << c.mhz;
+        EXPECT_EQ(s.image.at(layout::kBandHigh), c.hi) << c.mhz;
+        EXPECT_EQ(s.image.at(layout::kBandHigh + 1), c.lo) << c.mhz;
     }
 }
 
@@ -267,13 +267,13 @@ protected:
     AppState s = test::startedState(0);
     test::WindowAnswers log;
     void SetUp() override {
-        RefreshData(s); // band 400-480 in force
-        RefreshChData(s);
+        loadSettings(s); // band 400-480 in force
+        loadChannels(s);
         setChannelRx(s, 1, "410");
         setChannelRx(s, 2, "420");
-        s.Panel.Check1[0] = false;
-        CommitEdits(s);
-        committed = s.Image;
+        s.panel.checks[0] = false;
+        commitEdits(s);
+        committed = s.image;
     }
     void choose(int position) { test::chooseBand(s, position, log); }
     RadioImage committed;
@@ -283,91 +283,91 @@ TEST_F(BandChange, ConfirmedClearsChannelsKeepsMapsAndSettings) {
     log.answerBandChange = true;
     choose(0);
     EXPECT_EQ(log.bandQuestions, 1);
-    EXPECT_EQ(s.BandLow, 136.0);
-    EXPECT_EQ(s.BandHigh, 174.0);
-    EXPECT_EQ(s.PrevBandChoice, 0);
+    EXPECT_EQ(s.bandLow, 136.0);
+    EXPECT_EQ(s.bandHigh, 174.0);
+    EXPECT_EQ(s.bandInForce, 0);
     for (int r = 0; r < layout::kChannelRows; ++r)
         for (int c = 0; c < kRowSize; ++c)
-            ASSERT_EQ(s.Image.at(r, c), 0xFF) << r << "," << c;
+            ASSERT_EQ(s.image.at(r, c), 0xFF) << r << "," << c;
     for (int r = layout::kSettingsRow; r <= layout::kScanSkipMapRow; ++r)
         for (int c = 0; c < kRowSize; ++c)
-            EXPECT_EQ(s.Image.at(r, c), committed.at(r, c)) << r << "," << c;
-    EXPECT_EQ(s.Image.at(layout::kBandLow), 0x13);
-    EXPECT_EQ(s.Image.at(layout::kBandLow + 1), 0x60);
-    EXPECT_EQ(s.Image.at(layout::kBandHigh), 0x17);
-    EXPECT_EQ(s.Image.at(layout::kBandHigh + 1), 0x40);
-    EXPECT_TRUE(IsModified(s));           // the file it came from still holds the old band
-    EXPECT_EQ(s.Channels.cell(1, 1), ""); // the grid shows the cleared rows
-    EXPECT_EQ(s.StatusFreqText, " [136 - 174 MHz]");
-    EXPECT_EQ(s.Caption, "RV47 Programming Software [136 - 174 MHz]  [FileName:Untitled]");
+            EXPECT_EQ(s.image.at(r, c), committed.at(r, c)) << r << "," << c;
+    EXPECT_EQ(s.image.at(layout::kBandLow), 0x13);
+    EXPECT_EQ(s.image.at(layout::kBandLow + 1), 0x60);
+    EXPECT_EQ(s.image.at(layout::kBandHigh), 0x17);
+    EXPECT_EQ(s.image.at(layout::kBandHigh + 1), 0x40);
+    EXPECT_TRUE(isModified(s));           // the file it came from still holds the old band
+    EXPECT_EQ(s.channels.cell(1, 1), ""); // the grid shows the cleared rows
+    EXPECT_EQ(s.statusBandText, " [136 - 174 MHz]");
+    EXPECT_EQ(s.caption, "RV47 Programming Software [136 - 174 MHz]  [FileName:Untitled]");
 }
 
 TEST_F(BandChange, CancelledChangesNothing) {
     log.answerBandChange = false;
-    const ChannelTable grid = s.Channels;
+    const ChannelTable grid = s.channels;
     choose(0);
     EXPECT_EQ(log.bandQuestions, 1);
-    EXPECT_EQ(s.Panel.CobFreq, 3);
-    EXPECT_EQ(s.BandChoice, 3);
-    EXPECT_EQ(s.PrevBandChoice, 3);
-    EXPECT_EQ(s.BandLow, 400.0);
-    EXPECT_EQ(s.Image, committed);
-    EXPECT_EQ(s.Channels, grid);
+    EXPECT_EQ(s.panel.bandSelector, 3);
+    EXPECT_EQ(s.bandChoice, 3);
+    EXPECT_EQ(s.bandInForce, 3);
+    EXPECT_EQ(s.bandLow, 400.0);
+    EXPECT_EQ(s.image, committed);
+    EXPECT_EQ(s.channels, grid);
 }
 
 TEST_F(BandChange, NothingChangesBeforeTheQuestionIsAnswered) {
-    s.Panel.CobFreq = 1;
-    ASSERT_EQ(CobFreq_Click(s), BandStep::NeedsConfirmation);
-    EXPECT_EQ(s.Image, committed);
-    EXPECT_EQ(s.BandLow, 400.0);
-    EXPECT_EQ(s.PrevBandChoice, 3);
-    EXPECT_EQ(s.BandChoice, 1);
+    s.panel.bandSelector = 1;
+    ASSERT_EQ(selectBand(s), BandStep::NeedsConfirmation);
+    EXPECT_EQ(s.image, committed);
+    EXPECT_EQ(s.bandLow, 400.0);
+    EXPECT_EQ(s.bandInForce, 3);
+    EXPECT_EQ(s.bandChoice, 1);
     finishBandChange(s, true);
-    EXPECT_EQ(s.BandLow, 200.0);
+    EXPECT_EQ(s.bandLow, 200.0);
     // A second answer finds no change waiting.
-    const RadioImage changed = s.Image;
+    const RadioImage changed = s.image;
     finishBandChange(s, false);
-    EXPECT_EQ(s.Image, changed);
-    EXPECT_EQ(s.PrevBandChoice, 1);
+    EXPECT_EQ(s.image, changed);
+    EXPECT_EQ(s.bandInForce, 1);
 }
 
 TEST_F(BandChange, TheBandInForceAsksNothing) {
     choose(3);
     EXPECT_EQ(log.bandQuestions, 0);
-    EXPECT_EQ(s.Image, committed);
+    EXPECT_EQ(s.image, committed);
 }
 
 TEST_F(BandChange, CustomOpensTheDialogOnlyOnceLoaded) {
     choose(kCustomBand);
     EXPECT_EQ(log.customRange, 1);
     EXPECT_EQ(log.bandQuestions, 0);
-    EXPECT_EQ(s.BandChoice, kCustomBand);
-    EXPECT_EQ(s.PrevBandChoice, 3); // the dialog decides; here it was cancelled
-    EXPECT_EQ(s.Image, committed);
-    s.SettingsLoaded = false;
+    EXPECT_EQ(s.bandChoice, kCustomBand);
+    EXPECT_EQ(s.bandInForce, 3); // the dialog decides; here it was cancelled
+    EXPECT_EQ(s.image, committed);
+    s.settingsLoaded = false;
     choose(kCustomBand);
     EXPECT_EQ(log.customRange, 1);
 }
 
 TEST_F(BandChange, CancelWhileACustomBandIsInForceDoesNotReopenTheDialog) {
-    s.BandLow = 410;
-    s.BandHigh = 470;
-    RefreshData(s);
-    ASSERT_EQ(s.PrevBandChoice, kCustomBand);
+    s.bandLow = 410;
+    s.bandHigh = 470;
+    loadSettings(s);
+    ASSERT_EQ(s.bandInForce, kCustomBand);
     log.answerBandChange = false;
     choose(0);
-    EXPECT_EQ(s.Panel.CobFreq, kCustomBand);
+    EXPECT_EQ(s.panel.bandSelector, kCustomBand);
     EXPECT_EQ(log.customRange, 0);
 }
 
 TEST(ImageDefaults, KeepCountAndBandBytes) {
     AppState s;
-    s.Image.fill(0x11);
-    s.Image.at(layout::kChannelCount) = 40;
+    s.image.fill(0x11);
+    s.image.at(layout::kChannelCount) = 40;
     const std::array<std::uint8_t, 4> band = {0x13, 0x60, 0x17, 0x40};
     for (std::size_t i = 0; i < 4; ++i)
-        s.Image.at(layout::kBandLow + i) = band[i];
-    SetImageDefaults(s);
+        s.image.at(layout::kBandLow + i) = band[i];
+    setImageDefaults(s);
 
     RadioImage expected;
     expected.fill(0xFF);
@@ -382,17 +382,17 @@ TEST(ImageDefaults, KeepCountAndBandBytes) {
         expected.at(a) = 0x28;
     for (std::size_t a = 0x696; a <= 0x6BA; ++a)
         expected.at(a) = 0x50;
-    EXPECT_EQ(s.Image, expected);
-    EXPECT_EQ(s.SavedImage, expected);
+    EXPECT_EQ(s.image, expected);
+    EXPECT_EQ(s.savedImage, expected);
 }
 
 TEST(ImageDefaults, ClearChannelsLeavesEverythingElse) {
     AppState s;
-    s.Image.fill(0x22);
-    ClearChannels(s);
+    s.image.fill(0x22);
+    clearChannels(s);
     for (std::size_t a = 0; a < kImageSize; ++a)
-        ASSERT_EQ(s.Image.at(a), a < 0x630 ? 0xFF : 0x22) << a;
-    EXPECT_TRUE(IsModified(s));
+        ASSERT_EQ(s.image.at(a), a < 0x630 ? 0xFF : 0x22) << a;
+    EXPECT_TRUE(isModified(s));
 }
 
 } // namespace

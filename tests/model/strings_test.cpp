@@ -33,7 +33,7 @@ TEST(StringTable, LooksUpByIdInBothLanguages) {
         {14030, ""}, // the range message's Chinese text is 13031, not 14030
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LoadResString(c.id), c.text) << c.id;
+        EXPECT_EQ(loadResString(c.id), c.text) << c.id;
 }
 
 TEST(StringTable, LanguageOtherThanChineseGivesEnglish) {
@@ -68,7 +68,7 @@ TEST(FixedTexts, PickTheLanguage) {
 
 TEST(StringTable, EveryNumberedEntryHasOneTextPerLanguage) {
     for (int n = 1000; n < 2000; ++n)
-        EXPECT_EQ(LoadResString(n).empty(), LoadResString(n + 1000).empty()) << n;
+        EXPECT_EQ(loadResString(n).empty(), loadResString(n + 1000).empty()) << n;
 }
 
 TEST(SystemErrors, SpeakTheLanguageInForce) {

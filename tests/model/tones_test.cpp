@@ -11,9 +11,9 @@
 namespace rv47 {
 namespace {
 
-TEST(ToneCodeList, HasTheMenuInOrder) {
-    const auto en = MakeToneCodeList(0);
-    const auto zh = MakeToneCodeList(1);
+TEST(toneTexts, HasTheMenuInOrder) {
+    const auto en = makeToneTexts(0);
+    const auto zh = makeToneTexts(1);
     ASSERT_EQ(en.size(), 261u);
     EXPECT_EQ(en[0], "None");
     EXPECT_EQ(zh[0], "无");
@@ -68,17 +68,17 @@ TEST(ChannelTones, UndecodableWordsSurviveACommitUntouched) {
                           static_cast<std::uint8_t>(word & 0xFF),
                           static_cast<std::uint8_t>(word >> 8), 0x13, 0x28, 0x70, 0x00, 0xFF, 0xFF},
                          true);
-        const RadioImage before = s.Image;
-        RefreshChData(s);
-        EXPECT_EQ(s.Channels.cell(4, col::kDecTone), "") << std::hex << word;
-        EXPECT_EQ(s.Channels.cell(4, col::kEncTone), "D023N");
-        StoreChData(s);
-        EXPECT_EQ(s.Image, before) << std::hex << word;
+        const RadioImage before = s.image;
+        loadChannels(s);
+        EXPECT_EQ(s.channels.cell(4, col::kDecTone), "") << std::hex << word;
+        EXPECT_EQ(s.channels.cell(4, col::kEncTone), "D023N");
+        storeChannels(s);
+        EXPECT_EQ(s.image, before) << std::hex << word;
     }
     AppState s = test::startedState(0);
-    s.Image.channel(3).setTone(Side::Tx, 0x0375);
-    EncodeTone(s, Side::Tx, 3, "");
-    EXPECT_EQ(s.Image.channel(3).txTone(), kNoToneWord);
+    s.image.channel(3).setTone(Side::Tx, 0x0375);
+    storeToneText(s, Side::Tx, 3, "");
+    EXPECT_EQ(s.image.channel(3).txTone(), kNoToneWord);
 }
 
 TEST(ToneWords, UnknownKindsDecodeEmpty) {
@@ -113,7 +113,7 @@ TEST(ToneWords, EncodeTexts) {
 }
 
 TEST(ToneWords, EveryMenuEntrySurvivesARoundTrip) {
-    const auto list = MakeToneCodeList(0);
+    const auto list = makeToneTexts(0);
     for (const auto& entry : list)
         EXPECT_EQ(toneText(toneWord(entry, 0), 0), entry);
 }
@@ -121,8 +121,8 @@ TEST(ToneWords, EveryMenuEntrySurvivesARoundTrip) {
 TEST(ChannelTones, UseTheirOwnOffsetsOnly) {
     AppState s = test::startedState(0);
     const auto before = test::rowBytes(s, 4);
-    EncodeTone(s, Side::Rx, 4, "D754I");
-    EncodeTone(s, Side::Tx, 4, "88.5");
+    storeToneText(s, Side::Rx, 4, "D754I");
+    storeToneText(s, Side::Tx, 4, "88.5");
     auto after = test::rowBytes(s, 4);
     EXPECT_EQ(after[8], 0xEC);
     EXPECT_EQ(after[9], 0xA9);
@@ -130,8 +130,8 @@ TEST(ChannelTones, UseTheirOwnOffsetsOnly) {
     EXPECT_EQ(after[11], 0x03);
     for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15})
         EXPECT_EQ(after[static_cast<std::size_t>(c)], before[static_cast<std::size_t>(c)]) << c;
-    EXPECT_EQ(DecodeTone(s, Side::Rx, 4), "D754I");
-    EXPECT_EQ(DecodeTone(s, sideFromText("Tx"), 4), "88.5");
+    EXPECT_EQ(toneCellText(s, Side::Rx, 4), "D754I");
+    EXPECT_EQ(toneCellText(s, sideFromText("Tx"), 4), "88.5");
     EXPECT_EQ(sideFromText("rx"), Side::Tx); // anything but "Rx" is transmit
 }
 

@@ -81,10 +81,10 @@ TEST_F(Backups, EachBackupIsANewDataFileThatReadsBackExactly) {
     EXPECT_EQ(second.path.filename(), "2026-12-18_181530_136-174_2.tw");
     EXPECT_EQ(third.path.filename(), "2026-12-18_181531_136-174.tw");
 
-    const DataFileContent read = ReadDataFile(first.path);
+    const DataFileContent read = readDataFile(first.path);
     ASSERT_EQ(read.status, DataFileStatus::Ok);
     EXPECT_EQ(read.image, sampleImage());
-    EXPECT_EQ(ReadDataFile(second.path).image, other);
+    EXPECT_EQ(readDataFile(second.path).image, other);
 
     // Newest first; other files in the folder are not backups.
     std::ofstream(folder / "notes.tw") << "x";
@@ -196,11 +196,11 @@ TEST(SafetySettings, DefaultsRoundTripAndRefuseNonsense) {
     EXPECT_EQ(readSafetySettings(store), changed);
 
     for (const char* bad : {"", "2", "-1", "yes", "1 "}) {
-        store.SetKeyValue(kSafetyKeyPath, "VerifyAfterWrite", bad);
+        store.writeValue(kSafetyKeyPath, "VerifyAfterWrite", bad);
         EXPECT_TRUE(readSafetySettings(store).verifyAfterWrite) << bad;
     }
-    store.SetKeyValue(kSafetyKeyPath, "backupkeepcount", "0");
-    store.SetKeyValue(kSafetyKeyPath, "BackupKeepDays", "99999");
+    store.writeValue(kSafetyKeyPath, "backupkeepcount", "0");
+    store.writeValue(kSafetyKeyPath, "BackupKeepDays", "99999");
     EXPECT_EQ(readSafetySettings(store).retention, (BackupRetention{200, 365}));
 
     store.readOnly = true;

@@ -147,8 +147,8 @@ protected:
     // A started program in English with room for every shape, band 136-480 MHz.
     static AppState fresh() {
         AppState state = test::startedState(0, 40);
-        state.BandLow = 136.0;
-        state.BandHigh = 480.0;
+        state.bandLow = 136.0;
+        state.bandHigh = 480.0;
         return state;
     }
 
@@ -156,7 +156,7 @@ protected:
     static void type(AppState& state, int row, const Shape& shape) {
         setChannelRx(state, row, shape.rx);
         setChannelTx(state, row, shape.tx);
-        ChannelTable& t = state.Channels;
+        ChannelTable& t = state.channels;
         t.setCell(row, col::kDecTone, shape.dec);
         if (*shape.tx)
             t.setCell(row, col::kEncTone, shape.enc);
@@ -169,8 +169,8 @@ protected:
     std::string exportShapes() {
         for (int i = 0; i < kShapeCount; ++i)
             type(s, i + 1, kShapes[i]);
-        CommitEdits(s);
-        return writeChirpCsv(s.Image, s.GridRows - 1).text;
+        commitEdits(s);
+        return writeChirpCsv(s.image, s.channelCount()).text;
     }
 
     // A file read, placed (from the chosen row chosenFirstRow, 0: none chosen)
@@ -210,10 +210,10 @@ struct CarriedFields {
 CarriedFields carried(const AppState& state, int k) {
     CarriedFields f;
     for (int c = 0; c < 12; ++c)
-        f.record[static_cast<std::size_t>(c)] = state.Image.at(k, c);
-    f.options = state.Image.at(k, layout::kOptions) & 0x70;
-    f.empty = state.Image.emptyMap().test(k);
-    f.skipped = state.Image.scanSkipMap().test(k);
+        f.record[static_cast<std::size_t>(c)] = state.image.at(k, c);
+    f.options = state.image.at(k, layout::kOptions) & 0x70;
+    f.empty = state.image.emptyMap().test(k);
+    f.skipped = state.image.scanSkipMap().test(k);
     return f;
 }
 
@@ -263,22 +263,22 @@ TEST_F(ChirpCsv, ExportThenImportGivesTheSameChannels) {
     EXPECT_TRUE(imported.refused.empty()) << csvImportSummary(imported, 0, 50);
     EXPECT_EQ(imported.written, kShapeCount);
     EXPECT_EQ(imported.movedToRaster, 0);
-    CommitEdits(s);
+    commitEdits(s);
     for (int k = 0; k < kShapeCount; ++k)
         EXPECT_EQ(carried(s, k), carried(exported, k)) << kShapes[k].name;
     for (int k = kShapeCount; k < layout::kChannelRows; ++k)
-        EXPECT_TRUE(s.Image.emptyMap().test(k)) << k;
+        EXPECT_TRUE(s.image.emptyMap().test(k)) << k;
 }
 
 TEST_F(ChirpCsv, ExportLeavesEmptyChannelsOutAndWritesTheChannelNumber) {
     type(s, 3, kShapes[0]);
     type(s, 7, kShapes[5]);
     type(s, 20, kShapes[9]); // within the count of 39
-    CommitEdits(s);
+    commitEdits(s);
     // Channels above the count stay in the image but are not shown, nor exported.
     setChannelCount(s, 10);
-    CommitEdits(s);
-    const CsvExport out = writeChirpCsv(s.Image, s.GridRows - 1);
+    commitEdits(s);
+    const CsvExport out = writeChirpCsv(s.image, s.channelCount());
     EXPECT_EQ(out.channels, 2);
     const std::vector<std::string> rows = lines(out.text);
     ASSERT_EQ(rows.size(), 3u);
@@ -317,17 +317,17 @@ TEST_F(ChirpCsv, ImportsAnOlderColumnSetWithSemicolonsAndDecimalCommas) {
                            col::kPower,  col::kBandwidth, col::kBcl,     col::kScanAdd};
     for (int row = 1; row <= 6; ++row) {
         for (int i = 0; i < 8; ++i)
-            EXPECT_EQ(s.Channels.cell(row, columns[i]),
+            EXPECT_EQ(s.channels.cell(row, columns[i]),
                       expected[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(i)])
                 << "row " << row << " column " << columns[i];
         // A channel new to the row gets the new-channel options.
-        EXPECT_EQ(s.Channels.cell(row, col::kOption), "Off");
-        EXPECT_EQ(s.Channels.cell(row, col::kScramblerNo), "1");
+        EXPECT_EQ(s.channels.cell(row, col::kOption), "Off");
+        EXPECT_EQ(s.channels.cell(row, col::kScramblerNo), "1");
     }
     // Tones travel as tenths: 162.2 Hz is stored as 1622, not 1621.
-    CommitEdits(s);
-    EXPECT_EQ(s.Image.at(2, layout::kRxTone), 0x56);
-    EXPECT_EQ(s.Image.at(2, layout::kRxTone + 1), 0x06);
+    commitEdits(s);
+    EXPECT_EQ(s.image.at(2, layout::kRxTone), 0x56);
+    EXPECT_EQ(s.image.at(2, layout::kRxTone + 1), 0x06);
 }
 
 TEST_F(ChirpCsv, RefusesRowsThatTypingWouldNotTakeAndNamesThem) {
@@ -379,7 +379,7 @@ TEST_F(ChirpCsv, RefusesRowsThatTypingWouldNotTakeAndNamesThem) {
         EXPECT_EQ(result.refused[i].value, cases[i].value) << cases[i].row;
     }
     EXPECT_EQ(result.written, 1);
-    EXPECT_EQ(s.Channels.cell(17, col::kRxFreq), "145.50000"); // at its Location
+    EXPECT_EQ(s.channels.cell(17, col::kRxFreq), "145.50000"); // at its Location
 
     const std::string summary = csvImportSummary(result, 0, 50);
     EXPECT_NE(summary.find("Location 1: Mode \"AM\" is not FM or NFM"), std::string::npos)
@@ -406,8 +406,8 @@ TEST_F(ChirpCsv, RefusedListsAreCutShortWithACount) {
 }
 
 TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreCountedOncePerChannelAndListed) {
-    s.BandLow = 400.0;
-    s.BandHigh = 480.0;
+    s.bandLow = 400.0;
+    s.bandHigh = 480.0;
     const CsvImport result = import("Location,Frequency,Duplex,Offset\n"
                                     "1,146.52,,0\n"
                                     "2,435.0,,0\n"
@@ -416,8 +416,8 @@ TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreCountedOncePerChannelAndListed) {
     EXPECT_EQ(result.written, 4);
     EXPECT_EQ(result.outOfBand, 3);
     EXPECT_EQ(result.movedToRaster, 1);
-    EXPECT_EQ(s.Channels.cell(1, col::kRxFreq), "146.52000");
-    EXPECT_EQ(s.Channels.cell(4, col::kRxFreq), "145.52000");
+    EXPECT_EQ(s.channels.cell(1, col::kRxFreq), "146.52000");
+    EXPECT_EQ(s.channels.cell(4, col::kRxFreq), "145.52000");
     EXPECT_EQ(csvOutOfBandQuestion(result, 0),
               "The file holds 3 channels outside the band 400 - 480 MHz of this document:\n"
               "CH. 1: Rx Freq 146.520000, Tx Freq 146.520000\n"
@@ -429,20 +429,20 @@ TEST_F(ChirpCsv, FrequenciesOutsideTheBandAreCountedOncePerChannelAndListed) {
 
 TEST_F(ChirpCsv, AnExistingChannelKeepsWhatTheFileDoesNotCarry) {
     type(s, 2, kShapes[0]);
-    s.Channels.setCell(2, col::kBcl, "QT/DQT");
-    s.Channels.setCell(2, col::kOption, "Compander");
-    s.Channels.setCell(2, col::kScramblerNo, "5");
+    s.channels.setCell(2, col::kBcl, "QT/DQT");
+    s.channels.setCell(2, col::kOption, "Compander");
+    s.channels.setCell(2, col::kScramblerNo, "5");
     import("Location,Frequency,Duplex,Offset,Tone,rToneFreq,Mode,Power,Skip\n"
            "1,145.5,,0,,88.5,FM,High,\n"
            "2,145.6,,0,Tone,94.8,NFM,Low,S\n",
            1);
-    EXPECT_EQ(s.Channels.cell(1, col::kBcl), "Off");
-    EXPECT_EQ(s.Channels.cell(2, col::kRxFreq), "145.60000");
-    EXPECT_EQ(s.Channels.cell(2, col::kEncTone), "94.8");
-    EXPECT_EQ(s.Channels.cell(2, col::kPower), "Low");
-    EXPECT_EQ(s.Channels.cell(2, col::kBcl), "QT/DQT");
-    EXPECT_EQ(s.Channels.cell(2, col::kOption), "Compander");
-    EXPECT_EQ(s.Channels.cell(2, col::kScramblerNo), "5");
+    EXPECT_EQ(s.channels.cell(1, col::kBcl), "Off");
+    EXPECT_EQ(s.channels.cell(2, col::kRxFreq), "145.60000");
+    EXPECT_EQ(s.channels.cell(2, col::kEncTone), "94.8");
+    EXPECT_EQ(s.channels.cell(2, col::kPower), "Low");
+    EXPECT_EQ(s.channels.cell(2, col::kBcl), "QT/DQT");
+    EXPECT_EQ(s.channels.cell(2, col::kOption), "Compander");
+    EXPECT_EQ(s.channels.cell(2, col::kScramblerNo), "5");
 }
 
 TEST_F(ChirpCsv, RowsPastTheChannelCountAreLeftOutUnlessTheCountIsRaised) {
@@ -456,7 +456,7 @@ TEST_F(ChirpCsv, RowsPastTheChannelCountAreLeftOutUnlessTheCountIsRaised) {
     ASSERT_EQ(kept.refused.size(), 18u);
     EXPECT_EQ(kept.refused.front().location, "13");
     EXPECT_EQ(kept.refused.front().reason, CsvRefusal::BeyondChannelCount);
-    EXPECT_EQ(s.GridRows, 17);
+    EXPECT_EQ(s.gridRows, 17);
 
     // Raised, from channel 80: 20 fit, the rest have no channel left.
     CsvImport raised = readChirpCsv(file, s);
@@ -464,13 +464,13 @@ TEST_F(ChirpCsv, RowsPastTheChannelCountAreLeftOutUnlessTheCountIsRaised) {
     const int count = csvChannelCountNeeded(raised);
     EXPECT_EQ(count, 99);
     setChannelCount(s, count);
-    EXPECT_EQ(s.GridRows, 100);
-    EXPECT_EQ(s.Channels.cell(5, col::kRxFreq), "146.10500"); // the grid kept its rows
+    EXPECT_EQ(s.gridRows, 100);
+    EXPECT_EQ(s.channels.cell(5, col::kRxFreq), "146.10500"); // the grid kept its rows
     applyCsvImport(s, raised);
     EXPECT_EQ(raised.written, 20);
     ASSERT_EQ(raised.refused.size(), 10u);
     EXPECT_EQ(raised.refused.front().reason, CsvRefusal::NoChannelLeft);
-    EXPECT_EQ(s.Channels.cell(99, col::kRxFreq), "146.20000");
+    EXPECT_EQ(s.channels.cell(99, col::kRxFreq), "146.20000");
 }
 
 TEST_F(ChirpCsv, TextWithoutAFrequencyColumnIsNoChannelList) {
@@ -482,19 +482,19 @@ TEST_F(ChirpCsv, TextWithoutAFrequencyColumnIsNoChannelList) {
 }
 
 TEST_F(ChirpCsv, ImportedChannelsAreTypedInTheCurrentLanguage) {
-    s.LanguageIndex = 1;
-    s.UserNumberFormat.decimalPoint = ',';
+    s.languageIndex = 1;
+    s.numberFormat.decimalPoint = ',';
     import("Location,Frequency,Duplex,Offset,Tone,Mode,Power,Skip\n1,146.52,-,0.6,,NFM,Low,S\n");
-    EXPECT_EQ(s.Channels.cell(1, col::kRxFreq), "146,52000");
-    EXPECT_EQ(s.Channels.cell(1, col::kTxFreq), "145,92000");
-    EXPECT_EQ(s.Channels.cell(1, col::kDecTone), "无");
-    EXPECT_EQ(s.Channels.cell(1, col::kBandwidth), "窄带");
-    EXPECT_EQ(s.Channels.cell(1, col::kPower), "低");
-    EXPECT_EQ(s.Channels.cell(1, col::kScanAdd), "无");
-    CommitEdits(s);
-    EXPECT_EQ(s.Image.at(0, 0), 0x00);
-    EXPECT_EQ(s.Image.at(0, 3), 0x14);
-    EXPECT_EQ(s.Image.at(0, layout::kOptions) & 0x70, 0x00);
+    EXPECT_EQ(s.channels.cell(1, col::kRxFreq), "146,52000");
+    EXPECT_EQ(s.channels.cell(1, col::kTxFreq), "145,92000");
+    EXPECT_EQ(s.channels.cell(1, col::kDecTone), "无");
+    EXPECT_EQ(s.channels.cell(1, col::kBandwidth), "窄带");
+    EXPECT_EQ(s.channels.cell(1, col::kPower), "低");
+    EXPECT_EQ(s.channels.cell(1, col::kScanAdd), "无");
+    commitEdits(s);
+    EXPECT_EQ(s.image.at(0, 0), 0x00);
+    EXPECT_EQ(s.image.at(0, 3), 0x14);
+    EXPECT_EQ(s.image.at(0, layout::kOptions) & 0x70, 0x00);
 }
 
 // ---- Lists as people have them -----------------------------------------------------
@@ -731,8 +731,8 @@ class ImportCases : public ChirpCsv, public ::testing::WithParamInterface<Import
 
 TEST_P(ImportCases, PutEachRowWhereItBelongsAndSayWhatChanged) {
     const ImportCase& c = GetParam();
-    s.BandLow = c.bandLow;
-    s.BandHigh = c.bandHigh;
+    s.bandLow = c.bandLow;
+    s.bandHigh = c.bandHigh;
     CsvImport result = readChirpCsv(c.file, s);
     ASSERT_TRUE(result.isChannelList);
     placeCsvChannels(result, c.chosenRow);
@@ -741,15 +741,15 @@ TEST_P(ImportCases, PutEachRowWhereItBelongsAndSayWhatChanged) {
     applyCsvImport(s, result);
     const std::string summary = csvImportSummary(result, 0, 50);
 
-    for (int channel = 1; channel < s.GridRows; ++channel) {
+    for (int channel = 1; channel < s.gridRows; ++channel) {
         std::string expected;
         for (const auto& [ch, rx] : c.rx)
             if (ch == channel)
                 expected = rx;
-        EXPECT_EQ(s.Channels.cell(channel, col::kRxFreq), expected) << "channel " << channel;
+        EXPECT_EQ(s.channels.cell(channel, col::kRxFreq), expected) << "channel " << channel;
     }
     for (const Cell& cell : c.cells)
-        EXPECT_EQ(s.Channels.cell(cell.channel, cell.column), cell.text)
+        EXPECT_EQ(s.channels.cell(cell.channel, cell.column), cell.text)
             << "channel " << cell.channel << " column " << cell.column;
     for (const std::string& part : c.summaryHas)
         EXPECT_NE(summary.find(part), std::string::npos) << summary;
@@ -794,16 +794,16 @@ class RoundTrip : public ChirpCsv, public ::testing::WithParamInterface<std::vec
 TEST_P(RoundTrip, GivesTheSameImage) {
     for (std::size_t i = 0; i < GetParam().size(); ++i)
         type(s, GetParam()[i], kShapes[i % kShapeCount]);
-    CommitEdits(s);
+    commitEdits(s);
     const AppState exported = s;
-    const std::string text = writeChirpCsv(s.Image, s.GridRows - 1).text;
+    const std::string text = writeChirpCsv(s.image, s.channelCount()).text;
 
     s = fresh();
     const CsvImport imported = import(text);
     EXPECT_TRUE(imported.refused.empty()) << csvImportSummary(imported, 0, 50);
     EXPECT_EQ(imported.placement, CsvPlacement::AtLocation);
-    CommitEdits(s);
-    EXPECT_EQ(s.Image, exported.Image) << text;
+    commitEdits(s);
+    EXPECT_EQ(s.image, exported.image) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, RoundTrip,

@@ -61,19 +61,19 @@ RadioImage randomImage(unsigned seed) {
 
 // The bytes of a file whose plain record is the given bytes.
 Bytes compressed(Bytes record) {
-    EliminatorEncode(record);
+    eliminatorEncode(record);
     return record;
 }
 
 TEST(DataRecord, IsSignatureReservedBytesAndImage) {
     const RadioImage image = sampleImage();
-    const Bytes record = BuildDataRecord(image);
+    const Bytes record = buildDataRecord(image);
     ASSERT_EQ(record.size(), 1808u);
     EXPECT_EQ(std::string(record.begin(), record.begin() + 6), "RIDIZI");
     EXPECT_TRUE(std::all_of(record.begin() + 6, record.begin() + 16,
                             [](std::uint8_t b) { return b == 0xFF; }));
     EXPECT_TRUE(std::equal(image.bytes().begin(), image.bytes().end(), record.begin() + 16));
-    EXPECT_EQ(EncodeDataFile(image), compressed(record));
+    EXPECT_EQ(encodeDataFile(image), compressed(record));
 }
 
 TEST(DataFileDecode, GivesBackEveryImage) {
@@ -81,7 +81,7 @@ TEST(DataFileDecode, GivesBackEveryImage) {
     blank.fill(0xFF);
     RadioImage zero; // a fresh program's image before its defaults
     for (const RadioImage& image : {sampleImage(), blank, zero, randomImage(1), randomImage(2)}) {
-        const DataFileContent content = DecodeDataFile(EncodeDataFile(image));
+        const DataFileContent content = decodeDataFile(encodeDataFile(image));
         ASSERT_EQ(content.status, DataFileStatus::Ok);
         EXPECT_EQ(content.image, image);
     }
@@ -98,7 +98,7 @@ void PrintTo(const RecordCase& c, std::ostream* os) {
 }
 
 Bytes sampleRecord() {
-    return BuildDataRecord(sampleImage());
+    return buildDataRecord(sampleImage());
 }
 
 Bytes withByte(Bytes bytes, std::size_t at, std::uint8_t value) {
@@ -112,7 +112,7 @@ Bytes resized(Bytes bytes, std::size_t size) {
 }
 
 Bytes truncatedFile() {
-    Bytes file = EncodeDataFile(sampleImage());
+    Bytes file = encodeDataFile(sampleImage());
     file.erase(file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2), file.end() - 1);
     return file;
 }
@@ -131,7 +131,7 @@ Bytes randomFile() {
 class DataFileChecks : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(DataFileChecks, ClassifiesTheFile) {
-    const DataFileContent content = DecodeDataFile(GetParam().fileBytes);
+    const DataFileContent content = decodeDataFile(GetParam().fileBytes);
     EXPECT_EQ(content.status, GetParam().expected);
     if (content.status == DataFileStatus::Ok) {
         EXPECT_TRUE(std::equal(content.image.bytes().begin(), content.image.bytes().end(),
@@ -141,7 +141,7 @@ TEST_P(DataFileChecks, ClassifiesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, DataFileChecks,
-    ::testing::Values(RecordCase{"Written", EncodeDataFile(sampleImage()), DataFileStatus::Ok},
+    ::testing::Values(RecordCase{"Written", encodeDataFile(sampleImage()), DataFileStatus::Ok},
                       RecordCase{"ReservedBytesNotExamined",
                                  compressed(withByte(sampleRecord(), 9, 0x00)), DataFileStatus::Ok},
                       RecordCase{"OneByteLonger", compressed(resized(sampleRecord(), 1809)),
@@ -179,13 +179,13 @@ TEST(DataFileMessages, TextAndTitleOfEachRefusal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.status)) + "/" + std::to_string(c.language));
-        const auto message = DataFileReadMessage(c.status, c.language);
+        const auto message = dataFileReadMessage(c.status, c.language);
         ASSERT_TRUE(message.has_value());
         EXPECT_EQ(message->text, c.text);
         EXPECT_EQ(message->title, c.title);
     }
-    EXPECT_FALSE(DataFileReadMessage(DataFileStatus::Ok, 0).has_value());
-    EXPECT_FALSE(DataFileReadMessage(DataFileStatus::Unreadable, 1).has_value()); // silent
+    EXPECT_FALSE(dataFileReadMessage(DataFileStatus::Ok, 0).has_value());
+    EXPECT_FALSE(dataFileReadMessage(DataFileStatus::Unreadable, 1).has_value()); // silent
 }
 
 class DataFileOnDisk : public ::testing::Test {
@@ -207,10 +207,10 @@ protected:
 
 TEST_F(DataFileOnDisk, WrittenFileReadsBack) {
     const fs::path file = dir / "radio.tw";
-    const WriteResult result = WriteDataFile(file, sampleImage());
+    const WriteResult result = writeDataFile(file, sampleImage());
     ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(readBytes(file), EncodeDataFile(sampleImage()));
-    const DataFileContent content = ReadDataFile(file);
+    EXPECT_EQ(readBytes(file), encodeDataFile(sampleImage()));
+    const DataFileContent content = readDataFile(file);
     ASSERT_EQ(content.status, DataFileStatus::Ok);
     EXPECT_EQ(content.image, sampleImage());
     EXPECT_TRUE(strayFiles({"radio.tw"}).empty());
@@ -221,8 +221,8 @@ TEST_F(DataFileOnDisk, ShorterContentLeavesNothingOfTheOldFile) {
     writeBytes(file, Bytes(5000, 0xAB)); // longer than any data file
     RadioImage blank;
     blank.fill(0xFF);
-    ASSERT_TRUE(WriteDataFile(file, blank).ok);
-    EXPECT_EQ(readBytes(file), EncodeDataFile(blank));
+    ASSERT_TRUE(writeDataFile(file, blank).ok);
+    EXPECT_EQ(readBytes(file), encodeDataFile(blank));
 }
 
 TEST_F(DataFileOnDisk, ReplacingKeepsThePermissions) {
@@ -230,7 +230,7 @@ TEST_F(DataFileOnDisk, ReplacingKeepsThePermissions) {
     writeBytes(file, Bytes{1, 2, 3});
     const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(file, mode);
-    ASSERT_TRUE(WriteDataFile(file, sampleImage()).ok);
+    ASSERT_TRUE(writeDataFile(file, sampleImage()).ok);
     EXPECT_EQ(fs::status(file).permissions(), mode);
 }
 
@@ -239,9 +239,9 @@ TEST_F(DataFileOnDisk, WritingThroughALinkReplacesItsTarget) {
     const fs::path link = dir / "link.tw";
     writeBytes(real, Bytes{1, 2, 3});
     fs::create_symlink(real, link);
-    ASSERT_TRUE(WriteDataFile(link, sampleImage()).ok);
+    ASSERT_TRUE(writeDataFile(link, sampleImage()).ok);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
-    EXPECT_EQ(readBytes(real), EncodeDataFile(sampleImage()));
+    EXPECT_EQ(readBytes(real), encodeDataFile(sampleImage()));
 }
 
 TEST_F(DataFileOnDisk, FailedWriteKeepsTheOldFileAndSaysWhy) {
@@ -254,7 +254,7 @@ TEST_F(DataFileOnDisk, FailedWriteKeepsTheOldFileAndSaysWhy) {
 
     for (const fs::path& target : {dir / "missing" / "radio.tw", plainFile / "radio.tw", folder}) {
         SCOPED_TRACE(target.string());
-        const WriteResult result = WriteDataFile(target, sampleImage());
+        const WriteResult result = writeDataFile(target, sampleImage());
         EXPECT_FALSE(result.ok);
         EXPECT_FALSE(result.error.empty());
     }
@@ -265,31 +265,31 @@ TEST_F(DataFileOnDisk, FailedWriteKeepsTheOldFileAndSaysWhy) {
 }
 
 TEST_F(DataFileOnDisk, WhatCannotBeReadIsUnreadable) {
-    EXPECT_EQ(ReadDataFile(dir / "missing.tw").status, DataFileStatus::Unreadable);
-    EXPECT_EQ(ReadDataFile(dir.path()).status, DataFileStatus::Unreadable);
+    EXPECT_EQ(readDataFile(dir / "missing.tw").status, DataFileStatus::Unreadable);
+    EXPECT_EQ(readDataFile(dir.path()).status, DataFileStatus::Unreadable);
 }
 
 TEST_F(DataFileOnDisk, OversizedFileIsRefusedUnread) {
     const fs::path file = dir / "big.tw";
-    Bytes big = EncodeDataFile(sampleImage());
+    Bytes big = encodeDataFile(sampleImage());
     big.insert(big.begin(), 2 * kMaxDataFileSize, 0x00);
     writeBytes(file, big);
-    EXPECT_EQ(ReadDataFile(file).status, DataFileStatus::WrongType);
+    EXPECT_EQ(readDataFile(file).status, DataFileStatus::WrongType);
 }
 
 // The state parts that opening a file may change.
 void expectSameState(const AppState& a, const AppState& b) {
-    EXPECT_EQ(a.Image, b.Image);
-    EXPECT_EQ(a.SavedImage, b.SavedImage);
-    EXPECT_EQ(a.GridRows, b.GridRows);
-    EXPECT_EQ(a.PreviousRows, b.PreviousRows);
-    EXPECT_EQ(a.BandLow, b.BandLow);
-    EXPECT_EQ(a.BandHigh, b.BandHigh);
-    EXPECT_EQ(a.PrevBandChoice, b.PrevBandChoice);
-    EXPECT_EQ(a.Channels, b.Channels);
-    EXPECT_EQ(a.Panel, b.Panel);
-    EXPECT_EQ(a.Caption, b.Caption);
-    EXPECT_EQ(a.CurrentFileName, b.CurrentFileName);
+    EXPECT_EQ(a.image, b.image);
+    EXPECT_EQ(a.savedImage, b.savedImage);
+    EXPECT_EQ(a.gridRows, b.gridRows);
+    EXPECT_EQ(a.previousGridRows, b.previousGridRows);
+    EXPECT_EQ(a.bandLow, b.bandLow);
+    EXPECT_EQ(a.bandHigh, b.bandHigh);
+    EXPECT_EQ(a.bandInForce, b.bandInForce);
+    EXPECT_EQ(a.channels, b.channels);
+    EXPECT_EQ(a.panel, b.panel);
+    EXPECT_EQ(a.caption, b.caption);
+    EXPECT_EQ(a.fileName, b.fileName);
 }
 
 class OpenDataFileSteps : public DataFileOnDisk {
@@ -297,10 +297,10 @@ protected:
     // A program that has been edited since its last snapshot.
     AppState editedState() const {
         AppState state;
-        state.LanguageIndex = 0;
+        state.languageIndex = 0;
         startupState(state, AppSettings{});
-        state.LanguageIndex = 0;
-        state.Image.at(0x6C5) = 0x11;
+        state.languageIndex = 0;
+        state.image.at(0x6C5) = 0x11;
         return state;
     }
 };
@@ -324,24 +324,24 @@ TEST_F(OpenDataFileSteps, RefusedFileLeavesTheStateAsItWas) {
         SCOPED_TRACE(c.file.string());
         AppState state = editedState();
         const AppState before = state;
-        EXPECT_EQ(LoadDataFile(c.file, state), c.expected);
+        EXPECT_EQ(loadDataFile(c.file, state), c.expected);
         expectSameState(state, before);
-        EXPECT_TRUE(IsModified(state));
+        EXPECT_TRUE(isModified(state));
     }
 }
 
 TEST_F(OpenDataFileSteps, AcceptedFileBecomesTheUnmodifiedDocument) {
     const fs::path file = dir / "radio.tw";
-    ASSERT_TRUE(WriteDataFile(file, sampleImage()).ok);
+    ASSERT_TRUE(writeDataFile(file, sampleImage()).ok);
     AppState state = editedState();
-    ASSERT_EQ(LoadDataFile(file, state), DataFileStatus::Ok);
-    EXPECT_EQ(state.Image, sampleImage());
-    EXPECT_FALSE(IsModified(state));
+    ASSERT_EQ(loadDataFile(file, state), DataFileStatus::Ok);
+    EXPECT_EQ(state.image, sampleImage());
+    EXPECT_FALSE(isModified(state));
     // The state now follows the image: its band and its channel count.
-    EXPECT_EQ(state.BandLow, 136.0);
-    EXPECT_EQ(state.BandHigh, 174.0);
-    EXPECT_EQ(state.GridRows, 41);
-    EXPECT_EQ(state.Channels.rows(), 41);
+    EXPECT_EQ(state.bandLow, 136.0);
+    EXPECT_EQ(state.bandHigh, 174.0);
+    EXPECT_EQ(state.gridRows, 41);
+    EXPECT_EQ(state.channels.rows(), 41);
 }
 
 TEST_F(OpenDataFileSteps, ChannelCountByteDecidesTheGridRows) {
@@ -357,19 +357,19 @@ TEST_F(OpenDataFileSteps, ChannelCountByteDecidesTheGridRows) {
         RadioImage image = sampleImage();
         image.at(layout::kChannelCount) = c.countByte;
         const fs::path file = dir / "count.tw";
-        ASSERT_TRUE(WriteDataFile(file, image).ok);
+        ASSERT_TRUE(writeDataFile(file, image).ok);
 
         AppState state;
         AppSettings settings;
-        settings.GridRows = static_cast<std::uint8_t>(c.rowsBefore);
+        settings.gridRows = static_cast<std::uint8_t>(c.rowsBefore);
         startupState(state, settings);
-        ASSERT_EQ(LoadDataFile(file, state), DataFileStatus::Ok);
-        EXPECT_EQ(state.GridRows, c.rowsAfter);
+        ASSERT_EQ(loadDataFile(file, state), DataFileStatus::Ok);
+        EXPECT_EQ(state.gridRows, c.rowsAfter);
         // The image holds the count the grid shows, and the document counts
         // as unmodified (a count above 99 once marked it modified at once).
-        EXPECT_EQ(state.Image.at(layout::kChannelCount), c.rowsAfter - 1);
-        EXPECT_FALSE(IsModified(state));
-        EXPECT_FALSE(HasUnsavedChanges(state));
+        EXPECT_EQ(state.image.at(layout::kChannelCount), c.rowsAfter - 1);
+        EXPECT_FALSE(isModified(state));
+        EXPECT_FALSE(hasUnsavedChanges(state));
     }
 }
 

@@ -39,7 +39,7 @@ Bytes distinctLiterals(std::size_t count) {
 TEST(EliminatorWorkedExample, OnePassGivesTheDocumentedBytes) {
     Bytes data{0x00, 0x11, 0x00, 0x00, 0x22, 0x33, 0x44, 0x55, 0x55, 0x55, 0x55,
                0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x66, 0x00, 0x00, 0x00, 0x77};
-    ASSERT_TRUE(EliminatorEncodePass(data));
+    ASSERT_TRUE(eliminatorEncodePass(data));
     const Bytes expected{0x00, 0x00, 0x07, 0x55, 0x00, 0x00, 0x09, 0x80, 0x7F, 0x40, 0x00, 0x11,
                          0x00, 0x00, 0x22, 0x33, 0x44, 0x00, 0x66, 0x00, 0x00, 0x00, 0x77};
     EXPECT_EQ(data, expected);
@@ -49,42 +49,42 @@ TEST(EliminatorWorkedExample, FullEncodingIsTwoPassesAndTheCount) {
     const Bytes input{0x00, 0x11, 0x00, 0x00, 0x22, 0x33, 0x44, 0x55, 0x55, 0x55, 0x55,
                       0x55, 0x55, 0x55, 0x55, 0x55, 0x00, 0x66, 0x00, 0x00, 0x00, 0x77};
     Bytes data = input;
-    EliminatorEncode(data);
+    eliminatorEncode(data);
     const Bytes expected{0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x0B, 0x66, 0x0B, 0x0B, 0x40, 0x07,
                          0x55, 0x09, 0x80, 0x7F, 0x40, 0x11, 0x22, 0x33, 0x44, 0x66, 0x77, 0x02};
     EXPECT_EQ(data, expected);
-    ASSERT_TRUE(EliminatorDecode(data));
+    ASSERT_TRUE(eliminatorDecode(data));
     EXPECT_EQ(data, input);
 }
 
-TEST(EliminatorEncode, ThreeDifferentBytesAreStoredWithoutAPass) {
+TEST(eliminatorEncode, ThreeDifferentBytesAreStoredWithoutAPass) {
     Bytes data{0x61, 0x62, 0x63};
-    EliminatorEncode(data);
+    eliminatorEncode(data);
     EXPECT_EQ(data, (Bytes{0x61, 0x62, 0x63, 0x00}));
 }
 
-TEST(EliminatorEncode, BlankRecordShrinksInThreePasses) {
+TEST(eliminatorEncode, BlankRecordShrinksInThreePasses) {
     Bytes data = repeat(0xFF, 1808);
     std::vector<std::size_t> sizes{data.size()};
-    while (EliminatorEncodePass(data)) {
+    while (eliminatorEncodePass(data)) {
         sizes.push_back(data.size());
         ASSERT_LT(sizes.size(), 10u);
     }
     EXPECT_EQ(sizes, (std::vector<std::size_t>{1808, 266, 53, 30}));
 
     Bytes encoded = repeat(0xFF, 1808);
-    EliminatorEncode(encoded);
+    eliminatorEncode(encoded);
     ASSERT_EQ(encoded.size(), 31u);
     EXPECT_EQ(encoded.back(), 0x03);
     EXPECT_EQ(Bytes(encoded.begin(), encoded.end() - 1), data);
 }
 
-TEST(EliminatorEncodePass, RejectedPassLeavesTheDataAlone) {
+TEST(eliminatorEncodePass, RejectedPassLeavesTheDataAlone) {
     Bytes data{0x61, 0x62, 0x63};
-    EXPECT_FALSE(EliminatorEncodePass(data));
+    EXPECT_FALSE(eliminatorEncodePass(data));
     EXPECT_EQ(data, (Bytes{0x61, 0x62, 0x63}));
     Bytes empty;
-    EXPECT_FALSE(EliminatorEncodePass(empty));
+    EXPECT_FALSE(eliminatorEncodePass(empty));
 }
 
 // 0xFF followed by 0..6, repeated: every value occurs equally often, so 0xFF
@@ -101,7 +101,7 @@ Bytes sparseTies(std::size_t repeats) {
     return out;
 }
 
-TEST(EliminatorEncodePass, ValueOccurring1100TimesIsRemovedEvenIfTheResultGrows) {
+TEST(eliminatorEncodePass, ValueOccurring1100TimesIsRemovedEvenIfTheResultGrows) {
     struct Case {
         std::size_t repeats;
         bool accepted;
@@ -110,12 +110,12 @@ TEST(EliminatorEncodePass, ValueOccurring1100TimesIsRemovedEvenIfTheResultGrows)
         SCOPED_TRACE(c.repeats);
         const Bytes input = sparseTies(c.repeats);
         Bytes data = input;
-        EXPECT_EQ(EliminatorEncodePass(data), c.accepted);
+        EXPECT_EQ(eliminatorEncodePass(data), c.accepted);
         if (c.accepted) {
             EXPECT_GT(data.size(), input.size() + 1);
             EXPECT_EQ(data[3], 0xFF);
             Bytes back = data;
-            ASSERT_TRUE(EliminatorDecodePass(back));
+            ASSERT_TRUE(eliminatorDecodePass(back));
             EXPECT_EQ(back, input);
         } else {
             EXPECT_EQ(data, input);
@@ -155,9 +155,9 @@ TEST_P(EliminatorPassCodes, WritesTheseCodes) {
     }
 
     Bytes data = c.input;
-    ASSERT_TRUE(EliminatorEncodePass(data));
+    ASSERT_TRUE(eliminatorEncodePass(data));
     EXPECT_EQ(data, expected);
-    ASSERT_TRUE(EliminatorDecodePass(data));
+    ASSERT_TRUE(eliminatorDecodePass(data));
     EXPECT_EQ(data, c.input);
 }
 
@@ -247,17 +247,17 @@ TEST(EliminatorRoundTrip, DecodingGivesTheInputBack) {
         SCOPED_TRACE("input " + std::to_string(i) + ", " + std::to_string(inputs[i].size()) +
                      " bytes");
         Bytes data = inputs[i];
-        EliminatorEncode(data);
-        ASSERT_TRUE(EliminatorDecode(data));
+        eliminatorEncode(data);
+        ASSERT_TRUE(eliminatorDecode(data));
         EXPECT_EQ(data, inputs[i]);
     }
 }
 
 TEST(EliminatorRoundTrip, EmptyInputIsJustThePassCount) {
     Bytes data;
-    EliminatorEncode(data);
+    eliminatorEncode(data);
     EXPECT_EQ(data, Bytes{0x00});
-    ASSERT_TRUE(EliminatorDecode(data));
+    ASSERT_TRUE(eliminatorDecode(data));
     EXPECT_TRUE(data.empty());
 }
 
@@ -274,7 +274,7 @@ class EliminatorRefuses : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(EliminatorRefuses, LeavesTheDataAsItWas) {
     Bytes data = GetParam().data;
-    EXPECT_FALSE(EliminatorDecode(data));
+    EXPECT_FALSE(eliminatorDecode(data));
     EXPECT_EQ(data, GetParam().data);
 }
 
@@ -303,10 +303,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EliminatorRefuses, NoCutOrFlippedEncodingBreaksTheDecoder) {
     std::mt19937 rng(99);
     Bytes record = sparseBytes(rng, 1808, 0xFF, 20);
-    EliminatorEncode(record);
+    eliminatorEncode(record);
     for (std::size_t cut = 0; cut < record.size(); ++cut) {
         Bytes data(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut));
-        if (EliminatorDecode(data)) {
+        if (eliminatorDecode(data)) {
             EXPECT_LE(data.size(), kEliminatorMaxPassSize);
         }
     }
@@ -315,7 +315,7 @@ TEST(EliminatorRefuses, NoCutOrFlippedEncodingBreaksTheDecoder) {
     for (int i = 0; i < 2000; ++i) {
         Bytes data = record;
         data[where(rng)] = static_cast<std::uint8_t>(value(rng));
-        if (EliminatorDecode(data)) {
+        if (eliminatorDecode(data)) {
             EXPECT_LE(data.size(), kEliminatorMaxPassSize);
         }
     }

@@ -14,12 +14,12 @@ namespace {
 // Remembers the order of writes.
 class RecordingStore final : public KeyValueStore {
 public:
-    std::string GetKeyValue(std::string_view path, std::string_view name) const override {
-        return inner.GetKeyValue(path, name);
+    std::string readValue(std::string_view path, std::string_view name) const override {
+        return inner.readValue(path, name);
     }
-    bool SetKeyValue(std::string_view path, std::string_view name, std::string_view v) override {
+    bool writeValue(std::string_view path, std::string_view name, std::string_view v) override {
         writes.emplace_back(std::string(path) + "|" + std::string(name), std::string(v));
-        return inner.SetKeyValue(path, name, v);
+        return inner.writeValue(path, name, v);
     }
     MemoryKeyValueStore inner;
     std::vector<std::pair<std::string, std::string>> writes;
@@ -27,18 +27,18 @@ public:
 
 AppSettings readWith(const char* name, const char* text) {
     MemoryKeyValueStore store;
-    store.SetKeyValue(kPreferencesKeyPath, name, text);
+    store.writeValue(kPreferencesKeyPath, name, text);
     return readAppSettings(store);
 }
 
 TEST(Preferences, FirstStartUsesTheDefaults) {
     MemoryKeyValueStore store;
     const AppSettings s = readAppSettings(store);
-    EXPECT_EQ(s.BandLow, 400.0);
-    EXPECT_EQ(s.BandHigh, 480.0);
-    EXPECT_EQ(s.LanguageIndex, 1);
-    EXPECT_EQ(s.PortNumber, 1);
-    EXPECT_EQ(s.GridRows, 17);
+    EXPECT_EQ(s.bandLow, 400.0);
+    EXPECT_EQ(s.bandHigh, 480.0);
+    EXPECT_EQ(s.languageIndex, 1);
+    EXPECT_EQ(s.portNumber, 1);
+    EXPECT_EQ(s.gridRows, 17);
 }
 
 TEST(Preferences, ReadsNumbersAndFallsBackOutOfRange) {
@@ -72,11 +72,11 @@ TEST(Preferences, ReadsNumbersAndFallsBackOutOfRange) {
     for (const auto& c : cases) {
         const AppSettings s = readWith(c.name, c.text);
         const std::string n = c.name;
-        const double got = n == "Model-FreqL"   ? s.BandLow
-                           : n == "Model-FreqH" ? s.BandHigh
-                           : n == "gbRows"      ? s.GridRows
-                           : n == "Language"    ? s.LanguageIndex
-                                                : s.PortNumber;
+        const double got = n == "Model-FreqL"   ? s.bandLow
+                           : n == "Model-FreqH" ? s.bandHigh
+                           : n == "gbRows"      ? s.gridRows
+                           : n == "Language"    ? s.languageIndex
+                                                : s.portNumber;
         EXPECT_EQ(got, c.value) << c.name << "=" << c.text;
     }
 }
@@ -101,35 +101,35 @@ TEST(Preferences, ABandTheProgramCannotUseFallsBackToTheDefaultBand) {
     };
     for (const auto& c : cases) {
         MemoryKeyValueStore store;
-        store.SetKeyValue(kPreferencesKeyPath, "Model-FreqL", c.low);
-        store.SetKeyValue(kPreferencesKeyPath, "Model-FreqH", c.high);
+        store.writeValue(kPreferencesKeyPath, "Model-FreqL", c.low);
+        store.writeValue(kPreferencesKeyPath, "Model-FreqH", c.high);
         const AppSettings s = readAppSettings(store);
-        EXPECT_EQ(s.BandLow, c.expectedLow) << c.low << " - " << c.high;
-        EXPECT_EQ(s.BandHigh, c.expectedHigh) << c.low << " - " << c.high;
+        EXPECT_EQ(s.bandLow, c.expectedLow) << c.low << " - " << c.high;
+        EXPECT_EQ(s.bandHigh, c.expectedHigh) << c.low << " - " << c.high;
     }
 }
 
 TEST(Preferences, NamesMatchWithoutRegardToCase) {
-    EXPECT_EQ(readWith("LANGUAGE", "0").LanguageIndex, 0);
-    EXPECT_EQ(readWith("language", "0").LanguageIndex, 0);
-    EXPECT_EQ(readWith("GBROWS", "40").GridRows, 40);
+    EXPECT_EQ(readWith("LANGUAGE", "0").languageIndex, 0);
+    EXPECT_EQ(readWith("language", "0").languageIndex, 0);
+    EXPECT_EQ(readWith("GBROWS", "40").gridRows, 40);
 
     MemoryKeyValueStore store;
-    store.SetKeyValue(kPreferencesKeyPath, "Language", "1");
-    store.SetKeyValue(kPreferencesKeyPath, "language", "0");
+    store.writeValue(kPreferencesKeyPath, "Language", "1");
+    store.writeValue(kPreferencesKeyPath, "language", "0");
     EXPECT_EQ(store.size(), 1u); // one value, written under the new spelling
     EXPECT_NE(store.raw(kPreferencesKeyPath, "language"), nullptr);
-    EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "LANGUAGE"), "0");
+    EXPECT_EQ(store.readValue(kPreferencesKeyPath, "LANGUAGE"), "0");
 }
 
 TEST(Preferences, WritesFiveDecimalTextsInOrder) {
     RecordingStore store;
     AppSettings s;
-    s.BandLow = 136.5;
-    s.BandHigh = 174;
-    s.LanguageIndex = 0;
-    s.PortNumber = 3;
-    s.GridRows = 33;
+    s.bandLow = 136.5;
+    s.bandHigh = 174;
+    s.languageIndex = 0;
+    s.portNumber = 3;
+    s.gridRows = 33;
     writeAppSettings(store, s);
     const std::string p(kPreferencesKeyPath);
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -144,32 +144,32 @@ TEST(Preferences, WritesFiveDecimalTextsInOrder) {
 
 TEST(Preferences, AFailedWriteIsIgnored) {
     MemoryKeyValueStore store;
-    store.SetKeyValue(kPreferencesKeyPath, "gbRows", "40");
+    store.writeValue(kPreferencesKeyPath, "gbRows", "40");
     store.readOnly = true;
     AppSettings s;
-    s.GridRows = 60;
+    s.gridRows = 60;
     writeAppSettings(store, s);
-    EXPECT_EQ(readAppSettings(store).GridRows, 40);
+    EXPECT_EQ(readAppSettings(store).gridRows, 40);
 }
 
 TEST(Preferences, StoredTextIsCutAtZeroAndAtItsLimit) {
     EXPECT_EQ(clipStoredText(std::string("42\0junk", 7)), "42");
     EXPECT_EQ(clipStoredText(std::string(2000, '7')).size(), kMaxValueLength);
     MemoryKeyValueStore store;
-    store.SetKeyValue(kPreferencesKeyPath, "gbRows",
-                      std::string("40\0"
-                                  "99",
-                                  5));
-    EXPECT_EQ(readAppSettings(store).GridRows, 40);
+    store.writeValue(kPreferencesKeyPath, "gbRows",
+                     std::string("40\0"
+                                 "99",
+                                 5));
+    EXPECT_EQ(readAppSettings(store).gridRows, 40);
 }
 
 TEST(Preferences, TakenFromTheState) {
     AppState state;
-    state.BandLow = 136;
-    state.BandHigh = 174;
-    state.LanguageIndex = 0;
-    state.PortNumber = 3;
-    state.GridRows = 33;
+    state.bandLow = 136;
+    state.bandHigh = 174;
+    state.languageIndex = 0;
+    state.portNumber = 3;
+    state.gridRows = 33;
     const AppSettings s = settingsFromState(state);
     EXPECT_EQ(s, (AppSettings{136, 174, 0, 3, 33}));
 }

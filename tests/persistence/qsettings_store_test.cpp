@@ -47,11 +47,11 @@ TEST_F(QSettingsStoreTest, LivesInTheUsersConfigFolder) {
 TEST_F(QSettingsStoreTest, KeepsTheBlankComponentAndReadsBackInANewRun) {
     {
         QSettingsStore store;
-        EXPECT_TRUE(store.SetKeyValue(kPreferencesKeyPath, "gbRows", "33"));
+        EXPECT_TRUE(store.writeValue(kPreferencesKeyPath, "gbRows", "33"));
     }
     QSettingsStore again;
-    EXPECT_EQ(again.GetKeyValue(kPreferencesKeyPath, "gbRows"), "33");
-    EXPECT_EQ(again.GetKeyValue("SoftWare\\RV47", "gbRows"), ""); // another key path
+    EXPECT_EQ(again.readValue(kPreferencesKeyPath, "gbRows"), "33");
+    EXPECT_EQ(again.readValue("SoftWare\\RV47", "gbRows"), ""); // another key path
     QSettings raw(again.fileName(), QSettings::IniFormat);
     EXPECT_EQ(raw.value("SoftWare/ /RV47/gbRows").toString(), "33");
 }
@@ -62,12 +62,12 @@ TEST_F(QSettingsStoreTest, MatchesNamesWithoutRegardToCase) {
         raw.setValue("SoftWare/ /RV47/Language", "0");
     }
     QSettingsStore store;
-    EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "language"), "0");
-    EXPECT_TRUE(store.SetKeyValue(kPreferencesKeyPath, "language", "1"));
+    EXPECT_EQ(store.readValue(kPreferencesKeyPath, "language"), "0");
+    EXPECT_TRUE(store.writeValue(kPreferencesKeyPath, "language", "1"));
     QSettings raw(store.fileName(), QSettings::IniFormat);
     raw.beginGroup("SoftWare/ /RV47");
     EXPECT_EQ(raw.childKeys(), QStringList{"language"}); // one value, not two
-    EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "LANGUAGE"), "1");
+    EXPECT_EQ(store.readValue(kPreferencesKeyPath, "LANGUAGE"), "1");
 }
 
 TEST_F(QSettingsStoreTest, PreferencesRoundTrip) {
@@ -77,7 +77,7 @@ TEST_F(QSettingsStoreTest, PreferencesRoundTrip) {
     writeAppSettings(store, chosen);
     QSettingsStore nextRun;
     EXPECT_EQ(readAppSettings(nextRun), chosen);
-    EXPECT_EQ(nextRun.GetKeyValue(kPreferencesKeyPath, "Model-FreqL"), "136.5");
+    EXPECT_EQ(nextRun.readValue(kPreferencesKeyPath, "Model-FreqL"), "136.5");
 }
 
 TEST_F(QSettingsStoreTest, OutOfRangeStoredValuesFallBack) {
@@ -89,10 +89,10 @@ TEST_F(QSettingsStoreTest, OutOfRangeStoredValuesFallBack) {
         raw.setValue("SoftWare/ /RV47/Model-FreqL", "136.5MHz");
     }
     const AppSettings s = readAppSettings(QSettingsStore());
-    EXPECT_EQ(s.GridRows, 17);
-    EXPECT_EQ(s.LanguageIndex, 1);
-    EXPECT_EQ(s.PortNumber, 1);
-    EXPECT_EQ(s.BandLow, 136.5);
+    EXPECT_EQ(s.gridRows, 17);
+    EXPECT_EQ(s.languageIndex, 1);
+    EXPECT_EQ(s.portNumber, 1);
+    EXPECT_EQ(s.bandLow, 136.5);
 }
 
 // A settings path that is no regular file is neither read (a pipe would hang
@@ -118,7 +118,7 @@ TEST_F(QSettingsStoreTest, ASettingsPathThatIsNoRegularFileIsLeftAloneAndGivesTh
             alarm(5);
             QSettingsStore store(file);
             const bool ok = !store.usable() && readAppSettings(store) == AppSettings{} &&
-                            !store.SetKeyValue(kPreferencesKeyPath, "gbRows", "33");
+                            !store.writeValue(kPreferencesKeyPath, "gbRows", "33");
             writeAppSettings(store, AppSettings{136, 174, 0, 3, 33});
             _exit(ok ? 0 : 1);
         }
@@ -161,14 +161,14 @@ TEST_F(QSettingsStoreTest, AReadOnlySettingsFileIsReadButNeverReplaced) {
     fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read);
     const std::vector<std::uint8_t> before = test::readBytes(ini);
     QSettingsStore store(QString::fromStdString(ini.string()));
-    EXPECT_EQ(readAppSettings(store).GridRows, 40);
-    EXPECT_FALSE(store.SetKeyValue(kPreferencesKeyPath, "gbRows", "33"));
+    EXPECT_EQ(readAppSettings(store).gridRows, 40);
+    EXPECT_FALSE(store.writeValue(kPreferencesKeyPath, "gbRows", "33"));
     EXPECT_EQ(test::readBytes(ini), before);
 }
 
 TEST_F(QSettingsStoreTest, AnUnwritableFileReportsFailure) {
     QSettingsStore store(QStringLiteral("/proc/rv47-not-writable/rv47.ini"));
-    EXPECT_FALSE(store.SetKeyValue(kPreferencesKeyPath, "gbRows", "33"));
+    EXPECT_FALSE(store.writeValue(kPreferencesKeyPath, "gbRows", "33"));
 }
 
 } // namespace

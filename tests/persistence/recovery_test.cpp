@@ -38,11 +38,11 @@ TEST(RecoveryFile, GivesBackWhatWasWrittenAndNothingElse) {
     for (const std::string& name :
          {std::string("Untitled"), std::string("/tmp/文件.tw"), std::string()}) {
         const RecoveredDocument d = sampleDocument(name);
-        const auto back = DecodeRecovery(EncodeRecovery(d));
+        const auto back = decodeRecovery(encodeRecovery(d));
         ASSERT_TRUE(back) << name;
         EXPECT_EQ(*back, d);
     }
-    const Bytes good = EncodeRecovery(sampleDocument());
+    const Bytes good = encodeRecovery(sampleDocument());
     std::vector<Bytes> damaged;
     damaged.push_back({});
     damaged.push_back(Bytes(good.begin(), good.begin() + 8)); // the signature alone
@@ -62,7 +62,7 @@ TEST(RecoveryFile, GivesBackWhatWasWrittenAndNothingElse) {
         damaged.push_back(flipped);
     }
     for (std::size_t i = 0; i < damaged.size(); ++i)
-        EXPECT_FALSE(DecodeRecovery(damaged[i])) << i;
+        EXPECT_FALSE(decodeRecovery(damaged[i])) << i;
 }
 
 TEST(RecoveryFolder, FollowsXdgStateHome) {

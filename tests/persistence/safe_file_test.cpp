@@ -60,7 +60,7 @@ TEST_F(SafeFile, ReplacesARegularFileWholeAndKeepsItsPermissions) {
     const fs::path file = dir / "radio.tw";
     writeBytes(file, Bytes(5000, 0xAB));
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const WriteResult r = ReplaceFileContent(file, kNew);
+    const WriteResult r = replaceFileContent(file, kNew);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(readBytes(file), kNew);
     EXPECT_EQ(fs::status(file).permissions(),
@@ -68,10 +68,10 @@ TEST_F(SafeFile, ReplacesARegularFileWholeAndKeepsItsPermissions) {
     EXPECT_TRUE(temporaries(dir.path()).empty());
 
     // A new file, and one reached through a link (the link stays a link).
-    ASSERT_TRUE(ReplaceFileContent(dir / "new.tw", kNew).ok);
+    ASSERT_TRUE(replaceFileContent(dir / "new.tw", kNew).ok);
     EXPECT_EQ(readBytes(dir / "new.tw"), kNew);
     fs::create_symlink(file, dir / "link.tw");
-    ASSERT_TRUE(ReplaceFileContent(dir / "link.tw", Bytes{1}).ok);
+    ASSERT_TRUE(replaceFileContent(dir / "link.tw", Bytes{1}).ok);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link.tw")));
     EXPECT_EQ(readBytes(file), Bytes{1});
 }
@@ -119,7 +119,7 @@ TEST_F(SafeFile, RefusesWhatIsNoRegularFileTheUserMayWriteAndLeavesItAsItWas) {
                          "not a regular file (a device, a pipe or a socket)"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const WriteResult r = ReplaceFileContent(dir / c.name, kNew);
+        const WriteResult r = replaceFileContent(dir / c.name, kNew);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.refusal, c.refusal);
         EXPECT_EQ(r.error, c.error);
@@ -160,7 +160,7 @@ TEST_F(SafeFile, AFileWithoutAnyWriteBitIsReadOnlyForRootToo) {
         const bool expected =
             asRoot ? c.writable : (c.mode & fs::perms::owner_write) != fs::perms::none;
         EXPECT_EQ(probeWritable(file).ok, expected) << static_cast<int>(c.mode);
-        EXPECT_EQ(ReplaceFileContent(file, kNew).ok, expected) << static_cast<int>(c.mode);
+        EXPECT_EQ(replaceFileContent(file, kNew).ok, expected) << static_cast<int>(c.mode);
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(SafeFile, AFolderThatIsMissingIsRefusedBeforeAnythingIsWritten) {
     const WriteResult r = probeWritable(dir / "missing" / "radio.tw");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "No such file or directory");
-    EXPECT_FALSE(ReplaceFileContent(dir / "missing" / "radio.tw", kNew).ok);
+    EXPECT_FALSE(replaceFileContent(dir / "missing" / "radio.tw", kNew).ok);
     // A probe of a good place leaves nothing behind.
     EXPECT_TRUE(probeWritable(dir / "radio.tw").ok);
     EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -177,7 +177,7 @@ TEST_F(SafeFile, AFolderThatIsMissingIsRefusedBeforeAnythingIsWritten) {
 TEST_F(SafeFile, NamesUpToTheLengthLimitStillSave) {
     for (std::size_t length : {200u, 239u, 240u, 247u, 250u, 254u, 255u}) {
         const std::string name = std::string(length - 3, 'n') + ".tw";
-        const WriteResult r = ReplaceFileContent(dir / name, kNew);
+        const WriteResult r = replaceFileContent(dir / name, kNew);
         EXPECT_TRUE(r.ok) << length << ": " << r.error;
         EXPECT_EQ(readBytes(dir / name), kNew) << length;
     }
@@ -200,7 +200,7 @@ TEST_F(SafeFile, TheNextSaveRemovesLeftoversOfSavesWhoseProcessIsGone) {
     for (const std::string& n : others)
         writeBytes(dir / n, {1});
 
-    ASSERT_TRUE(ReplaceFileContent(dir / "radio.tw", kNew).ok);
+    ASSERT_TRUE(replaceFileContent(dir / "radio.tw", kNew).ok);
     for (const std::string& n : deadOnes)
         EXPECT_FALSE(fs::exists(dir / n)) << n;
     for (const std::string& n : {mine, alive})
@@ -220,7 +220,7 @@ TEST_F(SafeFile, KilledSavesNeverDamageTheTargetAndLeaveNothingForLong) {
         const pid_t child = fork();
         if (child == 0) {
             for (;;)
-                ReplaceFileContent(file, newContent);
+                replaceFileContent(file, newContent);
         }
         usleep(static_cast<useconds_t>(200 + 150 * round));
         kill(child, SIGKILL);
@@ -229,7 +229,7 @@ TEST_F(SafeFile, KilledSavesNeverDamageTheTargetAndLeaveNothingForLong) {
         const Bytes now = readBytes(file);
         EXPECT_TRUE(now == oldContent || now == newContent) << "round " << round;
     }
-    ASSERT_TRUE(ReplaceFileContent(file, oldContent).ok);
+    ASSERT_TRUE(replaceFileContent(file, oldContent).ok);
     EXPECT_TRUE(temporaries(dir.path()).empty());
 }
 

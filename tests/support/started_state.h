@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window's state as it stands after start: preferences applied,
-// image set to its defaults, grid and panel decoded from it (as RefreshAll
+// image set to its defaults, grid and panel decoded from it (as refreshWindow
 // does), window title built.
 
 #include "model/app_state.h"
@@ -17,12 +17,12 @@ namespace rv47::test {
 inline AppState startedState(int languageIndex, int gridRows = 17) {
     AppState s;
     AppSettings prefs;
-    prefs.LanguageIndex = static_cast<std::uint8_t>(languageIndex);
-    prefs.GridRows = static_cast<std::uint8_t>(gridRows);
+    prefs.languageIndex = static_cast<std::uint8_t>(languageIndex);
+    prefs.gridRows = static_cast<std::uint8_t>(gridRows);
     startupState(s, prefs);
-    RefreshChData(s);
-    RefreshData(s);
-    BuildCaption(s);
+    loadChannels(s);
+    loadSettings(s);
+    buildCaption(s);
     return s;
 }
 

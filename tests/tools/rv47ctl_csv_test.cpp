@@ -51,7 +51,7 @@ protected:
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
     std::string dataFile(const RadioImage& image, const std::string& name) const {
-        EXPECT_TRUE(WriteDataFile(dir / name, image).ok);
+        EXPECT_TRUE(writeDataFile(dir / name, image).ok);
         return path(name);
     }
 
@@ -61,7 +61,7 @@ protected:
     }
 
     RadioImage imageOf(const std::string& file) const {
-        const DataFileContent content = ReadDataFile(file);
+        const DataFileContent content = readDataFile(file);
         EXPECT_EQ(content.status, DataFileStatus::Ok) << file;
         return content.image;
     }

@@ -147,9 +147,9 @@ struct ToolRun {
 // text, and `channels` channels that differ from radio to radio.
 RadioImage::Bytes radioMemory(int seed, int channels) {
     AppState state;
-    state.Image.settings().set(Setting::ChannelCount, static_cast<std::uint8_t>(channels));
-    SetImageDefaults(state);
-    RadioImage& image = state.Image;
+    state.image.settings().set(Setting::ChannelCount, static_cast<std::uint8_t>(channels));
+    setImageDefaults(state);
+    RadioImage& image = state.image;
     image.identRow().setLowerLimit({0x40, 0x00});
     image.identRow().setUpperLimit({0x48, 0x00});
     for (int k = 0; k < channels; ++k) {
@@ -211,7 +211,7 @@ protected:
 
     fs::path writeDocument(const RadioImage& image) const {
         const fs::path file = dir / "plan.tw";
-        EXPECT_TRUE(WriteDataFile(file, image).ok);
+        EXPECT_TRUE(writeDataFile(file, image).ok);
         return file;
     }
 
@@ -231,7 +231,7 @@ protected:
 
 // Every row of the read before the write is the radio's own.
 void expectBackupHolds(const std::string& backup, const RadioImage::Bytes& old, int channels) {
-    const DataFileContent file = ReadDataFile(backup);
+    const DataFileContent file = readDataFile(backup);
     ASSERT_EQ(file.status, DataFileStatus::Ok) << backup;
     for (const int r : clone::readOrder(channels))
         EXPECT_TRUE(std::equal(file.image.row(r).begin(), file.image.row(r).end(),
@@ -398,7 +398,7 @@ TEST_F(Rv47ctlFleet, ReadOfSeveralRadiosGivesAFileEach) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("2 of 2 radios read."), std::string::npos) << r.out;
     for (int n = 1; n <= 2; ++n) {
-        const DataFileContent file = ReadDataFile(out / ("radio" + std::to_string(n) + ".tw"));
+        const DataFileContent file = readDataFile(out / ("radio" + std::to_string(n) + ".tw"));
         ASSERT_EQ(file.status, DataFileStatus::Ok);
         const auto& m = memories[static_cast<std::size_t>(n - 1)];
         for (const int row : clone::readOrder(n == 1 ? 16 : 10))

@@ -53,7 +53,7 @@ Bytes randomBytes(unsigned seed, std::size_t size) {
 }
 
 Bytes compressed(Bytes record) {
-    EliminatorEncode(record);
+    eliminatorEncode(record);
     return record;
 }
 
@@ -126,7 +126,7 @@ TEST_F(Rv47ctl, PackThenUnpackGivesTheImageBack) {
         // The file is exactly what the program itself would write.
         RadioImage expected;
         std::copy(image.begin(), image.end(), expected.bytes().begin());
-        EXPECT_EQ(readBytes(dir / "radio.tw"), EncodeDataFile(expected));
+        EXPECT_EQ(readBytes(dir / "radio.tw"), encodeDataFile(expected));
 
         const ToolRun unpack = run({"unpack", path("radio.tw"), path("out.bin")});
         ASSERT_EQ(unpack.status, 0) << unpack.err;
@@ -137,7 +137,7 @@ TEST_F(Rv47ctl, PackThenUnpackGivesTheImageBack) {
 TEST_F(Rv47ctl, PackReplacesAnOlderLongerFile) {
     writeBytes(dir / "radio.tw", Bytes(4000, 0x5A));
     const std::string file = packed(sampleImage());
-    EXPECT_EQ(readBytes(file), EncodeDataFile(sampleImage()));
+    EXPECT_EQ(readBytes(file), encodeDataFile(sampleImage()));
 }
 
 TEST_F(Rv47ctl, ShowPrintsSettingsAndChannelsInEnglish) {
@@ -190,7 +190,7 @@ TEST_F(Rv47ctl, ShowInChineseAlignsWideCharacters) {
 }
 
 Bytes sampleRecord() {
-    return BuildDataRecord(sampleImage());
+    return buildDataRecord(sampleImage());
 }
 
 TEST_F(Rv47ctl, RefusedDataFilesLeaveTheTargetAlone) {
@@ -198,7 +198,7 @@ TEST_F(Rv47ctl, RefusedDataFilesLeaveTheTargetAlone) {
     longer.push_back(0xFF);
     Bytes signature = sampleRecord();
     signature[4] = 'Y';
-    Bytes truncated = EncodeDataFile(sampleImage());
+    Bytes truncated = encodeDataFile(sampleImage());
     truncated.erase(truncated.begin() + 20, truncated.end() - 1);
 
     struct Case {
@@ -229,7 +229,7 @@ TEST_F(Rv47ctl, ErrorsSayWhatWentWrong) {
     writeBytes(dir / "long.bin", Bytes(kImageSize + 1, 0));
     writeBytes(dir / "empty.bin", {});
     writeBytes(dir / "image.bin", imageBytes(sampleImage()));
-    writeBytes(dir / "radio.tw", EncodeDataFile(sampleImage()));
+    writeBytes(dir / "radio.tw", encodeDataFile(sampleImage()));
 
     struct Case {
         std::vector<std::string> args;
@@ -280,7 +280,7 @@ TEST_F(Rv47ctl, ErrorsSayWhatWentWrong) {
 // and left a regular file in its place).
 TEST_F(Rv47ctl, PackAndUnpackReplaceOnlyARegularFileTheUserMayWrite) {
     writeBytes(dir / "image.bin", imageBytes(sampleImage()));
-    writeBytes(dir / "radio.tw", EncodeDataFile(sampleImage()));
+    writeBytes(dir / "radio.tw", encodeDataFile(sampleImage()));
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
     writeBytes(dir / "read-only", {7, 7});
     fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::others_read);
@@ -409,8 +409,8 @@ TEST_F(Rv47ctl, BackupsListsTheFolderNewestFirst) {
     fs::create_directories(folder);
     RadioImage older = sampleImage();
     older.at(layout::kChannelCount) = 2;
-    ASSERT_TRUE(WriteDataFile(folder / "2026-12-18_181530_136-174.tw", older).ok);
-    ASSERT_TRUE(WriteDataFile(folder / "2026-12-19_090000_136-174.tw", sampleImage()).ok);
+    ASSERT_TRUE(writeDataFile(folder / "2026-12-18_181530_136-174.tw", older).ok);
+    ASSERT_TRUE(writeDataFile(folder / "2026-12-19_090000_136-174.tw", sampleImage()).ok);
     writeBytes(folder / "2026-12-20_090000_136-174.tw", Bytes{1, 2, 3}); // damaged
     writeBytes(folder / "notes.txt", Bytes{1});
 

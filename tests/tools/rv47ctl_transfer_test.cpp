@@ -159,9 +159,9 @@ RadioImage::Bytes patternMemory(unsigned seed, int channels) {
 // A new document as rv47ctl read starts from.
 RadioImage newImage() {
     AppState state;
-    state.Image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.GridRows - 1);
-    SetImageDefaults(state);
-    return state.Image;
+    state.image.at(layout::kChannelCount) = static_cast<std::uint8_t>(state.channelCount());
+    setImageDefaults(state);
+    return state.image;
 }
 
 bool sameRow(const Bytes& a, const RadioImage& image, int row) {
@@ -226,7 +226,7 @@ TEST_P(ReadOverTheLine, DataFileHoldsExactlyTheRadiosRows) {
 
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Reading completed!"), std::string::npos) << r.out;
-    const DataFileContent file = ReadDataFile(out);
+    const DataFileContent file = readDataFile(out);
     ASSERT_EQ(file.status, DataFileStatus::Ok);
     EXPECT_EQ(file.image, expectedRead(radio, 12));
     EXPECT_EQ(sim.memory(), Bytes(radio.begin(), radio.end())); // a read changes nothing
@@ -234,7 +234,7 @@ TEST_P(ReadOverTheLine, DataFileHoldsExactlyTheRadiosRows) {
     // The read is kept as a backup too, the same image.
     const std::vector<BackupEntry> backups = listBackups(dir / "data" / "rv47" / "backups");
     ASSERT_EQ(backups.size(), 1u);
-    EXPECT_EQ(ReadDataFile(backups[0].path).image, file.image);
+    EXPECT_EQ(readDataFile(backups[0].path).image, file.image);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReadOverTheLine,
@@ -256,7 +256,7 @@ TEST_F(Rv47ctlTransfer, ReadOfAHundredFiftyChannelRadioTakesSixteen) {
     ASSERT_TRUE(sim.ready());
     const fs::path out = dir / "read.tw";
     ASSERT_EQ(run({"read", "--port", sim.link().string(), "-o", out.string()}).status, 0);
-    EXPECT_EQ(ReadDataFile(out).image, expectedRead(radio, 16));
+    EXPECT_EQ(readDataFile(out).image, expectedRead(radio, 16));
 }
 
 struct FailCase {
@@ -393,7 +393,7 @@ TEST_P(WriteOverTheLine, RadioHoldsTheFilesRowsAndKeepsTheRest) {
     const RadioImage::Bytes fileBytes = patternMemory(29, 10);
     std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
     std::fill(file.row(3).begin(), file.row(3).end(), 0xFF); // an empty channel
-    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    ASSERT_TRUE(writeDataFile(dir / "write.tw", file).ok);
     Simulator sim(dir.path(), before, GetParam().simOptions);
     ASSERT_TRUE(sim.ready());
 
@@ -412,7 +412,7 @@ TEST_P(WriteOverTheLine, RadioHoldsTheFilesRowsAndKeepsTheRest) {
         EXPECT_TRUE(sameRow(after, moved ? sent : old, row)) << "row " << row;
     }
     // The file itself is not changed.
-    EXPECT_EQ(ReadDataFile(dir / "write.tw").image, file);
+    EXPECT_EQ(readDataFile(dir / "write.tw").image, file);
 }
 
 // The write reads the radio first: 60 messages for its 5 channels (handshake,
@@ -432,7 +432,7 @@ TEST_F(Rv47ctlTransfer, WriteKeepsABackupOfWhatTheRadioHeldAndWritesAfterIt) {
     RadioImage file;
     const RadioImage::Bytes fileBytes = patternMemory(29, 10);
     std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
-    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    ASSERT_TRUE(writeDataFile(dir / "write.tw", file).ok);
     Simulator sim(dir.path(), before, {"--transcript", (dir / "tr.txt").string()});
     ASSERT_TRUE(sim.ready());
 
@@ -442,7 +442,7 @@ TEST_F(Rv47ctlTransfer, WriteKeepsABackupOfWhatTheRadioHeldAndWritesAfterIt) {
 
     const std::vector<BackupEntry> backups = listBackups(dir / "data" / "rv47" / "backups");
     ASSERT_EQ(backups.size(), 1u);
-    EXPECT_EQ(ReadDataFile(backups[0].path).image, expectedRead(before, 5));
+    EXPECT_EQ(readDataFile(backups[0].path).image, expectedRead(before, 5));
     sim.stop();
     // A whole read ends (its end mark) before the write's handshake; the
     // write reads its rows back before its own end mark.
@@ -462,7 +462,7 @@ TEST_F(Rv47ctlTransfer, WriteVerifiesByDefaultAndNamesARowTheRadioStoredWrongly)
     RadioImage file;
     const RadioImage::Bytes fileBytes = patternMemory(29, 10);
     std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
-    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    ASSERT_TRUE(writeDataFile(dir / "write.tw", file).ok);
     // 60 messages read the radio first (every row twice: the write changes
     // them all); the write's rows are messages 64.., so message 67 carries
     // row 3 (channel 4).
@@ -512,8 +512,8 @@ TEST_F(Rv47ctlTransfer, WriteDiffSaysWhatWouldChangeAndWritesNothing) {
     file.at(layout::kSquelch) = 2;
     file.at(0, layout::kTxTone) = 0x13; // D023N
     file.at(0, layout::kTxTone + 1) = 0x28;
-    ASSERT_TRUE(WriteDataFile(dir / "changed.tw", file).ok);
-    ASSERT_TRUE(WriteDataFile(dir / "same.tw", radio).ok);
+    ASSERT_TRUE(writeDataFile(dir / "changed.tw", file).ok);
+    ASSERT_TRUE(writeDataFile(dir / "same.tw", radio).ok);
     Simulator sim(dir.path(), radio.bytes(), {});
     ASSERT_TRUE(sim.ready());
 
@@ -558,7 +558,7 @@ class WriteThatStopsOnTheLine : public Rv47ctlTransfer,
 TEST_P(WriteThatStopsOnTheLine, FailsAndSaysWhetherTheRadioIsPartlyWritten) {
     const auto& c = GetParam();
     RadioImage file = newImage();
-    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    ASSERT_TRUE(writeDataFile(dir / "write.tw", file).ok);
     Simulator sim(dir.path(), patternMemory(2, 5), {"--hangup-after", c.hangUpAfter});
     ASSERT_TRUE(sim.ready());
     std::vector<std::string> args{"write", (dir / "write.tw").string(), "--port",
@@ -602,7 +602,7 @@ TEST_F(Rv47ctlTransfer, HangUpInChineseIsToldInChineseOnly) {
          {Case{"8", "写入前读取对讲机未完成：线路已挂断或数据线已拔下；对讲机未写入任何数据"},
           Case{"68", "对讲机内的数据只写入了一部分"}}) {
         SCOPED_TRACE(c.hangUpAfter);
-        ASSERT_TRUE(WriteDataFile(dir / "write.tw", newImage()).ok);
+        ASSERT_TRUE(writeDataFile(dir / "write.tw", newImage()).ok);
         Simulator sim(dir.path(), patternMemory(2, 5), {"--hangup-after", c.hangUpAfter});
         ASSERT_TRUE(sim.ready());
 
@@ -647,7 +647,7 @@ TEST_P(WriteEndsAsTheTruth, SaysWhatHappenedAndNothingElse) {
     RadioImage file;
     const RadioImage::Bytes fileBytes = patternMemory(31, 8);
     std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
-    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    ASSERT_TRUE(writeDataFile(dir / "write.tw", file).ok);
     Simulator sim(dir.path(), before, c.simOptions);
     ASSERT_TRUE(sim.ready());
     std::vector<std::string> args{"write", (dir / "write.tw").string(), "--port",
@@ -672,7 +672,7 @@ TEST_P(WriteEndsAsTheTruth, SaysWhatHappenedAndNothingElse) {
     const Bytes after = sim.memory();
     // A backup holds what the radio held, never a byte the line changed.
     for (const BackupEntry& backup : listBackups(dir / "data" / "rv47" / "backups"))
-        EXPECT_EQ(ReadDataFile(backup.path).image, expectedRead(before, 8)) << backup.path;
+        EXPECT_EQ(readDataFile(backup.path).image, expectedRead(before, 8)) << backup.path;
     if (c.radio == RadioAfter::Written) {
         EXPECT_TRUE(std::equal(after.begin(), after.end(), expected.bytes().begin()));
     } else if (c.radio == RadioAfter::Untouched) {
@@ -819,7 +819,7 @@ TEST_P(RadioThatHangsUpAfterAnEndMark, EndsAsTheTransfersThatWereAnswered) {
     RadioImage file;
     const RadioImage::Bytes fileBytes = patternMemory(23, 5);
     std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
-    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    ASSERT_TRUE(writeDataFile(dir / "write.tw", file).ok);
     Simulator sim(dir.path(), before, {"--hangup-after", std::to_string(c.hangUpAfter)});
     ASSERT_TRUE(sim.ready());
     std::vector<std::string> args = c.command;
@@ -844,7 +844,7 @@ TEST_P(RadioThatHangsUpAfterAnEndMark, EndsAsTheTransfersThatWereAnswered) {
     const RadioImage expected = c.radioWritten ? clone::radioAfterWrite(old, sent, 5) : old;
     EXPECT_EQ(sim.memory(), Bytes(expected.bytes().begin(), expected.bytes().end()));
     if (c.command[0] == "read") {
-        EXPECT_EQ(ReadDataFile(dir / "read.tw").image, expectedRead(before, 5));
+        EXPECT_EQ(readDataFile(dir / "read.tw").image, expectedRead(before, 5));
     } else {
         // The look at the radio before the write completed: it is kept.
         EXPECT_EQ(listBackups(dir / "data" / "rv47" / "backups").size(), 1u);
@@ -889,7 +889,7 @@ TEST_F(Rv47ctlTransfer, WriteReachesARadioWhoseEndSawThePortClosedAfterTheLook) 
     RadioImage file;
     const RadioImage::Bytes fileBytes = patternMemory(37, 6);
     std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
-    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    ASSERT_TRUE(writeDataFile(dir / "write.tw", file).ok);
     const fs::path transcript = dir / "transcript.txt";
     Simulator sim(dir.path(), before, {"--release-terminal", "--transcript", transcript.string()});
     ASSERT_TRUE(sim.ready());
@@ -921,7 +921,7 @@ TEST_F(Rv47ctlTransfer, RelativePortPathIsOpenedFromTheWorkingFolder) {
         SCOPED_TRACE(port);
         const ToolRun r = run({"read", "--port", port, "-o", "read.tw"}, dir.path());
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(ReadDataFile(dir / "read.tw").image, expectedRead(radio, 3));
+        EXPECT_EQ(readDataFile(dir / "read.tw").image, expectedRead(radio, 3));
         fs::remove(dir / "read.tw");
     }
 }
@@ -964,7 +964,7 @@ TEST_P(ReadVerify, ComparesTwoReadsRowByRow) {
     // "Reading completed!" once, and only for a read that gave its file.
     const std::size_t completed = r.out.find("Reading completed!");
     if (c.status == 0) {
-        EXPECT_EQ(ReadDataFile(out).image, expectedRead(radio, 12));
+        EXPECT_EQ(readDataFile(out).image, expectedRead(radio, 12));
         ASSERT_NE(completed, std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("Reading completed!", completed + 1), std::string::npos) << r.out;
     } else {
@@ -1024,7 +1024,7 @@ TEST_P(EndToEndCampaign, EndsExactOrClean) {
         const fs::path out = dir / "read.tw";
         const ToolRun r = run({"read", "--port", sim.link().string(), "-o", out.string()});
         if (r.status == 0) {
-            EXPECT_EQ(ReadDataFile(out).image, expectedRead(radio, c.channels)) << "corrupted";
+            EXPECT_EQ(readDataFile(out).image, expectedRead(radio, c.channels)) << "corrupted";
         } else {
             EXPECT_EQ(r.status, 1) << r.err;
             EXPECT_FALSE(fs::exists(out));
@@ -1035,7 +1035,7 @@ TEST_P(EndToEndCampaign, EndsExactOrClean) {
     RadioImage file;
     const RadioImage::Bytes fileBytes = patternMemory(31, c.channels);
     std::copy(fileBytes.begin(), fileBytes.end(), file.bytes().begin());
-    ASSERT_TRUE(WriteDataFile(dir / "write.tw", file).ok);
+    ASSERT_TRUE(writeDataFile(dir / "write.tw", file).ok);
     const ToolRun r = run({"write", (dir / "write.tw").string(), "--port", sim.link().string()});
     RadioImage expected;
     std::copy(radio.begin(), radio.end(), expected.bytes().begin());

@@ -29,11 +29,11 @@ bool onlyFile(const fs::path& folder, const std::string& name) {
 TEST(WindowsSafeWrite, ReplacesTheContentAndLeavesNoTemporaryFile) {
     test::TempDir dir;
     test::writeBytes(dir / "a.tw", Bytes(100, 0x11));
-    const WriteResult r = ReplaceFileContent(dir / "a.tw", Bytes{1, 2, 3});
+    const WriteResult r = replaceFileContent(dir / "a.tw", Bytes{1, 2, 3});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(test::readBytes(dir / "a.tw"), (Bytes{1, 2, 3}));
     EXPECT_TRUE(onlyFile(dir.path(), "a.tw"));
-    ASSERT_TRUE(ReplaceFileContent(dir / "new.tw", Bytes{4}).ok) << "a new file too";
+    ASSERT_TRUE(replaceFileContent(dir / "new.tw", Bytes{4}).ok) << "a new file too";
     EXPECT_EQ(test::readBytes(dir / "new.tw"), Bytes{4});
 }
 
@@ -42,7 +42,7 @@ TEST(WindowsSafeWrite, RefusesReadOnlyFilesAndFoldersAndLeavesThem) {
     const fs::path file = dir / "shop.tw";
     test::writeBytes(file, Bytes(10, 0x22));
     ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
-    const WriteResult r = ReplaceFileContent(file, Bytes{9});
+    const WriteResult r = replaceFileContent(file, Bytes{9});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.refusal, WriteRefusal::ReadOnly);
     ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -55,7 +55,7 @@ TEST(WindowsSafeWrite, RefusesReadOnlyFilesAndFoldersAndLeavesThem) {
         ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
         GTEST_SKIP() << "this system keeps no read-only attribute on folders (Wine)";
     }
-    const WriteResult inFolder = ReplaceFileContent(folder / "x.tw", Bytes{9});
+    const WriteResult inFolder = replaceFileContent(folder / "x.tw", Bytes{9});
     ::SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_FALSE(inFolder.ok);
     EXPECT_EQ(inFolder.refusal, WriteRefusal::ReadOnly);
@@ -65,12 +65,12 @@ TEST(WindowsSafeWrite, RefusesReadOnlyFilesAndFoldersAndLeavesThem) {
 TEST(WindowsSafeWrite, RefusesDeviceNamesInAnyFolder) {
     test::TempDir dir;
     for (const char* name : {"NUL", "con.tw", "COM1", "com9.csv", "LPT1", "aux"}) {
-        const WriteResult r = ReplaceFileContent(dir / name, Bytes{1});
+        const WriteResult r = replaceFileContent(dir / name, Bytes{1});
         EXPECT_FALSE(r.ok) << name;
         EXPECT_EQ(r.refusal, WriteRefusal::NotRegular) << name;
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
-    EXPECT_TRUE(ReplaceFileContent(dir / "COM10x.tw", Bytes{1}).ok) << "an ordinary name";
+    EXPECT_TRUE(replaceFileContent(dir / "COM10x.tw", Bytes{1}).ok) << "an ordinary name";
 }
 
 TEST(WindowsSafeWrite, RemovesTemporariesOnlyOfProcessesThatAreGone) {

@@ -66,7 +66,7 @@ bool transfer(AppState& state, clone::Direction direction) {
     QtTransferTimer quietLimitTimer;
     NoPorts ports;
     QuietUser user(loop);
-    state.PortNumber = simulatorPort();
+    state.portNumber = simulatorPort();
     CloneTransfer machine(state, direction, line, {sendTimer, waitTimer, quietLimitTimer}, ports,
                           user);
     user.machine = &machine;
@@ -86,21 +86,21 @@ TEST(WindowsSerialLine, ReadAndWriteThroughAComPortMoveTheRadiosMemory) {
     AppState state;
     ASSERT_TRUE(transfer(state, clone::Direction::Read));
     // Every row the read moved holds the radio's bytes exactly.
-    const std::vector<int> rows = clone::readOrder(state.GridRows - 1);
+    const std::vector<int> rows = clone::readOrder(state.channelCount());
     ASSERT_GT(rows.size(), 9u);
     for (int r : rows)
-        EXPECT_TRUE(std::equal(state.Image.row(r).begin(), state.Image.row(r).end(),
+        EXPECT_TRUE(std::equal(state.image.row(r).begin(), state.image.row(r).end(),
                                memory.begin() + r * 16))
             << "row " << r;
 
     // A changed channel written and read again.
     AppState written = state;
-    written.Image.at(2, 0) ^= 0x01;
+    written.image.at(2, 0) ^= 0x01;
     ASSERT_TRUE(transfer(written, clone::Direction::Write));
     AppState again;
     ASSERT_TRUE(transfer(again, clone::Direction::Read));
-    EXPECT_TRUE(std::ranges::equal(again.Image.row(2), written.Image.row(2)));
-    EXPECT_TRUE(std::ranges::equal(again.Image.row(3), state.Image.row(3)));
+    EXPECT_TRUE(std::ranges::equal(again.image.row(2), written.image.row(2)));
+    EXPECT_TRUE(std::ranges::equal(again.image.row(3), state.image.row(3)));
 }
 
 TEST(WindowsSerialLine, SaysWhatWindowsCanTellOfAPortThatDoesNotOpen) {

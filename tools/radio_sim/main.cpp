@@ -266,9 +266,9 @@ StationOptions parseArgs(int argc, char** argv) {
 // an 88.5 Hz transmit tone.
 Memory demoMemory(int channels) {
     rv47::AppState state;
-    rv47::RadioImage& image = state.Image;
+    rv47::RadioImage& image = state.image;
     image.settings().set(rv47::Setting::ChannelCount, static_cast<std::uint8_t>(channels));
-    rv47::SetImageDefaults(state);
+    rv47::setImageDefaults(state);
     image.identRow().setLowerLimit({0x40, 0x00}); // 400.0 MHz
     image.identRow().setUpperLimit({0x48, 0x00}); // 480.0 MHz
     for (int k = 0; k < channels; ++k) {
@@ -290,7 +290,7 @@ Memory loadMemory(const std::string& path) {
         usageError("cannot read " + path);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                     std::istreambuf_iterator<char>()};
-    const auto content = rv47::DecodeDataFile(bytes);
+    const auto content = rv47::decodeDataFile(bytes);
     if (content.status == rv47::DataFileStatus::Ok)
         return content.image.bytes();
     if (bytes.size() == rv47::sim::kMemorySize) {
@@ -429,14 +429,14 @@ public:
         const Memory& m = model_.memory();
         if (!o_.saveRaw.empty()) {
             std::vector<std::uint8_t> bytes(m.begin(), m.end());
-            auto r = rv47::ReplaceFileContent(o_.saveRaw, bytes);
+            auto r = rv47::replaceFileContent(o_.saveRaw, bytes);
             if (!r.ok)
                 std::cerr << "rv47-radio-sim: " << o_.saveRaw << ": " << r.error << "\n";
         }
         if (!o_.saveTw.empty()) {
             rv47::RadioImage image;
             image.bytes() = m;
-            auto r = rv47::WriteDataFile(o_.saveTw, image);
+            auto r = rv47::writeDataFile(o_.saveTw, image);
             if (!r.ok)
                 std::cerr << "rv47-radio-sim: " << o_.saveTw << ": " << r.error << "\n";
         }
@@ -445,7 +445,7 @@ public:
             for (const auto& line : model_.transcript())
                 text += line + "\n";
             std::vector<std::uint8_t> bytes(text.begin(), text.end());
-            rv47::ReplaceFileContent(o_.transcript, bytes);
+            rv47::replaceFileContent(o_.transcript, bytes);
         }
     }
 

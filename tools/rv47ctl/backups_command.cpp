@@ -44,7 +44,7 @@ int runBackups(const Invocation& call) {
          text(FixedText::BackupsColumnChannels, lang), text(FixedText::BackupsColumnFirst, lang),
          text(FixedText::BackupsColumnFile, lang)});
     for (const BackupEntry& e : backups) {
-        const DataFileContent content = ReadDataFile(e.path);
+        const DataFileContent content = readDataFile(e.path);
         std::string count = "?";
         std::string band = e.name.band;
         std::string first = resString(str::kIncorrectFileType, lang);

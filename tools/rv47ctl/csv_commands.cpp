@@ -70,9 +70,9 @@ constexpr int kEnglish = 0;
 AppState startedTool() {
     AppState state;
     AppSettings settings;
-    settings.LanguageIndex = kEnglish;
+    settings.languageIndex = kEnglish;
     startupState(state, settings);
-    state.LanguageIndex = kEnglish;
+    state.languageIndex = kEnglish;
     return state;
 }
 
@@ -109,13 +109,13 @@ int runExportCsv(const Invocation& call) {
         return fail(call, *error);
     // The file as the programming software shows it once opened.
     AppState state = startedTool();
-    state.CurrentFileName = source;
-    ApplyDataFileImage(image, state);
-    StoreChData(state);
+    state.fileName = source;
+    applyDataFileImage(image, state);
+    storeChannels(state);
 
-    const CsvExport exported = writeChirpCsv(state.Image, state.GridRows - 1);
+    const CsvExport exported = writeChirpCsv(state.image, state.channelCount());
     const std::vector<std::uint8_t> bytes(exported.text.begin(), exported.text.end());
-    const WriteResult written = ReplaceFileContent(target, bytes);
+    const WriteResult written = replaceFileContent(target, bytes);
     if (!written.ok)
         return fail(call, cannotWrite(target, written, lang));
     call.out << csvExportSummary(exported, visibleText(target), lang) << '\n';
@@ -137,11 +137,11 @@ int runImportCsv(const Invocation& call) {
         RadioImage image;
         if (const std::optional<std::string> error = loadDataFileImage(base, image, lang))
             return fail(call, *error);
-        state.CurrentFileName = base;
-        ApplyDataFileImage(image, state);
+        state.fileName = base;
+        applyDataFileImage(image, state);
     } else {
         // A new document carries the band in force, never 0 - 0.
-        StoreBandLimits(state);
+        storeBandLimits(state);
     }
 
     const CsvFileText file = readCsvFile(source);
@@ -155,7 +155,7 @@ int runImportCsv(const Invocation& call) {
     if (!keepOutsideBand)
         leaveOutOutsideBand(import);
 
-    const int shown = state.GridRows - 1;
+    const int shown = state.channelCount();
     const int needed = csvChannelCountNeeded(import);
     if (needed > shown) {
         setChannelCount(state, needed);
@@ -171,8 +171,8 @@ int runImportCsv(const Invocation& call) {
         return fail(call, fillIn(text(FixedText::ToolRowsRefused, lang),
                                  {std::to_string(import.refused.size())}));
 
-    CommitEdits(state);
-    const WriteResult written = WriteDataFile(target, state.Image);
+    commitEdits(state);
+    const WriteResult written = writeDataFile(target, state.image);
     if (!written.ok)
         return fail(call, cannotWrite(target, written, lang));
     CsvImport summary = import;

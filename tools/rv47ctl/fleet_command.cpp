@@ -256,7 +256,7 @@ int runFleet(const Invocation& call, const FleetOptions& o) {
         const auto index = static_cast<std::size_t>(slot);
         if (o.plan.task == FleetTask::Read && radio.outcome() == RadioOutcome::Read) {
             const fs::path file = outputFileOf(o, slot);
-            const WriteResult written = WriteDataFile(file, radio.radioImage());
+            const WriteResult written = writeDataFile(file, radio.radioImage());
             saved[index] = written.ok ? file.string() : std::string();
             if (!written.ok)
                 call.err << "rv47ctl: " << file.string() << ": cannot write: " << written.error
@@ -383,7 +383,7 @@ int runFleetWrite(const Invocation& call) {
         return fail(call, *error);
     // The channel count as opening the file sets it.
     const int count = o.plan.image.settings().channelCount();
-    o.plan.channels = count > 0 && count <= clone::kMaxChannels ? count : AppState().GridRows - 1;
+    o.plan.channels = count > 0 && count <= clone::kMaxChannels ? count : AppState().gridRows - 1;
     clone::prepareImageForWrite(o.plan.image);
     return runFleet(call, o);
 }

@@ -36,7 +36,7 @@ int runUnpack(const Invocation& call) {
         return fail(call, *error);
     }
     const std::vector<std::uint8_t> bytes(image.bytes().begin(), image.bytes().end());
-    const WriteResult written = ReplaceFileContent(target, bytes);
+    const WriteResult written = replaceFileContent(target, bytes);
     if (!written.ok) {
         return fail(call, visibleText(target) + ": cannot write: " + written.error);
     }
@@ -52,7 +52,7 @@ int runPack(const Invocation& call) {
     if (const std::optional<std::string> error = loadRawImage(source, image)) {
         return fail(call, *error);
     }
-    const WriteResult written = WriteDataFile(target, image);
+    const WriteResult written = writeDataFile(target, image);
     if (!written.ok) {
         return fail(call, visibleText(target) + ": cannot write: " + written.error);
     }

@@ -41,7 +41,7 @@ std::string unreadableReason(const std::string& path, int lang) {
 std::optional<std::string> loadDataFileImage(const std::string& path, RadioImage& image,
                                              int languageIndex) {
     const int lang = languageIndex;
-    const DataFileContent content = ReadDataFile(path);
+    const DataFileContent content = readDataFile(path);
     switch (content.status) {
     case DataFileStatus::Ok:
         image = content.image;

@@ -48,17 +48,18 @@ std::string checkText(bool ticked) {
 }
 
 std::string settingsText(const AppState& state) {
-    const int lang = state.LanguageIndex;
+    const int lang = state.languageIndex;
     std::string out;
 
     TextTable model;
-    const std::vector<std::string> bands = CobFreqEntries(lang);
-    const int band = state.Panel.CobFreq;
+    const std::vector<std::string> bands = bandSelectorEntries(lang);
+    const int band = state.panel.bandSelector;
     model.addRow(
         {"  " + resString(str::kFrequency, lang), band >= 0 && band < static_cast<int>(bands.size())
                                                       ? bands[static_cast<std::size_t>(band)]
                                                       : std::string()});
-    model.addRow({"  " + Combo1Label(3, lang), Combo1Text(state, 3)});
+    model.addRow({"  " + settingComboLabel(kChannelCountCombo, lang),
+                  settingComboText(state, kChannelCountCombo)});
     out += text(FixedText::FrameModelInfo, lang) + "\n" + model.render() + "\n";
 
     TextTable functions;
@@ -66,34 +67,35 @@ std::string settingsText(const AppState& state) {
         if (combo.index == 3) {
             continue; // shown with the band
         }
-        functions.addRow({"  " + Combo1Label(combo.index, lang), Combo1Text(state, combo.index)});
+        functions.addRow(
+            {"  " + settingComboLabel(combo.index, lang), settingComboText(state, combo.index)});
     }
     for (const SettingCheckInfo& check : settingChecks()) {
-        functions.addRow({"  " + Check1Label(check.index, lang),
-                          checkText(state.Panel.Check1[static_cast<std::size_t>(check.index)])});
+        functions.addRow({"  " + settingCheckLabel(check.index, lang),
+                          checkText(state.panel.checks[static_cast<std::size_t>(check.index)])});
     }
     out += text(FixedText::FrameFunctionSetup, lang) + "\n" + functions.render() + "\n";
 
     TextTable limits;
     limits.addRow(
         {text(FixedText::FreqBandLabel, lang),
-         shortestDecimal(state.BandLow) + " - " + shortestDecimal(state.BandHigh) + " MHz"});
+         shortestDecimal(state.bandLow) + " - " + shortestDecimal(state.bandHigh) + " MHz"});
     out += limits.render();
     return out;
 }
 
 std::string channelsText(const AppState& state) {
-    const int lang = state.LanguageIndex;
+    const int lang = state.languageIndex;
     TextTable table;
     std::vector<std::string> header;
     for (int c = 0; c < kGridCols; ++c) {
         header.push_back(gridHeaderText(c, lang));
     }
     table.addRow(std::move(header));
-    for (int row = 1; row < state.Channels.rows(); ++row) {
+    for (int row = 1; row < state.channels.rows(); ++row) {
         std::vector<std::string> cells;
         for (int c = 0; c < kGridCols; ++c) {
-            cells.push_back(state.Channels.cell(row, c));
+            cells.push_back(state.channels.cell(row, c));
         }
         table.addRow(std::move(cells));
     }
@@ -116,11 +118,11 @@ int runShow(const Invocation& call) {
     // file opened into it, as the Open command does.
     AppState state;
     AppSettings settings;
-    settings.LanguageIndex = static_cast<std::uint8_t>(lang);
+    settings.languageIndex = static_cast<std::uint8_t>(lang);
     startupState(state, settings);
-    state.LanguageIndex = lang;
-    state.CurrentFileName = path;
-    ApplyDataFileImage(image, state);
+    state.languageIndex = lang;
+    state.fileName = path;
+    applyDataFileImage(image, state);
 
     call.out << settingsText(state) << '\n' << channelsText(state);
     return kExitOk;

@@ -196,7 +196,7 @@ public:
 
     /// The port in use, as the user named it (a port the scan tried by its number).
     std::string portLabel() const {
-        return state_.PortNumber == port_.number ? port_.label : portName(state_.PortNumber);
+        return state_.portNumber == port_.number ? port_.label : portName(state_.portNumber);
     }
 
     void setTitle(const std::string& title) override { title_ = title; }
@@ -223,7 +223,7 @@ public:
             return; // the port goes back to the one given
         endLine();
         call_.err << "rv47ctl: "
-                  << fillIn(rv47::text(FixedText::ToolTrying, state_.LanguageIndex), {text})
+                  << fillIn(rv47::text(FixedText::ToolTrying, state_.languageIndex), {text})
                   << '\n';
     }
     void showPortError(const TransferMessage& message) override {
@@ -255,9 +255,9 @@ public:
             // Why first: "Cause: the radio did not answer. Retrying (1 of 2)".
             call_.err << "rv47ctl: "
                       << (message.detail.empty()      ? std::string()
-                          : state_.LanguageIndex == 1 ? message.detail // after 。 no space
+                          : state_.languageIndex == 1 ? message.detail // after 。 no space
                                                       : message.detail + " ")
-                      << fillIn(text(FixedText::ToolRetrying, state_.LanguageIndex),
+                      << fillIn(text(FixedText::ToolRetrying, state_.languageIndex),
                                 {std::to_string(retriesUsed_), std::to_string(retriesGiven_)})
                       << '\n';
             return RetryAnswer::Retry;
@@ -306,7 +306,7 @@ public:
         // The port as the user named it, not by its number.
         endLine();
         call_.err << "rv47ctl: "
-                  << fillIn(rv47::text(FixedText::WaitingForPort, state_.LanguageIndex),
+                  << fillIn(rv47::text(FixedText::WaitingForPort, state_.languageIndex),
                             {portLabel(), std::to_string(CloneTransfer::kPortReturnLimitMs / 1000)})
                   << '\n';
     }
@@ -391,11 +391,11 @@ struct TransferResult {
     bool told = false; // the user has been told why already
 };
 
-// Runs one transfer of state.Image on the options' port.
+// Runs one transfer of state.image on the options' port.
 TransferResult runTransfer(const Invocation& call, AppState& state, clone::Direction direction,
                            const TransferOptions& o) {
-    state.PortNumber = static_cast<std::uint8_t>(o.port.number);
-    state.LanguageIndex = o.language;
+    state.portNumber = static_cast<std::uint8_t>(o.port.number);
+    state.languageIndex = o.language;
 
     QEventLoop loop;
     QtSerialLine line;
@@ -487,9 +487,9 @@ void keepBackup(const Invocation& call, const RadioImage& image, int lang) {
 // values of a new document.
 AppState newDocumentForRead() {
     AppState state;
-    state.Image.settings().set(Setting::ChannelCount,
-                               static_cast<std::uint8_t>(state.GridRows - 1));
-    SetImageDefaults(state);
+    state.image.settings().set(Setting::ChannelCount,
+                               static_cast<std::uint8_t>(state.channelCount()));
+    setImageDefaults(state);
     return state;
 }
 
@@ -530,7 +530,7 @@ int runRead(const Invocation& call) {
     const TransferResult first = runTransfer(call, state, clone::Direction::Read, options);
     if (!first.completed)
         return givenUp(call, options, FixedText::ToolWhatRead, first.why + nothingWritten(options));
-    keepBackup(call, state.Image, options.language);
+    keepBackup(call, state.image, options.language);
     if (verify) {
         AppState again = newDocumentForRead();
         const TransferResult second = runTransfer(call, again, clone::Direction::Read, options);
@@ -543,14 +543,14 @@ int runRead(const Invocation& call) {
                                {std::to_string(first.channels), std::to_string(second.channels)}) +
                             nothingWritten(options));
         const std::string differ = differingRows(
-            state.Image, again.Image, clone::readOrder(first.channels), options.language);
+            state.image, again.image, clone::readOrder(first.channels), options.language);
         if (!differ.empty())
             return fail(call, fillIn(text(FixedText::ToolReadsDiffer, options.language), {differ}) +
                                   nothingWritten(options));
         call.out << text(FixedText::ReadingCompleted, options.language) << '\n'
                  << text(FixedText::ToolReadsAgree, options.language) << '\n';
     }
-    const WriteResult written = WriteDataFile(output, state.Image);
+    const WriteResult written = writeDataFile(output, state.image);
     if (!written.ok)
         return fail(call, visibleText(output) + ": " +
                               fillIn(text(FixedText::ToolCannotWrite, options.language),
@@ -574,25 +574,25 @@ int runWrite(const Invocation& call) {
 
     AppState state;
     if (const std::optional<std::string> error =
-            loadDataFileImage(source, state.Image, options.language))
+            loadDataFileImage(source, state.image, options.language))
         return diffOnly ? troubleForDiff(call, *error) : fail(call, *error);
     // The channel count as opening the file sets it.
-    const int count = state.Image.settings().channelCount();
+    const int count = state.image.settings().channelCount();
     if (count > 0 && count <= clone::kMaxChannels)
-        state.GridRows = count + 1;
-    clone::prepareImageForWrite(state.Image);
+        state.gridRows = count + 1;
+    clone::prepareImageForWrite(state.image);
     const CoreApplication app;
 
     // What the radio holds now: kept as a backup, and what the write is
     // compared with. The document is not touched by it. Rows the write
     // changes are read twice: the backup holds no byte the line changed.
-    const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
+    const int channels = std::clamp(state.channelCount(), 0, clone::kMaxChannels);
     AppState look = newDocumentForRead();
-    RadioImage radio = look.Image;
+    RadioImage radio = look.image;
     TransferOptions first = options;
     first.announceCompletion = false;
     first.machine.readInto = &radio;
-    first.machine.writing = &state.Image;
+    first.machine.writing = &state.image;
     first.machine.writingChannels = channels;
     const TransferResult read = runTransfer(call, look, clone::Direction::Read, first);
     if (!read.completed) {
@@ -604,7 +604,7 @@ int runWrite(const Invocation& call) {
     keepBackup(call, radio, options.language);
 
     const ImageDiff diff =
-        diffImages(radio, clone::radioAfterWrite(radio, state.Image, channels), options.language);
+        diffImages(radio, clone::radioAfterWrite(radio, state.image, channels), options.language);
     if (diffOnly) {
         if (diff.same())
             call.out << text(FixedText::DiffRadioHoldsThis, options.language) << '\n';
@@ -616,9 +616,9 @@ int runWrite(const Invocation& call) {
     // Verify by default: the cable has no checksum, and a row stored wrongly
     // is otherwise reported as written.
     options.machine.verify = !noVerify;
-    if (look.PortNumber != options.port.number) { // the scan found the radio elsewhere
-        options.port.number = look.PortNumber;
-        options.port.label = portName(look.PortNumber);
+    if (look.portNumber != options.port.number) { // the scan found the radio elsewhere
+        options.port.number = look.portNumber;
+        options.port.label = portName(look.portNumber);
     }
     const TransferResult result = runTransfer(call, state, clone::Direction::Write, options);
     if (!result.completed)

@@ -58,35 +58,35 @@ BackupsDialog::BackupsDialog(const std::filesystem::path& folder, const BackupRe
 
 void BackupsDialog::addFolderLabel(QVBoxLayout* layout, const std::filesystem::path& folder,
                                    int lang) {
-    lblFolder = new QLabel(fixed(FixedText::BackupsFolderLabel, lang) + QLatin1Char(' ') +
-                               QString::fromStdString(folder.string()),
-                           this);
-    lblFolder->setObjectName(QStringLiteral("lblFolder"));
-    lblFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(lblFolder);
+    folderLabel = new QLabel(fixed(FixedText::BackupsFolderLabel, lang) + QLatin1Char(' ') +
+                                 QString::fromStdString(folder.string()),
+                             this);
+    folderLabel->setObjectName(QStringLiteral("lblFolder"));
+    folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(folderLabel);
 }
 
 void BackupsDialog::addBackupTable(QVBoxLayout* layout, int lang) {
-    tblBackups = new QTableWidget(static_cast<int>(backups_.size()), 4, this);
-    tblBackups->setObjectName(QStringLiteral("tblBackups"));
-    tblBackups->setHorizontalHeaderLabels({fixed(FixedText::BackupsColumnDate, lang),
-                                           fixed(FixedText::BackupsColumnBand, lang),
-                                           fixed(FixedText::BackupsColumnChannels, lang),
-                                           fixed(FixedText::BackupsColumnFirst, lang)});
-    tblBackups->verticalHeader()->hide();
-    tblBackups->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tblBackups->setSelectionMode(QAbstractItemView::SingleSelection);
-    tblBackups->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    backupTable = new QTableWidget(static_cast<int>(backups_.size()), 4, this);
+    backupTable->setObjectName(QStringLiteral("tblBackups"));
+    backupTable->setHorizontalHeaderLabels({fixed(FixedText::BackupsColumnDate, lang),
+                                            fixed(FixedText::BackupsColumnBand, lang),
+                                            fixed(FixedText::BackupsColumnChannels, lang),
+                                            fixed(FixedText::BackupsColumnFirst, lang)});
+    backupTable->verticalHeader()->hide();
+    backupTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    backupTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    backupTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int row = 0; row < static_cast<int>(backups_.size()); ++row)
         fillBackupRow(row, lang);
-    tblBackups->resizeColumnsToContents();
-    tblBackups->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(tblBackups, 1);
+    backupTable->resizeColumnsToContents();
+    backupTable->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(backupTable, 1);
 }
 
 void BackupsDialog::fillBackupRow(int row, int lang) {
     const BackupEntry& e = backups_[static_cast<std::size_t>(row)];
-    const DataFileContent content = ReadDataFile(e.path);
+    const DataFileContent content = readDataFile(e.path);
     QString band = QString::fromStdString(e.name.band);
     QString count = QStringLiteral("?");
     QString first = qs(resString(str::kIncorrectFileType, lang));
@@ -105,7 +105,7 @@ void BackupsDialog::fillBackupRow(int row, int lang) {
         item->setToolTip(QString::fromStdString(e.path.string()));
         if (c == 2)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        tblBackups->setItem(row, c, item);
+        backupTable->setItem(row, c, item);
     }
 }
 
@@ -136,74 +136,74 @@ void BackupsDialog::addRetention(QVBoxLayout* layout, const BackupRetention& ret
 
 void BackupsDialog::addButtons(QVBoxLayout* layout, int lang) {
     auto* buttons = new QDialogButtonBox(this);
-    cmdOpen =
+    openButton =
         buttons->addButton(fixed(FixedText::BackupsOpenButton, lang), QDialogButtonBox::AcceptRole);
-    cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
-    cmdCompare = buttons->addButton(fixed(FixedText::BackupsCompareButton, lang),
-                                    QDialogButtonBox::ActionRole);
-    cmdCompare->setObjectName(QStringLiteral("cmdCompare"));
-    cmdClose =
+    openButton->setObjectName(QStringLiteral("cmdOpen"));
+    compareButton = buttons->addButton(fixed(FixedText::BackupsCompareButton, lang),
+                                       QDialogButtonBox::ActionRole);
+    compareButton->setObjectName(QStringLiteral("cmdCompare"));
+    closeButton =
         buttons->addButton(fixed(FixedText::ButtonClose, lang), QDialogButtonBox::RejectRole);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setDefault(true);
+    closeButton->setObjectName(QStringLiteral("cmdClose"));
+    closeButton->setDefault(true);
     layout->addWidget(buttons);
 
-    connect(cmdOpen, &QPushButton::clicked, this, [this] {
+    connect(openButton, &QPushButton::clicked, this, [this] {
         const int row = selectedRow();
         if (row < 0)
             return;
         chosen_ = backups_[static_cast<std::size_t>(row)].path;
         accept();
     });
-    connect(cmdCompare, &QPushButton::clicked, this, [this] {
+    connect(compareButton, &QPushButton::clicked, this, [this] {
         const int row = selectedRow();
         if (row >= 0 && compare_)
             compare_(backups_[static_cast<std::size_t>(row)].path);
     });
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(tblBackups, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(backupTable, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
 }
 
 int BackupsDialog::selectedRow() const {
-    const auto rows = tblBackups->selectionModel()->selectedRows();
+    const auto rows = backupTable->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.front().row();
 }
 
 void BackupsDialog::selectBackup(int row) {
-    tblBackups->selectRow(row);
+    backupTable->selectRow(row);
     updateButtons();
 }
 
 void BackupsDialog::updateButtons() {
     const bool any = selectedRow() >= 0;
-    cmdOpen->setEnabled(any);
-    cmdCompare->setEnabled(any);
+    openButton->setEnabled(any);
+    compareButton->setEnabled(any);
 }
 
 // ---- The commands that show it ---------------------------------------------
 
-bool CompareWithFile(FileCommandHost& host, const std::filesystem::path& path) {
+bool compareWithFile(FileCommandHost& host, const std::filesystem::path& path) {
     if (host.transferFocus)
         host.transferFocus();
-    const DataFileContent content = ReadDataFile(path);
+    const DataFileContent content = readDataFile(path);
     if (content.status != DataFileStatus::Ok) {
         ShowDataFileRefusal(host, content.status);
         return false;
     }
-    const int lang = host.state.LanguageIndex;
+    const int lang = host.state.languageIndex;
     const ImageDiff diff =
-        diffImages(content.image, committedImage(host.state), lang, host.state.UserNumberFormat);
+        diffImages(content.image, committedImage(host.state), lang, host.state.numberFormat);
     showComparison(host.prompts, host.window, diff, lang,
                    QString::fromStdString(path.filename().string()),
                    qs(text(FixedText::DocumentWord, lang)));
     return true;
 }
 
-bool CompareWithChosenFile(FileCommandHost& host) {
+bool compareWithChosenFile(FileCommandHost& host) {
     if (host.transferFocus)
         host.transferFocus();
     FileDialogRequest request;
-    request.filter = qs(text(FixedText::FileFilter, host.state.LanguageIndex));
+    request.filter = qs(text(FixedText::FileFilter, host.state.languageIndex));
     const std::filesystem::path folder = backupFolder();
     std::error_code ec;
     if (!folder.empty() && std::filesystem::is_directory(folder, ec))
@@ -212,23 +212,23 @@ bool CompareWithChosenFile(FileCommandHost& host) {
     const auto chosen = host.prompts.chooseOpenFile(host.window, request);
     if (!chosen)
         return false;
-    return CompareWithFile(host, documentPath(documentName(*chosen)));
+    return compareWithFile(host, documentPath(documentName(*chosen)));
 }
 
-void ShowBackups(FileCommandHost& host, KeyValueStore& preferences) {
+void showBackupList(FileCommandHost& host, KeyValueStore& preferences) {
     if (host.transferFocus)
         host.transferFocus();
     SafetySettings settings = readSafetySettings(preferences);
     BackupsDialog dialog(
-        backupFolder(), settings.retention, host.state.LanguageIndex,
-        [&host](const std::filesystem::path& path) { CompareWithFile(host, path); },
+        backupFolder(), settings.retention, host.state.languageIndex,
+        [&host](const std::filesystem::path& path) { compareWithFile(host, path); },
         [&preferences, &settings](const BackupRetention& retention) {
             settings.retention = retention;
             writeSafetySettings(preferences, settings);
         },
         host.window);
     if (host.prompts.runDialog(dialog) == QDialog::Accepted && !dialog.chosen().empty())
-        OpenAsUntitled(host, dialog.chosen());
+        openAsUntitled(host, dialog.chosen());
 }
 
 } // namespace rv47

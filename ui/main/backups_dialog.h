@@ -33,13 +33,13 @@ public:
                   std::function<void(const BackupRetention&)> retentionChanged,
                   QWidget* parent = nullptr);
 
-    QLabel* lblFolder = nullptr;
-    QTableWidget* tblBackups = nullptr;
+    QLabel* folderLabel = nullptr;
+    QTableWidget* backupTable = nullptr;
     QSpinBox* spnKeepCount = nullptr;
     QSpinBox* spnKeepDays = nullptr;
-    QPushButton* cmdOpen = nullptr;
-    QPushButton* cmdCompare = nullptr;
-    QPushButton* cmdClose = nullptr;
+    QPushButton* openButton = nullptr;
+    QPushButton* compareButton = nullptr;
+    QPushButton* closeButton = nullptr;
 
     /// The backups listed, in the rows' order.
     const std::vector<BackupEntry>& backups() const { return backups_; }
@@ -67,12 +67,12 @@ private:
 /// Shows how the document differs from the data file at path; a file that
 /// cannot be read or is refused says so. False when nothing was compared.
 /// The document itself is never changed by a comparison.
-bool CompareWithFile(FileCommandHost& host, const std::filesystem::path& path);
+bool compareWithFile(FileCommandHost& host, const std::filesystem::path& path);
 
 /// File > Compare With...: the Open dialog, starting in the backup folder.
-bool CompareWithChosenFile(FileCommandHost& host);
+bool compareWithChosenFile(FileCommandHost& host);
 
 /// File > Backups...: the list; its retention is stored in preferences.
-void ShowBackups(FileCommandHost& host, KeyValueStore& preferences);
+void showBackupList(FileCommandHost& host, KeyValueStore& preferences);
 
 } // namespace rv47

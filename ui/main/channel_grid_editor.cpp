@@ -88,17 +88,17 @@ bool ignoresFocusLoss(Qt::FocusReason reason) {
 } // namespace
 
 ChannelGridEditor::ChannelGridEditor(AppState& state, QTableView& grid, ChannelGridModel& model,
-                                     QLineEdit& txtChannel, QComboBox& toneEditor,
+                                     QLineEdit& frequencyEditor, QComboBox& toneEditor,
                                      QComboBox& optionEditor, QObject* parent)
     : QObject(parent), state_(state), grid_(grid), model_(model),
-      txtChannel_(txtChannel), cboChannel_{&toneEditor, &optionEditor} {
-    txtChannel_.setFrame(false);
-    txtChannel_.setAlignment(Qt::AlignCenter);
-    txtChannel_.setMaxLength(9);
-    txtChannel_.setContextMenuPolicy(Qt::NoContextMenu);
-    txtChannel_.hide();
+      frequencyEditor_(frequencyEditor), cellChoosers_{&toneEditor, &optionEditor} {
+    frequencyEditor_.setFrame(false);
+    frequencyEditor_.setAlignment(Qt::AlignCenter);
+    frequencyEditor_.setMaxLength(9);
+    frequencyEditor_.setContextMenuPolicy(Qt::NoContextMenu);
+    frequencyEditor_.hide();
 
-    QComboBox& tone = *cboChannel_[0];
+    QComboBox& tone = *cellChoosers_[0];
     tone.setEditable(true);
     tone.setInsertPolicy(QComboBox::NoInsert);
     tone.setCompleter(nullptr);
@@ -106,40 +106,39 @@ ChannelGridEditor::ChannelGridEditor(AppState& state, QTableView& grid, ChannelG
     tone.lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
     tone.hide();
 
-    cboChannel_[1]->setEditable(false);
-    limitPopup(*cboChannel_[1]);
-    cboChannel_[1]->hide();
+    cellChoosers_[1]->setEditable(false);
+    limitPopup(*cellChoosers_[1]);
+    cellChoosers_[1]->hide();
 
     // Keys are the only way in: an input method, a drop or the X11 middle-button
     // paste would put in text that no key filter has seen.
     for (QWidget* line :
-         {static_cast<QWidget*>(&txtChannel_), static_cast<QWidget*>(tone.lineEdit())}) {
+         {static_cast<QWidget*>(&frequencyEditor_), static_cast<QWidget*>(tone.lineEdit())}) {
         line->setAttribute(Qt::WA_InputMethodEnabled, false);
         line->setAcceptDrops(false);
     }
 
     grid_.installEventFilter(this);
     grid_.viewport()->installEventFilter(this);
-    txtChannel_.installEventFilter(this);
+    frequencyEditor_.installEventFilter(this);
     tone.installEventFilter(this);
     tone.lineEdit()->installEventFilter(this);
-    cboChannel_[1]->installEventFilter(this);
+    cellChoosers_[1]->installEventFilter(this);
 
     connect(grid_.selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
-                    ChannelGrid_EnterCell();
+                    enterCell();
             });
-    connect(grid_.verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { ChannelGrid_Scroll(); });
+    connect(grid_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { gridScrolled(); });
     connect(grid_.horizontalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { ChannelGrid_Scroll(); });
+            [this] { gridScrolled(); });
 }
 
 void ChannelGridEditor::fillToneList() {
-    QComboBox& tone = *cboChannel_[0];
+    QComboBox& tone = *cellChoosers_[0];
     tone.clear();
-    for (const std::string& entry : state_.ToneCodeList)
+    for (const std::string& entry : state_.toneTexts)
         tone.addItem(QString::fromStdString(entry));
 }
 
@@ -153,59 +152,60 @@ void ChannelGridEditor::setCurrentCell(int gridRow, int column) {
 
 int ChannelGridEditor::currentRow() const {
     const QModelIndex index = grid_.currentIndex();
-    return index.isValid() ? ChannelGridModel::gridRow(index) : state_.EditRow;
+    return index.isValid() ? ChannelGridModel::gridRow(index) : state_.editRow;
 }
 
 int ChannelGridEditor::currentColumn() const {
     const QModelIndex index = grid_.currentIndex();
-    return index.isValid() ? index.column() : state_.EditColumn;
+    return index.isValid() ? index.column() : state_.editColumn;
 }
 
-void ChannelGridEditor::ChannelGrid_EnterCell() {
-    state_.EditColumn = currentColumn();
-    state_.EditRow = currentRow();
+void ChannelGridEditor::enterCell() {
+    state_.editColumn = currentColumn();
+    state_.editRow = currentRow();
 }
 
 // ---- Opening --------------------------------------------------------------
 
 QRect ChannelGridEditor::cellRectInFrame(int gridRow, int column) const {
     const QRect cell = grid_.visualRect(model_.cellIndex(gridRow, column));
-    QWidget* frame = txtChannel_.parentWidget();
+    QWidget* frame = frequencyEditor_.parentWidget();
     const QPoint topLeft = grid_.viewport()->mapTo(frame, cell.topLeft());
     return QRect(topLeft, cell.size());
 }
 
-void ChannelGridEditor::ShowCellEditor() {
+void ChannelGridEditor::openCellEditor() {
     commitOpenEditors(); // only one editor at a time
-    ChannelGrid_EnterCell();
-    const int row = state_.EditRow;
-    const int column = state_.EditColumn;
-    const QString text = QString::fromStdString(state_.Channels.cell(row, column));
+    enterCell();
+    const int row = state_.editRow;
+    const int column = state_.editColumn;
+    const QString text = QString::fromStdString(state_.channels.cell(row, column));
     const QRect cell = cellRectInFrame(row, column);
     const int inset = twips(kEditorInset);
 
     if (column == col::kRxFreq || column == col::kTxFreq) {
-        txtChannel_.setGeometry(cell.x(), cell.y(), cell.width() - inset, cell.height() - inset);
-        txtChannel_.setToolTip(
+        frequencyEditor_.setGeometry(cell.x(), cell.y(), cell.width() - inset,
+                                     cell.height() - inset);
+        frequencyEditor_.setToolTip(
             column == col::kTxFreq
-                ? QString::fromStdString(rv47::text(FixedText::TxOffsetTip, state_.LanguageIndex))
+                ? QString::fromStdString(rv47::text(FixedText::TxOffsetTip, state_.languageIndex))
                 : QString());
-        txtChannel_.setMaxLength(9);
-        txtChannel_.setText(text);
-        txtChannel_.show();
-        txtChannel_.raise();
-        txtChannel_.selectAll();
-        txtChannel_.setFocus(Qt::OtherFocusReason);
+        frequencyEditor_.setMaxLength(9);
+        frequencyEditor_.setText(text);
+        frequencyEditor_.show();
+        frequencyEditor_.raise();
+        frequencyEditor_.selectAll();
+        frequencyEditor_.setFocus(Qt::OtherFocusReason);
         restoreText_ = text;
     } else if (column == col::kDecTone || column == col::kEncTone) {
-        QComboBox& tone = *cboChannel_[0];
+        QComboBox& tone = *cellChoosers_[0];
         tone.setGeometry(cell.x() - inset, cell.y() - inset, cell.width() + inset,
                          tone.sizeHint().height());
         if (text.isEmpty())
             return; // a tone of an empty channel or of a receive-only one
         if (tone.count() > 0)
             tone.setItemText(0,
-                             QString::fromStdString(resString(str::kNoTone, state_.LanguageIndex)));
+                             QString::fromStdString(resString(str::kNoTone, state_.languageIndex)));
         tone.setEditText(text);
         restoreText_ = text;
         tone.show();
@@ -213,11 +213,11 @@ void ChannelGridEditor::ShowCellEditor() {
         tone.setFocus(Qt::OtherFocusReason);
         tone.lineEdit()->selectAll();
     } else if (column >= col::kPower && column <= col::kScramblerNo) {
-        QComboBox& option = *cboChannel_[1];
+        QComboBox& option = *cellChoosers_[1];
         option.setGeometry(cell.x() - inset, cell.y() - inset, cell.width() + inset,
                            option.sizeHint().height());
         option.clear();
-        for (const std::string& entry : optionColumnEntries(column, state_.LanguageIndex))
+        for (const std::string& entry : optionColumnEntries(column, state_.languageIndex))
             option.addItem(QString::fromStdString(entry));
         option.setCurrentIndex(option.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
         option.show();
@@ -233,7 +233,7 @@ bool ChannelGridEditor::isShown(const QWidget& editor) const {
 }
 
 bool ChannelGridEditor::editorOpen() const {
-    return isShown(txtChannel_) || isShown(*cboChannel_[0]) || isShown(*cboChannel_[1]);
+    return isShown(frequencyEditor_) || isShown(*cellChoosers_[0]) || isShown(*cellChoosers_[1]);
 }
 
 void ChannelGridEditor::closeEditor(QWidget& editor) {
@@ -246,19 +246,19 @@ void ChannelGridEditor::closeEditor(QWidget& editor) {
     editor.hide();
 }
 
-void ChannelGridEditor::TxtChannel_Validate() {
-    if (closing_ || !isShown(txtChannel_))
+void ChannelGridEditor::commitFrequencyEditor() {
+    if (closing_ || !isShown(frequencyEditor_))
         return;
-    std::string text = txtChannel_.text().toStdString();
-    const int row = state_.EditRow;
-    const int column = state_.EditColumn;
-    closeEditor(txtChannel_);
+    std::string text = frequencyEditor_.text().toStdString();
+    const int row = state_.editRow;
+    const int column = state_.editColumn;
+    closeEditor(frequencyEditor_);
     QScopedValueRollback<bool> guard(closing_, true); // the warning box takes the focus
     if (column == col::kTxFreq && isTxOffset(text)) {
         // "+5", "-0.6": the receive frequency plus the offset, checked as typed;
         // an offset without a number leaves the cell as it was.
-        const std::string& rx = state_.Channels.cell(row, col::kRxFreq);
-        const auto sum = txOffsetSum(rx, text, state_.UserNumberFormat);
+        const std::string& rx = state_.channels.cell(row, col::kRxFreq);
+        const auto sum = txOffsetSum(rx, text, state_.numberFormat);
         if (!sum) {
             model_.setData(model_.cellIndex(row, column), restoreText_,
                            ChannelGridModel::RawTextRole);
@@ -277,40 +277,40 @@ void ChannelGridEditor::storeTypedFrequency(int gridRow, int column, const std::
         return;
     // The warning comes while the cell still shows its old text; then the
     // corrected text goes in (and checks again to itself).
-    const CheckedFreq checked = text.empty() ? CheckedFreq{} : CheckFreq(state_, text);
+    const CheckedFreq checked = text.empty() ? CheckedFreq{} : checkFrequency(state_, text);
     if (checked.outOfRange)
         emit frequencyOutOfRange();
     model_.setData(index, QString::fromStdString(text.empty() ? text : checked.text));
 }
 
-void ChannelGridEditor::CboChannel_Validate(int index) {
+void ChannelGridEditor::commitCellChooser(int index) {
     if (index < 0 || index > 1)
         return;
-    QComboBox& editor = *cboChannel_[static_cast<std::size_t>(index)];
+    QComboBox& editor = *cellChoosers_[static_cast<std::size_t>(index)];
     if (closing_ || !isShown(editor))
         return;
     const QString text = editor.currentText();
-    const QModelIndex cell = model_.cellIndex(state_.EditRow, state_.EditColumn);
+    const QModelIndex cell = model_.cellIndex(state_.editRow, state_.editColumn);
     model_.setData(cell, text); // a tone takes its stored form
     closeEditor(editor);
 }
 
 void ChannelGridEditor::commitOpenEditors() {
-    if (isShown(txtChannel_))
-        TxtChannel_Validate();
+    if (isShown(frequencyEditor_))
+        commitFrequencyEditor();
     for (int i = 0; i < 2; ++i) {
-        if (isShown(*cboChannel_[static_cast<std::size_t>(i)]))
-            CboChannel_Validate(i);
+        if (isShown(*cellChoosers_[static_cast<std::size_t>(i)]))
+            commitCellChooser(i);
     }
 }
 
 void ChannelGridEditor::cancelOpenEditor() {
-    if (isShown(txtChannel_)) {
-        model_.setData(model_.cellIndex(state_.EditRow, state_.EditColumn), restoreText_,
+    if (isShown(frequencyEditor_)) {
+        model_.setData(model_.cellIndex(state_.editRow, state_.editColumn), restoreText_,
                        ChannelGridModel::RawTextRole);
-        closeEditor(txtChannel_);
-    } else if (isShown(*cboChannel_[0]) || isShown(*cboChannel_[1])) {
-        closeEditor(isShown(*cboChannel_[0]) ? *cboChannel_[0] : *cboChannel_[1]);
+        closeEditor(frequencyEditor_);
+    } else if (isShown(*cellChoosers_[0]) || isShown(*cellChoosers_[1])) {
+        closeEditor(isShown(*cellChoosers_[0]) ? *cellChoosers_[0] : *cellChoosers_[1]);
     } else {
         return;
     }
@@ -318,21 +318,21 @@ void ChannelGridEditor::cancelOpenEditor() {
 }
 
 QString ChannelGridEditor::editorText() const {
-    const QLineEdit* line = isShown(txtChannel_)       ? &txtChannel_
-                            : isShown(*cboChannel_[0]) ? cboChannel_[0]->lineEdit()
-                                                       : nullptr;
+    const QLineEdit* line = isShown(frequencyEditor_)    ? &frequencyEditor_
+                            : isShown(*cellChoosers_[0]) ? cellChoosers_[0]->lineEdit()
+                                                         : nullptr;
     if (line)
         return line->hasSelectedText() ? line->selectedText() : line->text();
-    return isShown(*cboChannel_[1]) ? cboChannel_[1]->currentText() : QString();
+    return isShown(*cellChoosers_[1]) ? cellChoosers_[1]->currentText() : QString();
 }
 
 bool ChannelGridEditor::cutFromEditor() {
     if (!editorOpen())
         return false;
     QGuiApplication::clipboard()->setText(editorText());
-    QLineEdit* line = isShown(txtChannel_)       ? &txtChannel_
-                      : isShown(*cboChannel_[0]) ? cboChannel_[0]->lineEdit()
-                                                 : nullptr;
+    QLineEdit* line = isShown(frequencyEditor_)    ? &frequencyEditor_
+                      : isShown(*cellChoosers_[0]) ? cellChoosers_[0]->lineEdit()
+                                                   : nullptr;
     if (line) {
         if (!line->hasSelectedText())
             line->selectAll();
@@ -346,25 +346,25 @@ bool ChannelGridEditor::pasteIntoEditor(const QString& text) {
     const QString value = text.section(QRegularExpression(QStringLiteral("[\\t\\r\\n]")), 0, 0,
                                        QString::SectionSkipEmpty)
                               .trimmed();
-    if (isShown(txtChannel_)) {
-        const bool transmit = state_.EditColumn == col::kTxFreq;
+    if (isShown(frequencyEditor_)) {
+        const bool transmit = state_.editColumn == col::kTxFreq;
         for (const QChar c : value) {
             const char key = c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : kRefused;
-            const std::string before = txtChannel_.text().toStdString();
-            const bool allSelected = txtChannel_.selectedText() == txtChannel_.text();
-            if (state_.EditColumn == col::kRxFreq && offsetWithoutRx(key) &&
+            const std::string before = frequencyEditor_.text().toStdString();
+            const bool allSelected = frequencyEditor_.selectedText() == frequencyEditor_.text();
+            if (state_.editColumn == col::kRxFreq && offsetWithoutRx(key) &&
                 (before.empty() || allSelected)) {
                 cancelOpenEditor();
                 emit offsetNeedsRxFrequency();
                 return true;
             }
             if (acceptFrequencyKeyAt(key, transmit, before, allSelected))
-                txtChannel_.insert(QString(c));
+                frequencyEditor_.insert(QString(c));
         }
         return true;
     }
-    if (isShown(*cboChannel_[0])) {
-        QLineEdit& line = *cboChannel_[0]->lineEdit();
+    if (isShown(*cellChoosers_[0])) {
+        QLineEdit& line = *cellChoosers_[0]->lineEdit();
         for (const QChar c : value) {
             const char key = c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : kRefused;
             const bool allSelected = line.selectedText().size() == line.text().size();
@@ -373,8 +373,8 @@ bool ChannelGridEditor::pasteIntoEditor(const QString& text) {
         }
         return true;
     }
-    if (isShown(*cboChannel_[1])) {
-        QComboBox& option = *cboChannel_[1];
+    if (isShown(*cellChoosers_[1])) {
+        QComboBox& option = *cellChoosers_[1];
         const int found = option.findText(value, Qt::MatchFixedString);
         if (found >= 0)
             option.setCurrentIndex(found);
@@ -383,20 +383,20 @@ bool ChannelGridEditor::pasteIntoEditor(const QString& text) {
     return false;
 }
 
-void ChannelGridEditor::TransferFocus() {
-    if (isShown(txtChannel_))
-        TxtChannel_Validate();
-    else if (isShown(*cboChannel_[0]))
-        CboChannel_Validate(0);
-    else if (isShown(*cboChannel_[1]))
-        CboChannel_Validate(1);
+void ChannelGridEditor::commitOpenEditor() {
+    if (isShown(frequencyEditor_))
+        commitFrequencyEditor();
+    else if (isShown(*cellChoosers_[0]))
+        commitCellChooser(0);
+    else if (isShown(*cellChoosers_[1]))
+        commitCellChooser(1);
     else
         return;
     grid_.setFocus(Qt::OtherFocusReason);
 }
 
-void ChannelGridEditor::ChannelGrid_Scroll() {
-    TransferFocus();
+void ChannelGridEditor::gridScrolled() {
+    commitOpenEditor();
 }
 
 // ---- Navigation -----------------------------------------------------------
@@ -404,15 +404,15 @@ void ChannelGridEditor::ChannelGrid_Scroll() {
 void ChannelGridEditor::moveAfterComboEnter() {
     const bool allShown = !grid_.isColumnHidden(col::kPower); // View > Show All Columns
     const GridCell next =
-        cellAfterChoiceEnter(state_.Channels, {currentRow(), currentColumn()}, allShown);
+        cellAfterChoiceEnter(state_.channels, {currentRow(), currentColumn()}, allShown);
     setCurrentCell(next.row, next.column);
-    ChannelGrid_EnterCell();
+    enterCell();
 }
 
 // ---- Keys and mouse -------------------------------------------------------
 
 void ChannelGridEditor::leaveGrid(bool forward) {
-    TransferFocus(); // an open editor commits first
+    commitOpenEditor(); // an open editor commits first
     QWidget* next = &grid_;
     for (;;) {
         next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
@@ -425,40 +425,40 @@ void ChannelGridEditor::leaveGrid(bool forward) {
     next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
-bool ChannelGridEditor::ChannelGrid_KeyPress(char key) {
+bool ChannelGridEditor::gridKeyPress(char key) {
     aimedColumn_ = currentColumn();
     if (offsetWithoutRx(key)) {
         emit offsetNeedsRxFrequency();
         return true;
     }
-    if (const auto edited = editedInstead(state_.Channels, state_.EditRow, currentColumn())) {
+    if (const auto edited = editedInstead(state_.channels, state_.editRow, currentColumn())) {
         setCurrentCell(currentRow(), *edited);
-        state_.EditColumn = *edited;
+        state_.editColumn = *edited;
     }
     const int column = currentColumn();
     if (column == col::kRxFreq || column == col::kTxFreq) {
         if (key == kEnter) {
-            ShowCellEditor();
+            openCellEditor();
         } else if (isDigit(key) || key == '.' ||
                    (column == col::kTxFreq && (key == '+' || key == '-'))) {
-            ShowCellEditor();
-            txtChannel_.setText(QString(QChar(key))); // caret after it
+            openCellEditor();
+            frequencyEditor_.setText(QString(QChar(key))); // caret after it
         }
     } else if (key == kEnter) {
-        ShowCellEditor();
+        openCellEditor();
     }
     return true; // the grid never searches by typed text
 }
 
-bool ChannelGridEditor::ChannelGrid_MouseUp(QMouseEvent* event) {
+bool ChannelGridEditor::gridMouseUp(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const int row = currentRow();
         aimedColumn_ = currentColumn();
-        const auto edited = editedInstead(state_.Channels, row, currentColumn());
+        const auto edited = editedInstead(state_.channels, row, currentColumn());
         if (edited && *edited != currentColumn())
             setCurrentCell(row, *edited);
-        ChannelGrid_EnterCell();
-        ShowCellEditor();
+        enterCell();
+        openCellEditor();
         return false;
     }
     if (event->button() == Qt::RightButton) {
@@ -475,7 +475,7 @@ bool ChannelGridEditor::offsetWithoutRx(char key) const {
     // The cell aimed at is the transmit one, but the channel is empty (its
     // receive frequency is what the editor edits instead).
     return (key == '+' || key == '-') && aimedColumn_ == col::kTxFreq &&
-           state_.Channels.cell(currentRow(), col::kRxFreq).empty();
+           state_.channels.cell(currentRow(), col::kRxFreq).empty();
 }
 
 bool ChannelGridEditor::editorClipboardKey(QKeyEvent* event) {
@@ -496,7 +496,7 @@ bool ChannelGridEditor::editorClipboardKey(QKeyEvent* event) {
     return false;
 }
 
-bool ChannelGridEditor::TxtChannel_KeyPress(QKeyEvent* event) {
+bool ChannelGridEditor::frequencyEditorKey(QKeyEvent* event) {
     if (editorClipboardKey(event))
         return true;
     const std::optional<char> key = typedChar(*event);
@@ -507,39 +507,40 @@ bool ChannelGridEditor::TxtChannel_KeyPress(QKeyEvent* event) {
         return false;
     case kEnter: {
         const GridCell here{currentRow(), currentColumn()};
-        TxtChannel_Validate();
+        commitFrequencyEditor();
         grid_.setFocus(Qt::OtherFocusReason);
         const GridCell next = cellAfterFrequencyEnter(here);
         setCurrentCell(next.row, next.column);
-        ChannelGrid_EnterCell();
+        enterCell();
         return true;
     }
     case kEscape:
         cancelOpenEditor();
         return true;
     default:
-        if (state_.EditColumn == col::kRxFreq && offsetWithoutRx(*key) &&
-            (txtChannel_.text().isEmpty() || txtChannel_.selectedText() == txtChannel_.text())) {
+        if (state_.editColumn == col::kRxFreq && offsetWithoutRx(*key) &&
+            (frequencyEditor_.text().isEmpty() ||
+             frequencyEditor_.selectedText() == frequencyEditor_.text())) {
             cancelOpenEditor();
             emit offsetNeedsRxFrequency();
             return true;
         }
         // Accepted characters go in as typed; the length limit still applies.
-        return !acceptFrequencyKeyAt(*key, state_.EditColumn == col::kTxFreq,
-                                     txtChannel_.text().toStdString(),
-                                     txtChannel_.selectedText() == txtChannel_.text());
+        return !acceptFrequencyKeyAt(*key, state_.editColumn == col::kTxFreq,
+                                     frequencyEditor_.text().toStdString(),
+                                     frequencyEditor_.selectedText() == frequencyEditor_.text());
     }
 }
 
-bool ChannelGridEditor::CboChannel_KeyPress(int index, QKeyEvent* event) {
-    QComboBox& editor = *cboChannel_[static_cast<std::size_t>(index)];
+bool ChannelGridEditor::cellChooserKey(int index, QKeyEvent* event) {
+    QComboBox& editor = *cellChoosers_[static_cast<std::size_t>(index)];
     if (editorClipboardKey(event))
         return true;
     const std::optional<char> key = typedChar(*event);
     if (!key)
         return false;
     if (*key == kEnter) {
-        CboChannel_Validate(index);
+        commitCellChooser(index);
         grid_.setFocus(Qt::OtherFocusReason);
         moveAfterComboEnter();
         return true;
@@ -566,7 +567,7 @@ bool ChannelGridEditor::CboChannel_KeyPress(int index, QKeyEvent* event) {
 }
 
 bool ChannelGridEditor::isToneEditorObject(QObject* object) const {
-    return object == cboChannel_[0] || object == cboChannel_[0]->lineEdit();
+    return object == cellChoosers_[0] || object == cellChoosers_[0]->lineEdit();
 }
 
 bool ChannelGridEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -574,32 +575,32 @@ bool ChannelGridEditor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (const std::optional<bool> forward = leavingStep(*key);
-            forward && (watched == &grid_ || watched == &txtChannel_ ||
-                        isToneEditorObject(watched) || watched == cboChannel_[1])) {
+            forward && (watched == &grid_ || watched == &frequencyEditor_ ||
+                        isToneEditorObject(watched) || watched == cellChoosers_[1])) {
             leaveGrid(*forward);
             return true;
         }
         if (watched == &grid_) {
             const std::optional<char> c = typedChar(*key);
-            return c ? ChannelGrid_KeyPress(*c) : false;
+            return c ? gridKeyPress(*c) : false;
         }
-        if (watched == &txtChannel_)
-            return TxtChannel_KeyPress(key);
+        if (watched == &frequencyEditor_)
+            return frequencyEditorKey(key);
         if (isToneEditorObject(watched))
-            return CboChannel_KeyPress(0, key);
-        if (watched == cboChannel_[1])
-            return CboChannel_KeyPress(1, key);
+            return cellChooserKey(0, key);
+        if (watched == cellChoosers_[1])
+            return cellChooserKey(1, key);
         break;
     }
     case QEvent::FocusOut: {
         if (ignoresFocusLoss(static_cast<QFocusEvent*>(event)->reason()))
             break;
-        if (watched == &txtChannel_)
-            TxtChannel_Validate();
+        if (watched == &frequencyEditor_)
+            commitFrequencyEditor();
         else if (isToneEditorObject(watched))
-            CboChannel_Validate(0);
-        else if (watched == cboChannel_[1])
-            CboChannel_Validate(1);
+            commitCellChooser(0);
+        else if (watched == cellChoosers_[1])
+            commitCellChooser(1);
         break;
     }
     case QEvent::FocusIn:
@@ -607,7 +608,7 @@ bool ChannelGridEditor::eventFilter(QObject* watched, QEvent* event) {
         // the first typed character replaces it.
         if (isToneEditorObject(watched) && !closing_ &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-            cboChannel_[0]->lineEdit()->selectAll();
+            cellChoosers_[0]->lineEdit()->selectAll();
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -618,13 +619,13 @@ bool ChannelGridEditor::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::MouseButtonRelease:
         if (watched == grid_.viewport())
-            return ChannelGrid_MouseUp(static_cast<QMouseEvent*>(event));
-        if ((watched == &txtChannel_ || watched == cboChannel_[0]->lineEdit()) &&
+            return gridMouseUp(static_cast<QMouseEvent*>(event));
+        if ((watched == &frequencyEditor_ || watched == cellChoosers_[0]->lineEdit()) &&
             static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
             return true;
         break;
     case QEvent::InputMethod:
-        if (watched == &txtChannel_ || isToneEditorObject(watched))
+        if (watched == &frequencyEditor_ || isToneEditorObject(watched))
             return true;
         break;
     default:

@@ -4,12 +4,12 @@
 // the editor sits, the keys each editor lets through, how a typed text is
 // committed into the table, and where Enter goes next.
 //
-//   columns 1, 2   TxtChannel      frequency text, 9 characters at most
-//   columns 3, 4   CboChannel[0]   tone: free text (filtered) or one of 261 entries
-//   columns 5..10  CboChannel[1]   choice list of the column's option texts
+//   columns 1, 2   frequencyEditor      frequency text, 9 characters at most
+//   columns 3, 4   cellChoosers[0]   tone: free text (filtered) or one of 261 entries
+//   columns 5..10  cellChoosers[1]   choice list of the column's option texts
 //
 // At most one editor is open. It commits on Enter, when it loses the focus,
-// when the grid scrolls and on TransferFocus; commits are idempotent, so the
+// when the grid scrolls and on commitOpenEditor; commits are idempotent, so the
 // focus-loss commit that follows an explicit one changes nothing. Nothing
 // reaches the image here: the editors write the core ChannelTable through the
 // grid model, whose commit the window encodes at once as an undo step. Where
@@ -45,26 +45,26 @@ class ChannelGridEditor final : public QObject {
 public:
     /// The editors are children of the grid's frame, hidden while not in use.
     ChannelGridEditor(AppState& state, QTableView& grid, ChannelGridModel& model,
-                      QLineEdit& txtChannel, QComboBox& toneEditor, QComboBox& optionEditor,
+                      QLineEdit& frequencyEditor, QComboBox& toneEditor, QComboBox& optionEditor,
                       QObject* parent = nullptr);
 
-    /// Fills the tone editor's list with the ToneCodeList, once at start.
+    /// Fills the tone editor's list with the toneTexts, once at start.
     void fillToneList();
 
-    /// EditRow, EditColumn := the grid's current cell.
-    void ChannelGrid_EnterCell();
+    /// editRow, editColumn := the grid's current cell.
+    void enterCell();
     /// Opens the editor of the current cell (none for column 0 or an empty tone cell).
-    void ShowCellEditor();
+    void openCellEditor();
     /// Commits whichever editor is open and gives the focus back to the grid.
-    void TransferFocus();
+    void commitOpenEditor();
     /// Commits the frequency editor through setChannelRx / setChannelTx.
-    void TxtChannel_Validate();
+    void commitFrequencyEditor();
     /// A typed frequency into column 1 or 2 of a grid row, as the frequency
     /// editor commits it: frequencyOutOfRange first when it lies outside the band.
     void storeTypedFrequency(int gridRow, int column, const std::string& text);
     /// Commits combo editor index (0 tone, 1 option) into the edited cell.
-    void CboChannel_Validate(int index);
-    /// Commits every open editor without moving the focus (first step of StoreChData).
+    void commitCellChooser(int index);
+    /// Commits every open editor without moving the focus (first step of storeChannels).
     void commitOpenEditors();
 
     /// Moves the grid's current cell (grid row 1.., column 0..10).
@@ -99,11 +99,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool ChannelGrid_KeyPress(char key);
-    bool ChannelGrid_MouseUp(QMouseEvent* event);
-    bool TxtChannel_KeyPress(QKeyEvent* event);
-    bool CboChannel_KeyPress(int index, QKeyEvent* event);
-    void ChannelGrid_Scroll();
+    bool gridKeyPress(char key);
+    bool gridMouseUp(QMouseEvent* event);
+    bool frequencyEditorKey(QKeyEvent* event);
+    bool cellChooserKey(int index, QKeyEvent* event);
+    void gridScrolled();
     /// Commits an open editor and gives the focus to the next (or previous)
     /// control of the window outside the grid.
     void leaveGrid(bool forward);
@@ -120,8 +120,8 @@ private:
     AppState& state_;
     QTableView& grid_;
     ChannelGridModel& model_;
-    QLineEdit& txtChannel_;
-    std::array<QComboBox*, 2> cboChannel_;
+    QLineEdit& frequencyEditor_;
+    std::array<QComboBox*, 2> cellChoosers_;
     QString restoreText_;  // the cell's text when the frequency or tone editor opened
     int aimedColumn_ = 0;  // the column a key or a click was on, before editedInstead
     bool closing_ = false; // an editor is being committed or hidden

@@ -28,7 +28,7 @@ constexpr int kNumberPoints = 12;
 
 ChannelGridModel::ChannelGridModel(AppState& state, QObject* parent)
     : QAbstractTableModel(parent), state_(state),
-      shownRows_(std::max(state.Channels.rows() - 1, 0)) {
+      shownRows_(std::max(state.channels.rows() - 1, 0)) {
     setBaseFont(QApplication::font());
 }
 
@@ -53,7 +53,7 @@ QVariant ChannelGridModel::data(const QModelIndex& index, int role) const {
     const bool number = index.column() == col::kNumber;
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(state_.Channels.cell(gridRow(index), index.column()));
+        return QString::fromStdString(state_.channels.cell(gridRow(index), index.column()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::ForegroundRole:
@@ -72,7 +72,7 @@ QVariant ChannelGridModel::headerData(int section, Qt::Orientation orientation, 
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(state_.Channels.cell(0, section));
+        return QString::fromStdString(state_.channels.cell(0, section));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter) | Qt::TextWordWrap);
     case Qt::ForegroundRole:
@@ -101,7 +101,7 @@ bool ChannelGridModel::setData(const QModelIndex& index, const QVariant& value, 
     const int row = gridRow(index);
     const std::string text = value.toString().toStdString();
     if (role == RawTextRole) {
-        state_.Channels.setCell(row, index.column(), text);
+        state_.channels.setCell(row, index.column(), text);
         emit dataChanged(index, index);
         return true;
     }
@@ -112,7 +112,7 @@ bool ChannelGridModel::setData(const QModelIndex& index, const QVariant& value, 
 }
 
 void ChannelGridModel::refresh() {
-    const int rows = std::max(state_.Channels.rows() - 1, 0);
+    const int rows = std::max(state_.channels.rows() - 1, 0);
     if (rows != shownRows_) {
         beginResetModel();
         shownRows_ = rows;

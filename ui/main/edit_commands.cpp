@@ -14,7 +14,7 @@
 #include "ui/main/channel_grid_editor.h"
 #include "ui/main/channel_grid_model.h"
 #include "ui/main/find_bar.h"
-#include "ui/main/frm_main.h"
+#include "ui/main/main_window.h"
 #include "ui/main/row_selection.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
@@ -169,7 +169,7 @@ const Row kActions[] = {
 
 } // namespace
 
-EditCommands::EditCommands(frmMain& window, QTableView& grid, ChannelGridModel& model,
+EditCommands::EditCommands(MainWindow& window, QTableView& grid, ChannelGridModel& model,
                            ChannelGridEditor& editor, KeyValueStore& preferences)
     : QObject(&window), window_(window), state_(window.state()), grid_(grid), model_(model),
       editor_(editor), preferences_(preferences) {
@@ -202,23 +202,23 @@ QAction* EditCommands::action(std::string_view name) const {
 }
 
 QString EditCommands::undoText() const {
-    return qs(undoMenuText(state_.History.undoLabel(), state_.LanguageIndex));
+    return qs(undoMenuText(state_.history.undoLabel(), state_.languageIndex));
 }
 
 QString EditCommands::redoText() const {
-    return qs(redoMenuText(state_.History.redoLabel(), state_.LanguageIndex));
+    return qs(redoMenuText(state_.history.redoLabel(), state_.languageIndex));
 }
 
 bool EditCommands::canUndo() const {
-    return state_.History.canUndo();
+    return state_.history.canUndo();
 }
 
 bool EditCommands::canRedo() const {
-    return state_.History.canRedo();
+    return state_.history.canRedo();
 }
 
 void EditCommands::showAllColumnsChosen(bool on) {
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     setShowAllColumns(on);
     writeShowAllColumns(preferences_, on);
 }
@@ -229,8 +229,8 @@ void EditCommands::addMenus(QMenuBar& bar, QAction* before) {
 }
 
 void EditCommands::applyLanguage() {
-    actions_->retranslate(state_.LanguageIndex);
-    findBar_->applyLanguage(state_.LanguageIndex);
+    actions_->retranslate(state_.languageIndex);
+    findBar_->applyLanguage(state_.languageIndex);
 }
 
 void EditCommands::refreshActions() {
@@ -244,14 +244,14 @@ void EditCommands::undo() {
         editor_.cancelOpenEditor(); // the edit in progress goes first
         return;
     }
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     if (undoStep(state_))
         window_.showState();
     window_.documentChanged();
 }
 
 void EditCommands::redo() {
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     if (redoStep(state_))
         window_.showState();
     window_.documentChanged();
@@ -260,7 +260,7 @@ void EditCommands::redo() {
 // ---- Rows -----------------------------------------------------------------------
 
 int EditCommands::channelCount() const {
-    return std::clamp(state_.GridRows - 1, 0, layout::kChannelRows);
+    return std::clamp(state_.channelCount(), 0, layout::kChannelRows);
 }
 
 std::vector<int> EditCommands::chosenChannels() const {
@@ -281,13 +281,13 @@ void EditCommands::afterImageChange(const StepLabel& label, const std::vector<in
 }
 
 void EditCommands::runRowOperation(StepKind kind, const Operation& operation) {
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     const std::vector<int> channels = chosenChannels();
     if (channels.empty())
         return;
     encodeControls(state_); // the image as the grid shows it
-    const std::vector<int> choose = operation(state_.Image, channels, channelCount());
-    RefreshChData(state_);
+    const std::vector<int> choose = operation(state_.image, channels, channelCount());
+    loadChannels(state_);
     const StepLabel label{kind, channels.front() + 1, channels.back() - channels.front() + 1};
     afterImageChange(label, choose);
 }
@@ -322,7 +322,7 @@ void EditCommands::moveDown() {
 }
 
 void EditCommands::sortByRx() {
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     // Several chosen rows sort among themselves; otherwise the whole list.
     const bool some = rows_->rowsChosen() && chosenChannels().size() > 1;
     if (!some)
@@ -335,15 +335,15 @@ void EditCommands::sortByRx() {
 }
 
 void EditCommands::insertEmpty() {
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     const std::vector<int> channels = chosenChannels();
     if (channels.empty())
         return;
     const int n = static_cast<int>(channels.size());
     int count = channelCount();
-    const int lang = state_.LanguageIndex;
+    const int lang = state_.languageIndex;
     encodeControls(state_);
-    if (channelsPushedOut(state_.Image, n, count) > 0) {
+    if (channelsPushedOut(state_.image, n, count) > 0) {
         // Used channels would fall off the end: only with a higher count.
         if (count + n > layout::kChannelRows) {
             showProblem(text(FixedText::InsertNoRoom, lang));
@@ -362,15 +362,15 @@ void EditCommands::insertEmpty() {
         raiseChannelCount(state_, count);
     }
     const int at = channels.front();
-    insertEmptyChannels(state_.Image, at, n, count);
-    RefreshChData(state_);
+    insertEmptyChannels(state_.image, at, n, count);
+    loadChannels(state_);
     afterImageChange({StepKind::Insert, at + 1, n}, gridRowsOf(at, n));
 }
 
 // ---- Clipboard ------------------------------------------------------------------
 
 void EditCommands::selectAll() {
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     rows_->chooseRange(1, channelCount());
 }
 
@@ -379,15 +379,15 @@ void EditCommands::copy() {
         QGuiApplication::clipboard()->setText(editor_.editorText());
         return;
     }
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     const std::vector<int> channels = chosenChannels();
     if (channels.empty())
         return;
-    const std::string block = encodeChannelBlock(copyChannels(state_.Image, channels));
+    const std::string block = encodeChannelBlock(copyChannels(state_.image, channels));
     auto* mime = new QMimeData;
     mime->setData(QString::fromLatin1(kChannelMimeType.data(), kChannelMimeType.size()),
                   QByteArray(block.data(), static_cast<qsizetype>(block.size())));
-    mime->setText(qs(channelsAsText(state_.Channels, gridRowsOf(channels), state_.LanguageIndex)));
+    mime->setText(qs(channelsAsText(state_.channels, gridRowsOf(channels), state_.languageIndex)));
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
@@ -408,10 +408,10 @@ void EditCommands::paste() {
             editor_.pasteIntoEditor(mime->text());
         return;
     }
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     if (!mime)
         return;
-    const int lang = state_.LanguageIndex;
+    const int lang = state_.languageIndex;
     const QString ownType = QString::fromLatin1(kChannelMimeType.data(), kChannelMimeType.size());
     std::optional<std::vector<ChannelSlot>> blockSlots;
     if (mime->hasFormat(ownType)) {
@@ -458,7 +458,7 @@ void EditCommands::paste() {
         }
     }
     encodeControls(state_);
-    const RadioImage before = state_.Image;
+    const RadioImage before = state_.image;
 
     // Rows past channel 99 are named with the refused ones; rows past a
     // count the user kept are left out on purpose.
@@ -471,7 +471,7 @@ void EditCommands::paste() {
         }
         const int fits = std::max(limit - at, 0);
         pasteChannels(
-            state_.Image, at,
+            state_.image, at,
             std::vector<ChannelSlot>(blockSlots->begin(),
                                      blockSlots->begin() +
                                          std::min<std::ptrdiff_t>(fits, std::ssize(*blockSlots))));
@@ -480,12 +480,12 @@ void EditCommands::paste() {
     }
     if (limit < layout::kChannelRows)
         report.rows.resize(static_cast<std::size_t>(std::clamp(limit - at, 0, n)));
-    RefreshChData(state_);
+    loadChannels(state_);
     const int pasted = std::clamp(limit - at, 0, n);
     // Named by the channels it really changed.
     std::vector<int> changed;
     for (int k = 0; k < layout::kChannelRows; ++k)
-        if (readSlot(before, k) != readSlot(state_.Image, k))
+        if (readSlot(before, k) != readSlot(state_.image, k))
             changed.push_back(k);
     const StepLabel label = changed.empty() ? StepLabel{StepKind::Paste, at + 1, pasted}
                                             : StepLabel{StepKind::Paste, changed.front() + 1,
@@ -510,7 +510,7 @@ void EditCommands::pasteOnCell(const std::string& text) {
     }
     if (plan.outOfRange)
         showOutOfRange(); // once for the whole paste
-    const std::string problems = cellPasteProblemText(plan, state_.LanguageIndex);
+    const std::string problems = cellPasteProblemText(plan, state_.languageIndex);
     if (!problems.empty())
         showProblem(problems);
 }
@@ -518,7 +518,7 @@ void EditCommands::pasteOnCell(const std::string& text) {
 void EditCommands::showProblem(const std::string& message) {
     PromptMessage box;
     box.text = qs(message);
-    box.title = qs(text(FixedText::ModelName, state_.LanguageIndex));
+    box.title = qs(text(FixedText::ModelName, state_.languageIndex));
     box.icon = PromptIcon::Warning;
     box.buttons = PromptButtons::Ok;
     window_.prompts().ask(&window_, box);
@@ -531,12 +531,12 @@ void EditCommands::showOutOfRange() {
 // ---- Find -----------------------------------------------------------------------
 
 void EditCommands::find() {
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     findBar_->open();
 }
 
 void EditCommands::findNext() {
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     const std::string query = ss(findBar_->query().trimmed());
     if (query.empty()) {
         findBar_->open();
@@ -544,7 +544,7 @@ void EditCommands::findNext() {
     }
     const int after = editor_.currentRow();
     const int row =
-        findChannel(state_.Channels, query, after, state_.UserNumberFormat, state_.LanguageIndex);
+        findChannel(state_.channels, query, after, state_.numberFormat, state_.languageIndex);
     if (findBar_->isHidden())
         findBar_->show();
     findBar_->showNotFound(row == 0);
@@ -572,7 +572,7 @@ void EditCommands::setShowAllColumns(bool on) {
 // ---- Context menu and tool tips ---------------------------------------------------
 
 void EditCommands::showContextMenu(const QPoint& globalPos) {
-    window_.TransferFocus();
+    window_.commitOpenEditor();
     contextMenu_->popup(globalPos);
 }
 
@@ -582,7 +582,7 @@ bool EditCommands::eventFilter(QObject* watched, QEvent* event) {
         const QModelIndex index = grid_.indexAt(help->pos());
         if (index.isValid() && index.column() == col::kTxFreq) {
             QToolTip::showText(help->globalPos(),
-                               qs(text(FixedText::TxOffsetTip, state_.LanguageIndex)),
+                               qs(text(FixedText::TxOffsetTip, state_.languageIndex)),
                                grid_.viewport(), grid_.visualRect(index));
             return true;
         }

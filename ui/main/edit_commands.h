@@ -3,7 +3,7 @@
 // The Edit and View menus of the main window and the grid's context menu:
 // undo and redo, the row operations on the chosen channel rows, the
 // clipboard, find, and showing the hidden columns. Every command runs
-// TransferFocus first, as the window's other commands do; the rules are the
+// commitOpenEditor first, as the window's other commands do; the rules are the
 // core's (document_history, row_operations, channel_clipboard, channel_find).
 //
 //   Undo Ctrl+Z   Redo Ctrl+Y, Ctrl+Shift+Z       anywhere in the window
@@ -41,13 +41,13 @@ class FindBar;
 class KeyValueStore;
 class RadioImage;
 class RowSelection;
-class frmMain;
+class MainWindow;
 template <class Owner> class ActionTable;
 
 class EditCommands final : public QObject {
     Q_OBJECT
 public:
-    EditCommands(frmMain& window, QTableView& grid, ChannelGridModel& model,
+    EditCommands(MainWindow& window, QTableView& grid, ChannelGridModel& model,
                  ChannelGridEditor& editor, KeyValueStore& preferences);
     ~EditCommands() override;
 
@@ -111,7 +111,7 @@ private:
     void showProblem(const std::string& text);
     void showOutOfRange();
 
-    frmMain& window_;
+    MainWindow& window_;
     AppState& state_;
     QTableView& grid_;
     ChannelGridModel& model_;

@@ -215,43 +215,44 @@ void paintSettings(QPainter& painter, const Layout& l, const ChannelListPrintout
 
 ChannelListPrintout channelListPrintout(const AppState& state, const std::vector<int>& shownColumns,
                                         const QDate& date) {
-    const int lang = state.LanguageIndex;
+    const int lang = state.languageIndex;
     auto fixed = [lang](FixedText t) { return qs(text(t, lang)); };
     ChannelListPrintout p;
     p.title = fixed(FixedText::ModelName) + QLatin1Char(' ') + fixed(FixedText::PrintTitle);
-    const QString name = QFileInfo(qs(state.CurrentFileName)).fileName();
-    const int channels = state.GridRows - 1;
+    const QString name = QFileInfo(qs(state.fileName)).fileName();
+    const int channels = state.channelCount();
     p.facts = {
-        {fixed(FixedText::PrintFile), name.isEmpty() ? qs(state.CurrentFileName) : name},
+        {fixed(FixedText::PrintFile), name.isEmpty() ? qs(state.fileName) : name},
         {fixed(FixedText::PrintBand),
-         qs(shortestDecimal(state.BandLow) + " - " + shortestDecimal(state.BandHigh) + " MHz")},
+         qs(shortestDecimal(state.bandLow) + " - " + shortestDecimal(state.bandHigh) + " MHz")},
         {fixed(FixedText::PrintChannels), QString::number(channels)},
         {fixed(FixedText::PrintDate), date.toString(Qt::ISODate)},
     };
     for (int c : shownColumns)
         p.columns << qs(gridHeaderText(c, lang));
-    for (int row = 1; row <= channels && row < state.Channels.rows(); ++row) {
+    for (int row = 1; row <= channels && row < state.channels.rows(); ++row) {
         QStringList cells;
         for (int c : shownColumns)
-            cells << qs(state.Channels.cell(row, c));
+            cells << qs(state.channels.cell(row, c));
         p.rows.push_back(cells);
     }
 
     p.settingsTitle = fixed(FixedText::FrameFunctionSetup);
-    const std::vector<std::string> bands = CobFreqEntries(lang);
-    const int band = state.Panel.CobFreq;
+    const std::vector<std::string> bands = bandSelectorEntries(lang);
+    const int band = state.panel.bandSelector;
     p.settings.push_back(
         {qs(resString(str::kFrequency, lang)), band >= 0 && band < static_cast<int>(bands.size())
                                                    ? qs(bands[static_cast<std::size_t>(band)])
                                                    : QString()});
-    p.settings.push_back({qs(Combo1Label(3, lang)), qs(Combo1Text(state, 3))});
+    p.settings.push_back({qs(settingComboLabel(kChannelCountCombo, lang)),
+                          qs(settingComboText(state, kChannelCountCombo))});
     for (const SettingComboInfo& combo : settingCombos())
         if (combo.index != 3)
-            p.settings.push_back(
-                {qs(Combo1Label(combo.index, lang)), qs(Combo1Text(state, combo.index))});
+            p.settings.push_back({qs(settingComboLabel(combo.index, lang)),
+                                  qs(settingComboText(state, combo.index))});
     for (const SettingCheckInfo& check : settingChecks())
-        p.settings.push_back({qs(Check1Label(check.index, lang)),
-                              state.Panel.Check1[static_cast<std::size_t>(check.index)]
+        p.settings.push_back({qs(settingCheckLabel(check.index, lang)),
+                              state.panel.checks[static_cast<std::size_t>(check.index)]
                                   ? fixed(FixedText::PrintOn)
                                   : qs(resString(str::kOff, lang))});
     p.pageText = fixed(FixedText::PrintPage);

@@ -16,7 +16,7 @@ RecoveryKeeper::RecoveryKeeper(const AppState& state, RecoveryStore* store, QObj
 RecoveryKeeper::~RecoveryKeeper() = default;
 
 RecoveredDocument RecoveryKeeper::documentOf(const AppState& state) {
-    return {state.CurrentFileName, state.SavedImage, committedImage(state)};
+    return {state.fileName, state.savedImage, committedImage(state)};
 }
 
 void RecoveryKeeper::schedule() {

@@ -15,12 +15,12 @@
 #include "model/radio_image.h"
 #include "persistence/preferences.h"
 #include "ui/main/channel_grid_editor.h"
-#include "ui/main/frm_main.h"
+#include "ui/main/main_window.h"
 #include "ui/prompts.h"
+#include "ui/service/band_limits_dialog.h"
 #include "ui/service/filtered_edit.h"
-#include "ui/service/frm_adv.h"
-#include "ui/service/frm_set_freq_range.h"
 #include "ui/service/service_grid.h"
+#include "ui/service/tuning_window.h"
 #include "ui/transfer/transfer_window.h"
 
 #include <QAbstractButton>
@@ -189,11 +189,11 @@ public:
     std::vector<std::string> listPorts() override { return {"COM200"}; }
 };
 
-void typeFrequency(frmMain& window, int row, const char* text) {
+void typeFrequency(MainWindow& window, int row, const char* text) {
     window.gridEditor().setCurrentCell(row, col::kRxFreq);
-    window.gridEditor().ShowCellEditor();
+    window.gridEditor().openCellEditor();
     window.findChild<QLineEdit*>(QStringLiteral("TxtChannel"))->setText(QString::fromLatin1(text));
-    window.TxtChannel_Validate();
+    window.commitFrequencyEditor();
 }
 
 } // namespace
@@ -251,9 +251,9 @@ int main(int argc, char** argv) {
     Camera camera(folder);
     PhotoPrompts prompts(camera);
     MemoryKeyValueStore preferences;
-    preferences.SetKeyValue(kPreferencesKeyPath, "Language", language);
+    preferences.writeValue(kPreferencesKeyPath, "Language", language);
     auto state = std::make_unique<AppState>();
-    frmMain window(*state, prompts, preferences);
+    MainWindow window(*state, prompts, preferences);
     window.show();
     settle();
     using A = PromptAnswer;
@@ -266,84 +266,84 @@ int main(int argc, char** argv) {
     band->setCurrentIndex(0);
     emit band->activated(0);
     prompts.answers = {{"new-document", A::Cancel}};
-    window.cmdNew();
+    window.newFile();
 
     // Files: Open with edits, a file that is not a data file, a save that fails.
     typeFrequency(window, 2, "433");
-    SettingsRow settings = state->Image.settings(); // differs from the snapshot:
+    SettingsRow settings = state->image.settings(); // differs from the snapshot:
     settings.set(Setting::Volume, static_cast<std::uint8_t>(settings.get(Setting::Volume) ^ 1));
     prompts.answers = {{"open-modified", A::No}, {"open-incorrect-file", A::Ok}};
     prompts.files = {{"file-dialog-open", notADataFile}};
-    window.cmdOpen();
+    window.openFile();
     prompts.answers = {{"save-failed", A::Ok}};
     prompts.files = {{"file-dialog-save", inMissingFolder}};
-    window.cmdSaveAs();
+    window.saveFileAs();
 
     // Channel lists: a file that is not one, one with more channels than the
     // count and a refused row, the export, the print preview.
     prompts.answers = {{"csv-not-a-channel-list", A::Ok}};
     prompts.files = {{"file-dialog-import-csv", notAChannelList}};
-    window.cmdImportCsv();
+    window.importCsv();
     prompts.answers = {{"csv-raise-count", A::No}, {"csv-imported", A::Ok}};
     prompts.files = {{"file-dialog-import-csv-2", channelList}};
-    window.cmdImportCsv();
+    window.importCsv();
     prompts.answers = {{"csv-outside-band", A::No}, {"csv-import-summary", A::Ok}};
     prompts.files = {{"file-dialog-import-csv-3", publishedList}};
-    window.cmdImportCsv();
+    window.importCsv();
     prompts.answers = {{"csv-exported", A::Ok}};
     prompts.files = {{"file-dialog-export-csv", exported}};
-    window.cmdExportCsv();
-    window.cmdPrintPreview();
+    window.exportCsv();
+    window.previewChannelList();
 
     // Tuning window: limits out of order.
-    withDialog<frmAdv>([&] { window.showAdvanced(); },
-                       [&](frmAdv& adv) {
-                           prompts.answers = {{"tuning-limits-wrong", A::Ok}};
-                           adv.GridFreqSet->setCellText(1, 1, QStringLiteral("480"));
-                           adv.GridFreqSet->setCellText(1, 2, QStringLiteral("400"));
-                           adv.Command1->click();
-                           adv.Command2->click();
-                       });
+    withDialog<TuningWindow>([&] { window.showAdvanced(); },
+                             [&](TuningWindow& adv) {
+                                 prompts.answers = {{"tuning-limits-wrong", A::Ok}};
+                                 adv.bandLimitGrid->setCellText(1, 1, QStringLiteral("480"));
+                                 adv.bandLimitGrid->setCellText(1, 2, QStringLiteral("400"));
+                                 adv.applyButton->click();
+                                 adv.cancelButton->click();
+                             });
 
     // Custom range: a span too wide, then one that would clear the channels.
-    withDialog<frmSetFreqRange>([&] { window.showCustomRange(); },
-                                [&](frmSetFreqRange& range) {
-                                    prompts.answers = {{"custom-range-refused", A::Ok}};
-                                    range.TxtFreq[0]->setText(QStringLiteral("136"));
-                                    range.TxtFreq[1]->setText(QStringLiteral("480"));
-                                    range.cmdOK->click();
-                                    prompts.answers = {{"custom-range-clears", A::Cancel}};
-                                    range.TxtFreq[1]->setText(QStringLiteral("174"));
-                                    range.cmdOK->click();
-                                    range.cmdCancel->click();
-                                });
+    withDialog<BandLimitsDialog>([&] { window.showCustomRange(); },
+                                 [&](BandLimitsDialog& range) {
+                                     prompts.answers = {{"custom-range-refused", A::Ok}};
+                                     range.limitEditors[0]->setText(QStringLiteral("136"));
+                                     range.limitEditors[1]->setText(QStringLiteral("480"));
+                                     range.okButton->click();
+                                     prompts.answers = {{"custom-range-clears", A::Cancel}};
+                                     range.limitEditors[1]->setText(QStringLiteral("174"));
+                                     range.okButton->click();
+                                     range.cancelButton->click();
+                                 });
 
     // Transfer: the questions, a port that is not there and the retry question.
     prompts.answers = {{"read-question", A::Cancel}};
-    window.ReadFromRadio();
+    window.readFromRadio();
     prompts.answers = {{"write-question", A::Cancel}};
-    window.WriteToRadio();
+    window.writeToRadio();
     {
-        state->PortNumber = 200;
+        state->portNumber = 200;
         QtSerialLine line;
-        line.setLanguageIndex(state->LanguageIndex);
+        line.setLanguageIndex(state->languageIndex);
         NoPorts ports;
         prompts.answers = {{"port-missing", A::Ok},
                            {"port-missing-in-scan", A::Ok},
                            {"retry-question", A::Cancel}};
         TransferWindow dialog(*state, clone::Direction::Read, prompts, line, ports, {}, &window);
         dialog.exec();
-        state->PortNumber = 1;
+        state->portNumber = 1;
     }
 
     // With a radio: the completed read and write.
     if (!link.isEmpty()) {
         mapPort(kRadioPort, link, false);
-        state->PortNumber = kRadioPort;
+        state->portNumber = kRadioPort;
         prompts.answers = {{"read-question-ok", A::Ok}, {"read-completed", A::Ok}};
-        window.ReadFromRadio();
+        window.readFromRadio();
         prompts.answers = {{"write-question-ok", A::Ok}, {"write-completed", A::Ok}};
-        window.WriteToRadio();
+        window.writeToRadio();
     }
 
     // Whatever the window asks on closing.

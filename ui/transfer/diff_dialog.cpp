@@ -57,9 +57,9 @@ DiffDialog::DiffDialog(const ImageDiff& diff, Mode mode, int lang, const QString
     addChangeTree(layout, diff, lang, beforeName, afterName);
     addSameLabel(layout, writing, lang);
     const bool same = diff.same();
-    lblSame->setVisible(same);
+    sameLabel->setVisible(same);
     treeChanges->setVisible(!same);
-    lblIntro->setVisible(!same);
+    introLabel->setVisible(!same);
     addButtons(layout, writing, same, lang);
 
     resize(same ? 420 : 640, same ? 160 : 420);
@@ -67,13 +67,13 @@ DiffDialog::DiffDialog(const ImageDiff& diff, Mode mode, int lang, const QString
 
 void DiffDialog::addIntro(QVBoxLayout* layout, bool writing, int lang, const QString& beforeName,
                           const QString& afterName) {
-    lblIntro = new QLabel(this);
-    lblIntro->setObjectName(QStringLiteral("lblIntro"));
-    lblIntro->setWordWrap(true);
-    lblIntro->setText(writing ? fixed(FixedText::DiffIntroWrite, lang)
-                              : qs(fillIn(text(FixedText::DiffIntroCompare, lang),
-                                          {ss(beforeName), ss(afterName)})));
-    layout->addWidget(lblIntro);
+    introLabel = new QLabel(this);
+    introLabel->setObjectName(QStringLiteral("lblIntro"));
+    introLabel->setWordWrap(true);
+    introLabel->setText(writing ? fixed(FixedText::DiffIntroWrite, lang)
+                                : qs(fillIn(text(FixedText::DiffIntroCompare, lang),
+                                            {ss(beforeName), ss(afterName)})));
+    layout->addWidget(introLabel);
 }
 
 void DiffDialog::addChangeTree(QVBoxLayout* layout, const ImageDiff& diff, int lang,
@@ -116,32 +116,32 @@ void DiffDialog::fillChanges(const ImageDiff& diff, int lang) {
 }
 
 void DiffDialog::addSameLabel(QVBoxLayout* layout, bool writing, int lang) {
-    lblSame = new QLabel(this);
-    lblSame->setObjectName(QStringLiteral("lblSame"));
-    lblSame->setText(fixed(writing ? FixedText::DiffRadioHoldsThis : FixedText::DiffSame, lang));
-    layout->addWidget(lblSame);
+    sameLabel = new QLabel(this);
+    sameLabel->setObjectName(QStringLiteral("lblSame"));
+    sameLabel->setText(fixed(writing ? FixedText::DiffRadioHoldsThis : FixedText::DiffSame, lang));
+    layout->addWidget(sameLabel);
 }
 
 void DiffDialog::addButtons(QVBoxLayout* layout, bool writing, bool same, int lang) {
     auto* buttons = new QDialogButtonBox(this);
     if (writing) {
-        chkShowBeforeWrite = new QCheckBox(fixed(FixedText::DiffShowBeforeWrite, lang), this);
-        chkShowBeforeWrite->setObjectName(QStringLiteral("chkShowBeforeWrite"));
-        chkShowBeforeWrite->setChecked(true);
-        layout->addWidget(chkShowBeforeWrite);
-        cmdWrite = buttons->addButton(fixed(FixedText::DiffWriteButton, lang),
-                                      QDialogButtonBox::AcceptRole);
-        cmdWrite->setObjectName(QStringLiteral("cmdWrite"));
-        cmdCancel =
+        showBeforeWriteBox = new QCheckBox(fixed(FixedText::DiffShowBeforeWrite, lang), this);
+        showBeforeWriteBox->setObjectName(QStringLiteral("chkShowBeforeWrite"));
+        showBeforeWriteBox->setChecked(true);
+        layout->addWidget(showBeforeWriteBox);
+        writeButton = buttons->addButton(fixed(FixedText::DiffWriteButton, lang),
+                                         QDialogButtonBox::AcceptRole);
+        writeButton->setObjectName(QStringLiteral("cmdWrite"));
+        cancelButton =
             buttons->addButton(fixed(FixedText::ButtonCancel, lang), QDialogButtonBox::RejectRole);
         // Nothing to change: a write would only repeat what is there.
-        (same ? cmdCancel : cmdWrite)->setDefault(true);
+        (same ? cancelButton : writeButton)->setDefault(true);
     } else {
-        cmdCancel =
+        cancelButton =
             buttons->addButton(fixed(FixedText::ButtonClose, lang), QDialogButtonBox::RejectRole);
-        cmdCancel->setDefault(true);
+        cancelButton->setDefault(true);
     }
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -150,7 +150,7 @@ void DiffDialog::addButtons(QVBoxLayout* layout, bool writing, bool same, int la
 QStringList DiffDialog::shownRows() const {
     QStringList out;
     if (!treeChanges->isVisibleTo(this)) {
-        out << lblSame->text();
+        out << sameLabel->text();
         return out;
     }
     auto line = [](const QTreeWidgetItem* item, const QString& indent) {
@@ -175,9 +175,9 @@ bool askWriteChanges(Prompts& prompts, QWidget* owner, const ImageDiff& diff, in
     DiffDialog dialog(diff, DiffDialog::Mode::BeforeWrite, lang,
                       fixed(FixedText::DiffColumnRadio, lang),
                       fixed(FixedText::DiffColumnWritten, lang), owner);
-    dialog.chkShowBeforeWrite->setChecked(showBeforeWrite);
+    dialog.showBeforeWriteBox->setChecked(showBeforeWrite);
     const bool write = prompts.runDialog(dialog) == QDialog::Accepted;
-    showBeforeWrite = dialog.chkShowBeforeWrite->isChecked();
+    showBeforeWrite = dialog.showBeforeWriteBox->isChecked();
     return write;
 }
 

@@ -33,12 +33,12 @@ public:
     DiffDialog(const ImageDiff& diff, Mode mode, int languageIndex, const QString& beforeName,
                const QString& afterName, QWidget* parent = nullptr);
 
-    QLabel* lblIntro = nullptr;
+    QLabel* introLabel = nullptr;
     QTreeWidget* treeChanges = nullptr;
-    QLabel* lblSame = nullptr;               ///< "The radio already holds this." / the same
-    QCheckBox* chkShowBeforeWrite = nullptr; ///< BeforeWrite only
-    QPushButton* cmdWrite = nullptr;         ///< BeforeWrite only
-    QPushButton* cmdCancel = nullptr;        ///< Cancel, or Close when comparing
+    QLabel* sameLabel = nullptr;             ///< "The radio already holds this." / the same
+    QCheckBox* showBeforeWriteBox = nullptr; ///< BeforeWrite only
+    QPushButton* writeButton = nullptr;      ///< BeforeWrite only
+    QPushButton* cancelButton = nullptr;     ///< Cancel, or Close when comparing
 
     /// Every row of the list, children indented by two blanks, the columns
     /// joined by " | " (for a look at what the user sees).

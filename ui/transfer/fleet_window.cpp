@@ -60,64 +60,64 @@ RadioLink qtLink(int lang) {
 FleetWindow::FleetWindow(const AppState& state, QList<SerialPortEntry> ports, Prompts& prompts,
                          KeyValueStore& preferences, QWidget* parent)
     : QDialog(parent), state_(state), prompts_(prompts), preferences_(preferences),
-      ports_(std::move(ports)), log_(defaultFleetLogFile()), lang_(state.LanguageIndex) {
+      ports_(std::move(ports)), log_(defaultFleetLogFile()), lang_(state.languageIndex) {
     setObjectName(QStringLiteral("FleetWindow"));
     setModal(true);
     showChanges_ = readSafetySettings(preferences_).showChangesBeforeWrite;
 
     auto* layout = new QVBoxLayout(this);
-    lblIntro = new QLabel(this);
-    lblIntro->setObjectName(QStringLiteral("lblIntro"));
-    lblIntro->setWordWrap(true);
-    layout->addWidget(lblIntro);
+    introLabel = new QLabel(this);
+    introLabel->setObjectName(QStringLiteral("lblIntro"));
+    introLabel->setWordWrap(true);
+    layout->addWidget(introLabel);
 
-    tblRadios = new QTableWidget(static_cast<int>(ports_.size()), ColCount, this);
-    tblRadios->setObjectName(QStringLiteral("tblRadios"));
-    tblRadios->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tblRadios->setSelectionMode(QAbstractItemView::SingleSelection);
-    tblRadios->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblRadios->verticalHeader()->hide();
-    tblRadios->horizontalHeader()->setStretchLastSection(true);
+    radioTable = new QTableWidget(static_cast<int>(ports_.size()), ColCount, this);
+    radioTable->setObjectName(QStringLiteral("tblRadios"));
+    radioTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    radioTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    radioTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    radioTable->verticalHeader()->hide();
+    radioTable->horizontalHeader()->setStretchLastSection(true);
     for (int row = 0; row < static_cast<int>(ports_.size()); ++row) {
         const SerialPortEntry& e = ports_[row];
         auto* port = new QTableWidgetItem(qs(portName(e.number)));
         port->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         port->setCheckState(Qt::Unchecked);
-        tblRadios->setItem(row, ColPort, port);
-        tblRadios->setItem(row, ColDevice, new QTableWidgetItem(e.path));
-        tblRadios->setItem(row, ColAdapter, new QTableWidgetItem(qs(adapterText(e.path, lang_))));
-        tblRadios->setItem(row, ColPhase, new QTableWidgetItem());
-        tblRadios->setItem(row, ColOutcome, new QTableWidgetItem());
-        auto* bar = new QProgressBar(tblRadios);
+        radioTable->setItem(row, ColPort, port);
+        radioTable->setItem(row, ColDevice, new QTableWidgetItem(e.path));
+        radioTable->setItem(row, ColAdapter, new QTableWidgetItem(qs(adapterText(e.path, lang_))));
+        radioTable->setItem(row, ColPhase, new QTableWidgetItem());
+        radioTable->setItem(row, ColOutcome, new QTableWidgetItem());
+        auto* bar = new QProgressBar(radioTable);
         bar->setRange(0, 100);
         bar->setValue(0);
-        tblRadios->setCellWidget(row, ColProgress, bar);
+        radioTable->setCellWidget(row, ColProgress, bar);
         bars_.push_back(bar);
     }
     // The port of single writes is ticked to begin with; Space ticks the
     // current row, Down goes on.
-    if (const int row = rowOfPort(state_.PortNumber); row >= 0) {
-        tblRadios->item(row, ColPort)->setCheckState(Qt::Checked);
-        tblRadios->setCurrentCell(row, ColPort);
+    if (const int row = rowOfPort(state_.portNumber); row >= 0) {
+        radioTable->item(row, ColPort)->setCheckState(Qt::Checked);
+        radioTable->setCurrentCell(row, ColPort);
     } else if (!ports_.isEmpty()) {
-        tblRadios->setCurrentCell(0, ColPort);
+        radioTable->setCurrentCell(0, ColPort);
     }
-    QHeaderView* header = tblRadios->horizontalHeader();
+    QHeaderView* header = radioTable->horizontalHeader();
     for (const int c : {ColPort, ColDevice, ColAdapter})
         header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     header->resizeSection(ColPhase, 190);
     header->resizeSection(ColProgress, 120);
-    connect(tblRadios, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
-    connect(tblRadios, &QTableWidget::itemChanged, this, [this] { updateButtons(); });
-    layout->addWidget(tblRadios, 1);
+    connect(radioTable, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
+    connect(radioTable, &QTableWidget::itemChanged, this, [this] { updateButtons(); });
+    layout->addWidget(radioTable, 1);
 
-    lblLog = new QLabel(this);
-    lblLog->setObjectName(QStringLiteral("lblLog"));
-    lblLog->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(lblLog);
-    lblSummary = new QLabel(this);
-    lblSummary->setObjectName(QStringLiteral("lblSummary"));
-    layout->addWidget(lblSummary);
+    logLabel = new QLabel(this);
+    logLabel->setObjectName(QStringLiteral("lblLog"));
+    logLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(logLabel);
+    summaryLabel = new QLabel(this);
+    summaryLabel->setObjectName(QStringLiteral("lblSummary"));
+    layout->addWidget(summaryLabel);
 
     auto* buttons = new QHBoxLayout;
     auto addButton = [&](const char* name, auto handler) {
@@ -128,12 +128,12 @@ FleetWindow::FleetWindow(const AppState& state, QList<SerialPortEntry> ports, Pr
         buttons->addWidget(b);
         return b;
     };
-    cmdStart = addButton("cmdStart", [this] { start(); });
-    cmdCancelRadio = addButton("cmdCancelRadio", [this] { cancelRadio(); });
-    cmdCancelAll = addButton("cmdCancelAll", [this] { cancelAll(); });
-    cmdNextRadio = addButton("cmdNextRadio", [this] { nextRadio(); });
+    startButton = addButton("cmdStart", [this] { start(); });
+    cancelRadioButton = addButton("cmdCancelRadio", [this] { cancelRadio(); });
+    cancelAllButton = addButton("cmdCancelAll", [this] { cancelAll(); });
+    nextRadioButton = addButton("cmdNextRadio", [this] { nextRadio(); });
     buttons->addStretch(1);
-    cmdClose = addButton("cmdClose", [this] { reject(); });
+    closeButton = addButton("cmdClose", [this] { reject(); });
     layout->addLayout(buttons);
 
     retranslate();
@@ -148,8 +148,8 @@ FleetWindow::~FleetWindow() {
 
 void FleetWindow::retranslate() {
     setWindowTitle(fixed(FixedText::FleetWindowTitle, lang_));
-    lblIntro->setText(fixed(FixedText::FleetIntro, lang_));
-    tblRadios->setHorizontalHeaderLabels({
+    introLabel->setText(fixed(FixedText::FleetIntro, lang_));
+    radioTable->setHorizontalHeaderLabels({
         fixed(FixedText::FleetColumnPort, lang_),
         fixed(FixedText::FleetColumnDevice, lang_),
         fixed(FixedText::FleetColumnAdapter, lang_),
@@ -157,12 +157,12 @@ void FleetWindow::retranslate() {
         fixed(FixedText::FleetColumnProgress, lang_),
         fixed(FixedText::FleetColumnOutcome, lang_),
     });
-    cmdStart->setText(fixed(FixedText::FleetStart, lang_));
-    cmdCancelRadio->setText(fixed(FixedText::FleetCancelRadio, lang_));
-    cmdCancelAll->setText(fixed(FixedText::FleetCancelAll, lang_));
-    cmdNextRadio->setText(fixed(FixedText::FleetNextRadio, lang_));
-    cmdClose->setText(fixed(FixedText::FleetClose, lang_));
-    lblLog->setText(qs(fillIn(text(FixedText::FleetLogLabel, lang_), {log_.string()})));
+    startButton->setText(fixed(FixedText::FleetStart, lang_));
+    cancelRadioButton->setText(fixed(FixedText::FleetCancelRadio, lang_));
+    cancelAllButton->setText(fixed(FixedText::FleetCancelAll, lang_));
+    nextRadioButton->setText(fixed(FixedText::FleetNextRadio, lang_));
+    closeButton->setText(fixed(FixedText::FleetClose, lang_));
+    logLabel->setText(qs(fillIn(text(FixedText::FleetLogLabel, lang_), {log_.string()})));
 }
 
 void FleetWindow::setLogFile(const std::filesystem::path& file) {
@@ -180,7 +180,7 @@ int FleetWindow::rowOfPort(int portNumber) const {
 void FleetWindow::choosePort(int portNumber, bool chosen) {
     const int row = rowOfPort(portNumber);
     if (row >= 0)
-        tblRadios->item(row, ColPort)->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+        radioTable->item(row, ColPort)->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
 }
 
 QProgressBar* FleetWindow::progressOf(int row) const {
@@ -199,7 +199,7 @@ void FleetWindow::start() {
     std::vector<int> numbers;
     rowOfSlot_.clear();
     for (int row = 0; row < static_cast<int>(ports_.size()); ++row)
-        if (tblRadios->item(row, ColPort)->checkState() == Qt::Checked) {
+        if (radioTable->item(row, ColPort)->checkState() == Qt::Checked) {
             numbers.push_back(ports_[row].number);
             rowOfSlot_.push_back(row);
         }
@@ -211,22 +211,22 @@ void FleetWindow::start() {
         return;
     }
     for (int row = 0; row < static_cast<int>(ports_.size()); ++row) {
-        tblRadios->item(row, ColPhase)->setText(QString());
-        tblRadios->item(row, ColOutcome)->setText(QString());
-        tblRadios->item(row, ColOutcome)->setToolTip(QString());
+        radioTable->item(row, ColPhase)->setText(QString());
+        radioTable->item(row, ColOutcome)->setText(QString());
+        radioTable->item(row, ColOutcome)->setToolTip(QString());
         bars_[static_cast<std::size_t>(row)]->setValue(0);
     }
 
     const SafetySettings safety = readSafetySettings(preferences_);
     FleetPlan plan;
-    plan.image = state_.Image;
+    plan.image = state_.image;
     clone::prepareImageForWrite(plan.image);
-    plan.channels = std::clamp(state_.GridRows - 1, 0, clone::kMaxChannels);
+    plan.channels = std::clamp(state_.channelCount(), 0, clone::kMaxChannels);
     plan.verify = safety.verifyAfterWrite;
     plan.confirmChanges = safety.showChangesBeforeWrite;
     showChanges_ = safety.showChangesBeforeWrite;
     plan.languageIndex = lang_;
-    plan.numberFormat = state_.UserNumberFormat;
+    plan.numberFormat = state_.numberFormat;
 
     FleetRun::Hooks hooks;
     hooks.keepBackup = [this](int, const RadioImage& image) {
@@ -250,7 +250,7 @@ void FleetWindow::start() {
     const int lang = lang_;
     run_ = std::make_unique<FleetRun>(
         plan, numbers, [lang](int) { return qtLink(lang); }, hooks);
-    lblSummary->clear();
+    summaryLabel->clear();
     run_->start();
     updateButtons();
 }
@@ -264,7 +264,7 @@ void FleetWindow::askNextChanges() {
     bool write = true;
     if (run_->radio(slot).phase() == RadioPhase::Confirming) {
         const int row = rowOfSlot_.at(static_cast<std::size_t>(slot));
-        tblRadios->selectRow(row);
+        radioTable->selectRow(row);
         // As a single write asks, with the port in the title: the radios'
         // changes may differ.
         DiffDialog dialog(diff, DiffDialog::Mode::BeforeWrite, lang_,
@@ -272,9 +272,9 @@ void FleetWindow::askNextChanges() {
                           fixed(FixedText::DiffColumnWritten, lang_), this);
         dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ") +
                               qs(portName(ports_[row].number)));
-        dialog.chkShowBeforeWrite->setChecked(showChanges_);
+        dialog.showBeforeWriteBox->setChecked(showChanges_);
         write = prompts_.runDialog(dialog) == QDialog::Accepted;
-        const bool show = dialog.chkShowBeforeWrite->isChecked();
+        const bool show = dialog.showBeforeWriteBox->isChecked();
         if (show != showChanges_) {
             showChanges_ = show;
             SafetySettings safety = readSafetySettings(preferences_);
@@ -292,10 +292,10 @@ void FleetWindow::askNextChanges() {
 void FleetWindow::radioChanged(int slot) {
     const FleetRadio& radio = run_->radio(slot);
     const int row = rowOfSlot_.at(static_cast<std::size_t>(slot));
-    tblRadios->item(row, ColPhase)->setText(qs(phaseText(radio.phase(), FleetTask::Write, lang_)));
+    radioTable->item(row, ColPhase)->setText(qs(phaseText(radio.phase(), FleetTask::Write, lang_)));
     bars_[static_cast<std::size_t>(row)]->setValue(radio.percent());
-    tblRadios->item(row, ColOutcome)->setText(qs(outcomeText(radio.outcome(), lang_)));
-    tblRadios->item(row, ColOutcome)->setToolTip(qs(radio.reason()));
+    radioTable->item(row, ColOutcome)->setText(qs(outcomeText(radio.outcome(), lang_)));
+    radioTable->item(row, ColOutcome)->setToolTip(qs(radio.reason()));
     if (radio.finished())
         updateButtons();
 }
@@ -312,14 +312,14 @@ void FleetWindow::radioFinished(int slot) {
     entry.adapter = adapterIdentity(port.path.toLocal8Bit().toStdString()).text();
     entry.model = radio.modelText();
     entry.channels = radio.identChannels();
-    entry.document = state_.CurrentFileName;
+    entry.document = state_.fileName;
     entry.checksum = imageChecksum(run_->plan().image);
     entry.outcome = outcomeKeyword(radio.outcome());
     entry.differingRows = radio.differingRows();
     entry.backup = radio.backupPath();
     entry.seconds = static_cast<double>(radio.elapsed().count()) / 1000.0;
     if (const std::string error = appendFleetLog(log_, entry); !error.empty())
-        tblRadios->item(row, ColOutcome)
+        radioTable->item(row, ColOutcome)
             ->setToolTip(qs(radio.reason() + (radio.reason().empty() ? "" : "\n") + error));
 }
 
@@ -331,12 +331,12 @@ void FleetWindow::updateSummary() {
         good += succeeded(run_->radio(slot).outcome()) ? 1 : 0;
     const FixedText summary = run_->plan().verify ? FixedText::FleetSummaryWritten
                                                   : FixedText::FleetSummaryWrittenUnverified;
-    lblSummary->setText(
+    summaryLabel->setText(
         qs(fillIn(text(summary, lang_), {std::to_string(good), std::to_string(run_->size())})));
 }
 
 void FleetWindow::cancelRadio() {
-    const int slot = slotOfRow(tblRadios->currentRow());
+    const int slot = slotOfRow(radioTable->currentRow());
     if (run_ && slot >= 0)
         run_->cancel(slot);
 }
@@ -347,14 +347,14 @@ void FleetWindow::cancelAll() {
 }
 
 void FleetWindow::nextRadio() {
-    const int slot = slotOfRow(tblRadios->currentRow());
+    const int slot = slotOfRow(radioTable->currentRow());
     if (!run_ || slot < 0 || !run_->radio(slot).finished())
         return;
     const int row = rowOfSlot_.at(static_cast<std::size_t>(slot));
-    tblRadios->item(row, ColOutcome)->setText(QString());
-    tblRadios->item(row, ColOutcome)->setToolTip(QString());
+    radioTable->item(row, ColOutcome)->setText(QString());
+    radioTable->item(row, ColOutcome)->setToolTip(QString());
     bars_[static_cast<std::size_t>(row)]->setValue(0);
-    lblSummary->clear();
+    summaryLabel->clear();
     run_->startRadio(slot);
     updateButtons();
 }
@@ -363,23 +363,23 @@ void FleetWindow::updateButtons() {
     const bool running = run_ && !run_->allFinished();
     bool anyChosen = false;
     for (int row = 0; row < static_cast<int>(ports_.size()); ++row) {
-        QTableWidgetItem* item = tblRadios->item(row, ColPort);
+        QTableWidgetItem* item = radioTable->item(row, ColPort);
         anyChosen = anyChosen || (item && item->checkState() == Qt::Checked);
         if (item) {
             const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
             const Qt::ItemFlags flags = running ? base : base | Qt::ItemIsUserCheckable;
             if (item->flags() != flags) {
-                const QSignalBlocker quiet(tblRadios);
+                const QSignalBlocker quiet(radioTable);
                 item->setFlags(flags);
             }
         }
     }
-    const int slot = slotOfRow(tblRadios->currentRow());
+    const int slot = slotOfRow(radioTable->currentRow());
     const bool slotRunning = run_ && slot >= 0 && !run_->radio(slot).finished();
-    cmdStart->setEnabled(!running && anyChosen);
-    cmdCancelRadio->setEnabled(slotRunning);
-    cmdCancelAll->setEnabled(running);
-    cmdNextRadio->setEnabled(run_ && slot >= 0 && run_->radio(slot).finished());
+    startButton->setEnabled(!running && anyChosen);
+    cancelRadioButton->setEnabled(slotRunning);
+    cancelAllButton->setEnabled(running);
+    nextRadioButton->setEnabled(run_ && slot >= 0 && run_->radio(slot).finished());
 }
 
 void FleetWindow::reject() {

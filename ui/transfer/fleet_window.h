@@ -42,15 +42,15 @@ public:
                 KeyValueStore& preferences, QWidget* parent = nullptr);
     ~FleetWindow() override;
 
-    QLabel* lblIntro = nullptr;
-    QTableWidget* tblRadios = nullptr;
-    QLabel* lblLog = nullptr;
-    QLabel* lblSummary = nullptr;
-    QPushButton* cmdStart = nullptr;
-    QPushButton* cmdCancelRadio = nullptr;
-    QPushButton* cmdCancelAll = nullptr;
-    QPushButton* cmdNextRadio = nullptr;
-    QPushButton* cmdClose = nullptr;
+    QLabel* introLabel = nullptr;
+    QTableWidget* radioTable = nullptr;
+    QLabel* logLabel = nullptr;
+    QLabel* summaryLabel = nullptr;
+    QPushButton* startButton = nullptr;
+    QPushButton* cancelRadioButton = nullptr;
+    QPushButton* cancelAllButton = nullptr;
+    QPushButton* nextRadioButton = nullptr;
+    QPushButton* closeButton = nullptr;
 
     /// The log every radio's row goes to (default: $XDG_DATA_HOME/rv47/fleet-log.csv).
     void setLogFile(const std::filesystem::path& file);

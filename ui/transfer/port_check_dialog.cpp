@@ -60,15 +60,15 @@ PortCheckDialog::PortCheckDialog(const std::vector<PortCheckRow>& rows,
     setWindowTitle(fixed(FixedText::PortCheckTitle, lang));
     auto* layout = new QVBoxLayout(this);
 
-    tblPorts = new QTableWidget(static_cast<int>(rows.size()), 6, this);
-    tblPorts->setObjectName(QStringLiteral("tblPorts"));
-    tblPorts->setHorizontalHeaderLabels(
+    portTable = new QTableWidget(static_cast<int>(rows.size()), 6, this);
+    portTable->setObjectName(QStringLiteral("tblPorts"));
+    portTable->setHorizontalHeaderLabels(
         {fixed(FixedText::PortsColumnPort, lang), fixed(FixedText::PortsColumnDevice, lang),
          fixed(FixedText::PortsColumnChip, lang), fixed(FixedText::PortsColumnDriver, lang),
          fixed(FixedText::PortsColumnUsbId, lang), fixed(FixedText::PortsColumnState, lang)});
-    tblPorts->verticalHeader()->hide();
-    tblPorts->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblPorts->setSelectionBehavior(QAbstractItemView::SelectRows);
+    portTable->verticalHeader()->hide();
+    portTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    portTable->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     QStringList findings;
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -80,7 +80,7 @@ PortCheckDialog::PortCheckDialog(const std::vector<PortCheckRow>& rows,
             qs(portName(row.number)), row.device,      chip,
             orDash(a.driver),         orDash(a.usbId), qs(doctor::stateText(row.check, lang))};
         for (int c = 0; c < 6; ++c)
-            tblPorts->setItem(r, c, new QTableWidgetItem(cells[c]));
+            portTable->setItem(r, c, new QTableWidgetItem(cells[c]));
         const std::vector<doctor::Finding> found = doctor::obstacles(row.check);
         if (found.empty())
             continue;
@@ -95,22 +95,22 @@ PortCheckDialog::PortCheckDialog(const std::vector<PortCheckRow>& rows,
         findings << fixed(FixedText::PortCheckNothing, lang);
     while (!findings.isEmpty() && findings.back().isEmpty())
         findings.removeLast();
-    tblPorts->resizeColumnsToContents();
-    tblPorts->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(tblPorts, 1);
+    portTable->resizeColumnsToContents();
+    portTable->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(portTable, 1);
 
-    txtFindings = new QPlainTextEdit(this);
-    txtFindings->setObjectName(QStringLiteral("txtFindings"));
-    txtFindings->setReadOnly(true);
-    txtFindings->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    txtFindings->setPlainText(findings.join(QLatin1Char('\n')));
-    layout->addWidget(txtFindings, 1);
+    findingsText = new QPlainTextEdit(this);
+    findingsText->setObjectName(QStringLiteral("txtFindings"));
+    findingsText->setReadOnly(true);
+    findingsText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    findingsText->setPlainText(findings.join(QLatin1Char('\n')));
+    layout->addWidget(findingsText, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    cmdClose =
+    closeButton =
         buttons->addButton(fixed(FixedText::ButtonClose, lang), QDialogButtonBox::RejectRole);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setDefault(true);
+    closeButton->setObjectName(QStringLiteral("cmdClose"));
+    closeButton->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(720, 400);

@@ -37,9 +37,9 @@ public:
                     const std::vector<doctor::Finding>& general, int languageIndex,
                     QWidget* parent = nullptr);
 
-    QTableWidget* tblPorts = nullptr;
-    QPlainTextEdit* txtFindings = nullptr;
-    QPushButton* cmdClose = nullptr;
+    QTableWidget* portTable = nullptr;
+    QPlainTextEdit* findingsText = nullptr;
+    QPushButton* closeButton = nullptr;
 };
 
 /// Checks the ports and shows the result through the prompt seam.

@@ -29,7 +29,7 @@ std::string portPanelText(int portNumber, int languageIndex) {
     return text(FixedText::StatusPortPrefix, languageIndex) + std::to_string(portNumber);
 }
 
-frmComPort::frmComPort(AppState& state, PortList& ports,
+PortDialog::PortDialog(AppState& state, PortList& ports,
                        std::function<void(const std::string&)> setPortPanel, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -38,43 +38,43 @@ frmComPort::frmComPort(AppState& state, PortList& ports,
     setModal(true);
     setFixedSize(twips(kClientWidth), twips(kClientHeight));
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setGeometry(twipsRect(360, 352, 1095, 255));
+    portLabel = new QLabel(this);
+    portLabel->setObjectName(QStringLiteral("Label1"));
+    portLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    portLabel->setGeometry(twipsRect(360, 352, 1095, 255));
 
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setEditable(true);
+    portChooser = new QComboBox(this);
+    portChooser->setObjectName(QStringLiteral("Combo1"));
+    portChooser->setEditable(true);
     // Typing a port and pressing Enter means OK, not "add it to the list".
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
-    Combo1->setGeometry(twipsRect(1575, 300, 1335, 360));
+    portChooser->setInsertPolicy(QComboBox::NoInsert);
+    portChooser->setGeometry(twipsRect(1575, 300, 1335, 360));
     // A chosen entry is longer than the box; show its start, the port.
-    connect(Combo1, &QComboBox::currentIndexChanged, this,
-            [this] { Combo1->lineEdit()->setCursorPosition(0); });
+    connect(portChooser, &QComboBox::currentIndexChanged, this,
+            [this] { portChooser->lineEdit()->setCursorPosition(0); });
 
-    cmdCheck = new QToolButton(this);
-    cmdCheck->setObjectName(QStringLiteral("cmdCheck"));
-    cmdCheck->setText(QStringLiteral("?"));
-    cmdCheck->setGeometry(twipsRect(2955, 300, 255, 360));
-    cmdCheck->hide();
-    connect(cmdCheck, &QToolButton::clicked, this, [this] {
+    checkButton = new QToolButton(this);
+    checkButton->setObjectName(QStringLiteral("cmdCheck"));
+    checkButton->setText(QStringLiteral("?"));
+    checkButton->setGeometry(twipsRect(2955, 300, 255, 360));
+    checkButton->hide();
+    connect(checkButton, &QToolButton::clicked, this, [this] {
         if (portCheck_)
             portCheck_();
     });
 
-    cmdOK = new QPushButton(this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(twipsRect(480, 1080, 1095, 375));
-    cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    okButton = new QPushButton(this);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    okButton->setGeometry(twipsRect(480, 1080, 1095, 375));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, [this] { onOkClicked(); });
 
-    cmdCancel = new QPushButton(this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(twipsRect(1680, 1080, 1095, 375));
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    cancelButton = new QPushButton(this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    cancelButton->setGeometry(twipsRect(1680, 1080, 1095, 375));
+    connect(cancelButton, &QPushButton::clicked, this, [this] { onCancelClicked(); });
 
-    Form_Load();
+    startUp();
 
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
@@ -83,42 +83,42 @@ frmComPort::frmComPort(AppState& state, PortList& ports,
     }
 }
 
-void frmComPort::Form_Load() {
-    const int lang = state_.LanguageIndex;
+void PortDialog::startUp() {
+    const int lang = state_.languageIndex;
     setWindowTitle(qs(text(FixedText::PortDialogTitle, lang)));
-    Label1->setText(qs(text(FixedText::PortDialogLabel, lang)));
-    cmdOK->setText(qs(text(FixedText::ButtonOK, lang)));
-    cmdCancel->setText(qs(text(FixedText::ButtonCancel, lang)));
-    cmdCheck->setToolTip(qs(text(FixedText::PortCheckButtonTip, lang)));
+    portLabel->setText(qs(text(FixedText::PortDialogLabel, lang)));
+    okButton->setText(qs(text(FixedText::ButtonOK, lang)));
+    cancelButton->setText(qs(text(FixedText::ButtonCancel, lang)));
+    checkButton->setToolTip(qs(text(FixedText::PortCheckButtonTip, lang)));
 
     const std::vector<std::string> names = ports_.listPorts();
-    Combo1->clear();
+    portChooser->clear();
     if (!names.empty() && !names.front().empty()) {
         for (const std::string& name : names)
-            Combo1->addItem(qs(name));
+            portChooser->addItem(qs(name));
     }
     // The box is narrow; its list is as wide as its longest entry, so a
     // port's device and description are read whole.
-    QAbstractItemView* list = Combo1->view();
+    QAbstractItemView* list = portChooser->view();
     list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
     // With no port listed the box still shows the current port, so OK keeps it.
-    Combo1->setEditText(qs(portName(state_.PortNumber)));
+    portChooser->setEditText(qs(portName(state_.portNumber)));
 }
 
-void frmComPort::setPortCheck(std::function<void()> check) {
+void PortDialog::setPortCheck(std::function<void()> check) {
     portCheck_ = std::move(check);
-    cmdCheck->setVisible(static_cast<bool>(portCheck_));
+    checkButton->setVisible(static_cast<bool>(portCheck_));
 }
 
-void frmComPort::cmdOK_Click() {
-    if (const auto number = portNumberFromText(Combo1->currentText().toStdString()))
-        state_.PortNumber = static_cast<std::uint8_t>(*number);
+void PortDialog::onOkClicked() {
+    if (const auto number = portNumberFromText(portChooser->currentText().toStdString()))
+        state_.portNumber = static_cast<std::uint8_t>(*number);
     if (setPortPanel_)
-        setPortPanel_(portPanelText(state_.PortNumber, state_.LanguageIndex));
+        setPortPanel_(portPanelText(state_.portNumber, state_.languageIndex));
     accept();
 }
 
-void frmComPort::cmdCancel_Click() {
+void PortDialog::onCancelClicked() {
     reject();
 }
 

@@ -20,25 +20,25 @@ namespace rv47 {
 struct AppState;
 class PortList;
 
-class frmComPort final : public QDialog {
+class PortDialog final : public QDialog {
     Q_OBJECT
 public:
     /// setPortPanel rewrites status panel 2 of the main window.
-    frmComPort(AppState& state, PortList& ports,
+    PortDialog(AppState& state, PortList& ports,
                std::function<void(const std::string&)> setPortPanel, QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QToolButton* cmdCheck = nullptr; ///< "?": what stands in the way of the ports
+    QLabel* portLabel = nullptr;
+    QComboBox* portChooser = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QToolButton* checkButton = nullptr; ///< "?": what stands in the way of the ports
 
-    /// What cmdCheck runs; the button shows only when there is something to run.
+    /// What checkButton runs; the button shows only when there is something to run.
     void setPortCheck(std::function<void()> check);
 
-    void Form_Load();
-    void cmdOK_Click();
-    void cmdCancel_Click();
+    void startUp();
+    void onOkClicked();
+    void onCancelClicked();
 
 private:
     AppState& state_;

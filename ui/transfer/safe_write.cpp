@@ -25,19 +25,19 @@ namespace {
 // document's values, never the document's.
 RadioImage newDocumentImage() {
     auto scratch = std::make_unique<AppState>();
-    scratch->Image.settings().set(Setting::ChannelCount,
-                                  static_cast<std::uint8_t>(scratch->GridRows - 1));
-    SetImageDefaults(*scratch);
-    return scratch->Image;
+    scratch->image.settings().set(Setting::ChannelCount,
+                                  static_cast<std::uint8_t>(scratch->channelCount()));
+    setImageDefaults(*scratch);
+    return scratch->image;
 }
 
 } // namespace
 
-CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts,
+CloneTransfer::Outcome safeWriteToRadio(AppState& state, Prompts& prompts,
                                         TransferWindowHooks hooks, QWidget* owner,
                                         KeyValueStore& preferences) {
-    const int lang = state.LanguageIndex;
-    clone::prepareImageForWrite(state.Image);
+    const int lang = state.languageIndex;
+    clone::prepareImageForWrite(state.image);
     PromptMessage question;
     question.text = qs(transferQuestion(clone::Direction::Write, lang));
     question.icon = PromptIcon::Question;
@@ -50,14 +50,14 @@ CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts,
     // What the radio holds now, read without touching the document; rows
     // the write changes are read twice, so the backup holds no byte the
     // line changed.
-    const int channels = std::clamp(state.GridRows - 1, 0, clone::kMaxChannels);
+    const int channels = std::clamp(state.channelCount(), 0, clone::kMaxChannels);
     RadioImage radio = newDocumentImage();
     {
         auto look = std::make_unique<AppState>(state);
         TransferWindow window(*look, clone::Direction::Read, prompts, {{}, hooks.setPortPanel},
                               owner);
         window.setTransferOptions(
-            {.readInto = &radio, .writing = &state.Image, .writingChannels = channels});
+            {.readInto = &radio, .writing = &state.image, .writingChannels = channels});
         window.exec();
         if (window.outcome() != CloneTransfer::Outcome::Completed) {
             // Said in so many words: the question alone leaves it open.
@@ -69,15 +69,14 @@ CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts,
                                     .buttons = PromptButtons::Ok});
             return window.outcome();
         }
-        state.PortNumber = look->PortNumber; // the scan may have found it elsewhere
+        state.portNumber = look->portNumber; // the scan may have found it elsewhere
     }
     // Without a backup the changes are shown in any case: the user decides.
-    const bool kept = KeepBackup(prompts, owner, lang, radio, preferences);
+    const bool kept = keepBackup(prompts, owner, lang, radio, preferences);
 
     if (safety.showChangesBeforeWrite || !kept) {
-        const ImageDiff diff =
-            diffImages(radio, clone::radioAfterWrite(radio, state.Image, channels), lang,
-                       state.UserNumberFormat);
+        const ImageDiff diff = diffImages(
+            radio, clone::radioAfterWrite(radio, state.image, channels), lang, state.numberFormat);
         bool show = safety.showChangesBeforeWrite;
         const bool write = askWriteChanges(prompts, owner, diff, lang, show);
         if (show != safety.showChangesBeforeWrite) {

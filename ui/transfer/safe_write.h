@@ -23,11 +23,11 @@ namespace rv47 {
 class KeyValueStore;
 class Prompts;
 
-/// The write command after CommitEdits. The settings of safe writing come
+/// The write command after commitEdits. The settings of safe writing come
 /// from preferences, and the dialog's "show the changes" box goes back
 /// there. Running when nothing was written (a question answered Cancel, the
 /// read before the write did not complete: then its outcome).
-CloneTransfer::Outcome SafeWriteToRadio(AppState& state, Prompts& prompts,
+CloneTransfer::Outcome safeWriteToRadio(AppState& state, Prompts& prompts,
                                         TransferWindowHooks hooks, QWidget* owner,
                                         KeyValueStore& preferences);
 

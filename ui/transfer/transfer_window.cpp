@@ -44,8 +44,8 @@ TransferWindow::TransferWindow(AppState& state, clone::Direction direction, Prom
     : QDialog(parent, kCloneWindowFlags), state_(state), prompts_(prompts),
       hooks_(std::move(hooks)) {
     ownLine_ = std::make_unique<QtSerialLine>();
-    ownLine_->setLanguageIndex(state.LanguageIndex);
-    ownPorts_ = std::make_unique<CablePortList>(state.LanguageIndex);
+    ownLine_->setLanguageIndex(state.languageIndex);
+    ownPorts_ = std::make_unique<CablePortList>(state.languageIndex);
     line_ = ownLine_.get();
     ports_ = ownPorts_.get();
     build(direction);
@@ -135,7 +135,7 @@ void TransferWindow::setPercentText(const std::string& text) {
 
 void TransferWindow::setPortPanel(const std::string& text) {
     // During a scan the machine has just moved to this port.
-    scanTried_.push_back(state_.PortNumber);
+    scanTried_.push_back(state_.portNumber);
     if (hooks_.setPortPanel)
         hooks_.setPortPanel(text);
 }
@@ -157,10 +157,10 @@ void TransferWindow::askRetry(const TransferMessage& message) {
 RetryAnswer TransferWindow::showRetryQuestion(const TransferMessage& message) {
     // Why it stopped, then what this computer puts in the way, if anything.
     QString text = withDetail(message);
-    const QString device = devicePathForPort(state_.PortNumber);
+    const QString device = devicePathForPort(state_.portNumber);
     if (!device.isEmpty()) {
         const std::vector<std::string> lines =
-            doctor::diagnosisLines(device.toLocal8Bit().toStdString(), state_.LanguageIndex);
+            doctor::diagnosisLines(device.toLocal8Bit().toStdString(), state_.languageIndex);
         if (!lines.empty())
             text += QStringLiteral("\n");
         for (const std::string& line : lines)
@@ -223,7 +223,7 @@ void TransferWindow::setTransferOptions(const CloneTransfer::Options& options) {
 }
 
 void TransferWindow::readApplied() {
-    RefreshFromImage(state_);
+    loadImage(state_);
     if (hooks_.readApplied)
         hooks_.readApplied();
 }
@@ -258,7 +258,7 @@ namespace {
 CloneTransfer::Outcome runTransfer(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
                                    QWidget* owner, clone::Direction direction) {
     PromptMessage question;
-    question.text = qs(transferQuestion(direction, state.LanguageIndex));
+    question.text = qs(transferQuestion(direction, state.languageIndex));
     question.icon = PromptIcon::Question;
     question.buttons = PromptButtons::OkCancel;
     question.defaultButton = PromptAnswer::Ok;
@@ -271,14 +271,14 @@ CloneTransfer::Outcome runTransfer(AppState& state, Prompts& prompts, TransferWi
 
 } // namespace
 
-CloneTransfer::Outcome ReadFromRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
+CloneTransfer::Outcome readFromRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
                                      QWidget* owner) {
     return runTransfer(state, prompts, std::move(hooks), owner, clone::Direction::Read);
 }
 
-CloneTransfer::Outcome WriteToRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
+CloneTransfer::Outcome writeToRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
                                     QWidget* owner) {
-    clone::prepareImageForWrite(state.Image);
+    clone::prepareImageForWrite(state.image);
     return runTransfer(state, prompts, std::move(hooks), owner, clone::Direction::Write);
 }
 

@@ -111,13 +111,13 @@ private:
 /// The read command: "Read data from radio." / "Do you wish to continue?";
 /// OK runs a read in the transfer window. Returns how the transfer ended
 /// (Running when the user said Cancel and nothing was transferred).
-CloneTransfer::Outcome ReadFromRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
+CloneTransfer::Outcome readFromRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
                                      QWidget* owner);
 
-/// The write command, after CommitEdits: the two bytes a write carries are
+/// The write command, after commitEdits: the two bytes a write carries are
 /// set in the image (they stay set if the user then says Cancel), then the
 /// question "Write data to radio." / "Do you wish to continue?"; OK runs the write.
-CloneTransfer::Outcome WriteToRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
+CloneTransfer::Outcome writeToRadio(AppState& state, Prompts& prompts, TransferWindowHooks hooks,
                                     QWidget* owner);
 
 /// The question of a read (1881) or a write (1880) in the state's language.

@@ -52,14 +52,14 @@ TEST(DiffDialogTest, BeforeAWriteListsTheChangesWithWriteAndCancel) {
               (QStringList{"Squelch Level | 7 | 3", "CH. 1", "  CTCSS/DCS Enc | D023N | D024N"}));
     EXPECT_EQ(d.treeChanges->headerItem()->text(1), "In the radio");
     EXPECT_EQ(d.treeChanges->headerItem()->text(2), "After writing");
-    ASSERT_TRUE(d.cmdWrite && d.chkShowBeforeWrite);
-    EXPECT_TRUE(d.cmdWrite->isDefault());
-    EXPECT_EQ(d.cmdCancel->text(), "Cancel");
+    ASSERT_TRUE(d.writeButton && d.showBeforeWriteBox);
+    EXPECT_TRUE(d.writeButton->isDefault());
+    EXPECT_EQ(d.cancelButton->text(), "Cancel");
 
     DiffDialog same(ImageDiff{}, DiffDialog::Mode::BeforeWrite, 1, "a", "b");
     EXPECT_EQ(same.shownRows(), QStringList{"对讲机中已是这些数据。"});
-    EXPECT_TRUE(same.cmdCancel->isDefault());
-    EXPECT_EQ(same.cmdWrite->text(), "写入(&W)");
+    EXPECT_TRUE(same.cancelButton->isDefault());
+    EXPECT_EQ(same.writeButton->text(), "写入(&W)");
 }
 
 TEST(DiffDialogTest, AComparisonOnlyShows) {
@@ -69,20 +69,20 @@ TEST(DiffDialogTest, AComparisonOnlyShows) {
     b.at(layout::kNoiseTuning) = 0x30;
     DiffDialog d(diffImages(a, b, 0), DiffDialog::Mode::Compare, 0, "backup.tw", "this document");
     EXPECT_EQ(d.windowTitle(), "Compare");
-    EXPECT_EQ(d.lblIntro->text(), "How this document differs from backup.tw:");
+    EXPECT_EQ(d.introLabel->text(), "How this document differs from backup.tw:");
     EXPECT_EQ(d.shownRows(),
               (QStringList{"2 other bytes (service values) change", "  In: the tuning values"}));
-    EXPECT_EQ(d.cmdWrite, nullptr);
-    EXPECT_EQ(d.chkShowBeforeWrite, nullptr);
-    EXPECT_EQ(d.cmdCancel->text(), "Close");
+    EXPECT_EQ(d.writeButton, nullptr);
+    EXPECT_EQ(d.showBeforeWriteBox, nullptr);
+    EXPECT_EQ(d.cancelButton->text(), "Close");
 }
 
 TEST(DiffDialogTest, TheAnswerAndTheCheckBoxComeBack) {
     ScriptedPrompts prompts;
     prompts.dialogs = {[](QDialog& d) {
                            auto& dialog = dynamic_cast<DiffDialog&>(d);
-                           EXPECT_TRUE(dialog.chkShowBeforeWrite->isChecked());
-                           dialog.chkShowBeforeWrite->setChecked(false);
+                           EXPECT_TRUE(dialog.showBeforeWriteBox->isChecked());
+                           dialog.showBeforeWriteBox->setChecked(false);
                            return int(QDialog::Accepted);
                        },
                        [](QDialog&) { return int(QDialog::Rejected); }};
@@ -105,15 +105,15 @@ protected:
 
     fs::path sampleFile(const std::string& name = "sample.tw") {
         const fs::path p = dir / name;
-        EXPECT_TRUE(WriteDataFile(p, test::sampleImage()).ok);
+        EXPECT_TRUE(writeDataFile(p, test::sampleImage()).ok);
         return p;
     }
 };
 
 TEST_F(BackupCommandsTest, CompareShowsTheGridAsItStandsAndChangesNothing) {
-    ApplyDataFileImage(test::sampleImage(), state);
+    applyDataFileImage(test::sampleImage(), state);
     // An edit still in the grid, not committed.
-    state.Channels.setCell(1, col::kDecTone, "100.0");
+    state.channels.setCell(1, col::kDecTone, "100.0");
     const AppState before = state;
 
     std::vector<std::string> rows;
@@ -121,10 +121,10 @@ TEST_F(BackupCommandsTest, CompareShowsTheGridAsItStandsAndChangesNothing) {
     prompts.dialogs = {[&](QDialog& d) {
         for (const QString& r : dynamic_cast<DiffDialog&>(d).shownRows())
             rows.push_back(r.toStdString());
-        intro = dynamic_cast<DiffDialog&>(d).lblIntro->text();
+        intro = dynamic_cast<DiffDialog&>(d).introLabel->text();
         return int(QDialog::Rejected);
     }};
-    ASSERT_TRUE(CompareWithFile(host, sampleFile()));
+    ASSERT_TRUE(compareWithFile(host, sampleFile()));
     // Channel 3's BCL and option bits hold 3 and its scrambler number 12,
     // shown "Off" and "0": the grid stores "Off" as 0 and keeps the number, so
     // one byte differs too, without a text to show.
@@ -132,15 +132,15 @@ TEST_F(BackupCommandsTest, CompareShowsTheGridAsItStandsAndChangesNothing) {
               (std::vector<std::string>{"CH. 1", "  CTCSS/DCS Dec | 88.5 | 100.0",
                                         "1 other byte (service values) changes", "  In: CH. 3"}));
     EXPECT_EQ(intro, "How this document differs from sample.tw:");
-    EXPECT_EQ(state.Image, before.Image);
-    EXPECT_EQ(state.SavedImage, before.SavedImage);
-    EXPECT_EQ(state.Channels, before.Channels);
-    EXPECT_EQ(state.GridRows, before.GridRows);
+    EXPECT_EQ(state.image, before.image);
+    EXPECT_EQ(state.savedImage, before.savedImage);
+    EXPECT_EQ(state.channels, before.channels);
+    EXPECT_EQ(state.gridRows, before.gridRows);
 
     // A file that is not a data file says so; nothing is compared.
     test::writeBytes(dir / "notes.tw", {1, 2, 3});
     prompts.answers = {PromptAnswer::Ok};
-    EXPECT_FALSE(CompareWithFile(host, dir / "notes.tw"));
+    EXPECT_FALSE(compareWithFile(host, dir / "notes.tw"));
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].text, "Incorrect File Type.");
     EXPECT_EQ(prompts.unexpected, 0);
@@ -151,7 +151,7 @@ TEST_F(BackupCommandsTest, CompareWithStartsInTheBackupFolder) {
     ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(saveBackup(folder, test::sampleImage(), {}, 1797617730).ok);
     prompts.files = {std::nullopt};
-    EXPECT_FALSE(CompareWithChosenFile(host));
+    EXPECT_FALSE(compareWithChosenFile(host));
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].initialName.toStdString(), folder.string() + "/");
     fs::remove_all(folder);
@@ -159,25 +159,25 @@ TEST_F(BackupCommandsTest, CompareWithStartsInTheBackupFolder) {
 
 TEST_F(BackupCommandsTest, OpenAsUntitledAsksBeforeAnEditIsLost) {
     const fs::path backup = sampleFile("2026-12-18_181530_136-174.tw");
-    state.Channels.setCell(1, col::kRxFreq, "433.12500"); // typed, not saved
+    state.channels.setCell(1, col::kRxFreq, "433.12500"); // typed, not saved
 
     prompts.answers = {PromptAnswer::Cancel};
-    EXPECT_FALSE(OpenAsUntitled(host, backup));
-    EXPECT_EQ(state.Channels.cell(1, col::kRxFreq), "433.12500");
+    EXPECT_FALSE(openAsUntitled(host, backup));
+    EXPECT_EQ(state.channels.cell(1, col::kRxFreq), "433.12500");
 
     // Yes, then the save dialog is cancelled: the document stays.
     prompts.answers = {PromptAnswer::Yes};
     prompts.files = {std::nullopt};
-    EXPECT_FALSE(OpenAsUntitled(host, backup));
-    EXPECT_EQ(state.Channels.cell(1, col::kRxFreq), "433.12500");
+    EXPECT_FALSE(openAsUntitled(host, backup));
+    EXPECT_EQ(state.channels.cell(1, col::kRxFreq), "433.12500");
     EXPECT_EQ(prompts.fileRequests.size(), 1u);
 
     prompts.answers = {PromptAnswer::No};
-    ASSERT_TRUE(OpenAsUntitled(host, backup));
-    EXPECT_EQ(state.Image, test::sampleImage());
-    EXPECT_FALSE(IsModified(state));
-    EXPECT_EQ(state.CurrentFileName, "Untitled");
-    EXPECT_EQ(state.Channels.cell(1, col::kRxFreq), "400.12500");
+    ASSERT_TRUE(openAsUntitled(host, backup));
+    EXPECT_EQ(state.image, test::sampleImage());
+    EXPECT_FALSE(isModified(state));
+    EXPECT_EQ(state.fileName, "Untitled");
+    EXPECT_EQ(state.channels.cell(1, col::kRxFreq), "400.12500");
     EXPECT_GT(shown, 0);
 }
 
@@ -186,42 +186,42 @@ TEST_F(BackupCommandsTest, TheBackupListOpensAndComparesAndKeepsItsRetention) {
     fs::create_directories(folder);
     RadioImage older = test::sampleImage();
     older.at(layout::kChannelCount) = 2;
-    ASSERT_TRUE(WriteDataFile(folder / "2026-12-18_181530_136-174.tw", older).ok);
-    ASSERT_TRUE(WriteDataFile(folder / "2026-12-19_090000_136-174.tw", test::sampleImage()).ok);
+    ASSERT_TRUE(writeDataFile(folder / "2026-12-18_181530_136-174.tw", older).ok);
+    ASSERT_TRUE(writeDataFile(folder / "2026-12-19_090000_136-174.tw", test::sampleImage()).ok);
 
-    RefreshData(state); // the panel shows the image, as after the window's start
+    loadSettings(state); // the panel shows the image, as after the window's start
     MemoryKeyValueStore preferences;
     QStringList listed;
     QStringList compared;
     prompts.dialogs = {[&](QDialog& d) {
                            auto& list = dynamic_cast<BackupsDialog&>(d);
-                           for (int r = 0; r < list.tblBackups->rowCount(); ++r) {
+                           for (int r = 0; r < list.backupTable->rowCount(); ++r) {
                                QStringList cells;
-                               for (int c = 0; c < list.tblBackups->columnCount(); ++c)
-                                   cells << list.tblBackups->item(r, c)->text();
+                               for (int c = 0; c < list.backupTable->columnCount(); ++c)
+                                   cells << list.backupTable->item(r, c)->text();
                                listed << cells.join(" | ");
                            }
                            EXPECT_EQ(list.spnKeepCount->value(), 200);
                            EXPECT_EQ(list.spnKeepDays->value(), 365);
                            list.spnKeepCount->setValue(50);
                            list.selectBackup(1);
-                           list.cmdCompare->click(); // the comparison opens on top
-                           list.cmdOpen->click();
+                           list.compareButton->click(); // the comparison opens on top
+                           list.openButton->click();
                            return list.result();
                        },
                        [&](QDialog& d) {
                            compared = dynamic_cast<DiffDialog&>(d).shownRows();
                            return int(QDialog::Rejected);
                        }};
-    ShowBackups(host, preferences);
+    showBackupList(host, preferences);
 
     EXPECT_EQ(listed, (QStringList{"2026-12-19 09:00:00 | 136 - 174 MHz | 3 | 400.12500  144.56250",
                                    "2026-12-18 18:15:30 | 136 - 174 MHz | 2 | 400.12500"}));
     EXPECT_FALSE(compared.isEmpty());
     EXPECT_EQ(readSafetySettings(preferences).retention.keepCount, 50);
     // The older backup is now the untitled document.
-    EXPECT_EQ(state.Image, older);
-    EXPECT_EQ(state.CurrentFileName, "Untitled");
+    EXPECT_EQ(state.image, older);
+    EXPECT_EQ(state.fileName, "Untitled");
     EXPECT_EQ(prompts.unexpected, 0);
     fs::remove_all(folder);
 }

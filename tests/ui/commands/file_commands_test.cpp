@@ -50,29 +50,29 @@ protected:
                          [this] { ++shown; },
                          [this] {
                              ++commits;
-                             CommitEdits(state);
+                             commitEdits(state);
                          },
                          [this] { ++saves; }};
 
     /// A document that differs from the defaults in a channel, committed the
     /// way the window commits it (but not saved).
     void editAndCommit(const std::string& rx = "433.12500") {
-        state.Channels.setCell(1, col::kRxFreq, rx);
-        state.Channels.setCell(1, col::kTxFreq, rx);
-        CommitEdits(state);
+        state.channels.setCell(1, col::kRxFreq, rx);
+        state.channels.setCell(1, col::kTxFreq, rx);
+        commitEdits(state);
     }
 
     /// A data file holding an image that differs from the current one.
     fs::path otherFile(const std::string& name = "other.tw") {
         AppState other = test::startedState(0);
-        other.BandLow = 433.5;
-        other.BandHigh = 470;
-        StoreBandLimits(other);
+        other.bandLow = 433.5;
+        other.bandHigh = 470;
+        storeBandLimits(other);
         setChannelRx(other, 2, "446.00625"); // as typed: a whole channel
-        CommitEdits(other);
+        commitEdits(other);
         const fs::path p = dir / name;
-        EXPECT_TRUE(WriteDataFile(p, other.Image).ok);
-        otherImage = other.Image;
+        EXPECT_TRUE(writeDataFile(p, other.image).ok);
+        otherImage = other.image;
         return p;
     }
     RadioImage otherImage;
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(FileCommandsTest, NewAsksAlertWithCancelAsDefault) {
     prompts.answers = {PromptAnswer::Cancel};
-    NewDocument(host);
+    newDocument(host);
     ASSERT_EQ(prompts.asked.size(), 1u);
     const PromptMessage& q = prompts.asked.front();
     EXPECT_EQ(q.text, "All data will be cleared.");
@@ -91,64 +91,64 @@ TEST_F(FileCommandsTest, NewAsksAlertWithCancelAsDefault) {
     EXPECT_EQ(q.buttons, PromptButtons::OkCancel);
     EXPECT_EQ(q.defaultButton, PromptAnswer::Cancel);
 
-    state.LanguageIndex = 1;
+    state.languageIndex = 1;
     prompts.answers = {PromptAnswer::Cancel};
-    NewDocument(host);
+    newDocument(host);
     EXPECT_EQ(prompts.asked.back().text, "所有数据将被清空。");
     EXPECT_EQ(prompts.asked.back().title, "警告!");
 }
 
 TEST_F(FileCommandsTest, NewCancelChangesNothing) {
     editAndCommit();
-    state.Image.at(0x700 - 1) = 0x42; // an uncommitted change of the image
+    state.image.at(0x700 - 1) = 0x42; // an uncommitted change of the image
     const AppState before = state;
     prompts.answers = {PromptAnswer::No, PromptAnswer::Cancel}; // not saved, not cleared
-    EXPECT_FALSE(NewDocument(host));
+    EXPECT_FALSE(newDocument(host));
     ASSERT_EQ(prompts.asked.size(), 2u);
     EXPECT_EQ(prompts.asked[0].text, "File has been modified, save it now?");
     EXPECT_EQ(prompts.asked[1].text, "All data will be cleared.");
-    EXPECT_EQ(state.Image, before.Image);
-    EXPECT_EQ(state.SavedImage, before.SavedImage);
-    EXPECT_EQ(state.Channels, before.Channels);
-    EXPECT_EQ(state.Panel, before.Panel);
+    EXPECT_EQ(state.image, before.image);
+    EXPECT_EQ(state.savedImage, before.savedImage);
+    EXPECT_EQ(state.channels, before.channels);
+    EXPECT_EQ(state.panel, before.panel);
     EXPECT_EQ(shown, 0);
 }
 
 TEST_F(FileCommandsTest, NewOkResetsImageKeepsCountBandNameAndTitle) {
     // A 40-channel document in the 136-174 band, named, with edits.
-    state.GridRows = 41;
-    RefreshChannelOP(state);
-    state.PreviousRows = 41;
-    state.Image.at(layout::kChannelCount) = 40;
-    state.BandLow = 136;
-    state.BandHigh = 174;
-    StoreBandLimits(state);
-    RefreshData(state); // the panel shows the count and the band
-    state.CurrentFileName = "/somewhere/radio.tw";
-    BuildCaption(state);
-    state.CurrentFileName = "/somewhere/renamed.tw"; // as Save As leaves it: title not rebuilt
+    state.gridRows = 41;
+    applyChannelCount(state);
+    state.previousGridRows = 41;
+    state.image.at(layout::kChannelCount) = 40;
+    state.bandLow = 136;
+    state.bandHigh = 174;
+    storeBandLimits(state);
+    loadSettings(state); // the panel shows the count and the band
+    state.fileName = "/somewhere/radio.tw";
+    buildCaption(state);
+    state.fileName = "/somewhere/renamed.tw"; // as Save As leaves it: title not rebuilt
     editAndCommit("150.00000");
-    state.Image.at(0x6F0) = 0x99; // a spare byte a service window might change
+    state.image.at(0x6F0) = 0x99; // a spare byte a service window might change
 
     AppState fresh = test::startedState(0, 41);
-    fresh.BandLow = 136;
-    fresh.BandHigh = 174;
-    StoreBandLimits(fresh);
-    SetImageDefaults(fresh);
-    RefreshChData(fresh);
+    fresh.bandLow = 136;
+    fresh.bandHigh = 174;
+    storeBandLimits(fresh);
+    setImageDefaults(fresh);
+    loadChannels(fresh);
 
-    const std::string caption = state.Caption;
+    const std::string caption = state.caption;
     prompts.answers = {PromptAnswer::No, PromptAnswer::Ok};
-    ASSERT_TRUE(NewDocument(host));
-    EXPECT_EQ(state.Image.at(layout::kChannelCount), 40);
-    EXPECT_EQ(state.Image.row(layout::kIdentRow)[6], fresh.Image.row(layout::kIdentRow)[6]);
-    EXPECT_EQ(state.Image, fresh.Image);
-    EXPECT_FALSE(IsModified(state));
-    EXPECT_EQ(state.Channels.cell(1, col::kRxFreq), fresh.Channels.cell(1, col::kRxFreq));
-    EXPECT_EQ(state.Channels, fresh.Channels);
-    EXPECT_EQ(state.GridRows, 41);
-    EXPECT_EQ(state.CurrentFileName, "/somewhere/renamed.tw");
-    EXPECT_EQ(state.Caption, caption);
+    ASSERT_TRUE(newDocument(host));
+    EXPECT_EQ(state.image.at(layout::kChannelCount), 40);
+    EXPECT_EQ(state.image.row(layout::kIdentRow)[6], fresh.image.row(layout::kIdentRow)[6]);
+    EXPECT_EQ(state.image, fresh.image);
+    EXPECT_FALSE(isModified(state));
+    EXPECT_EQ(state.channels.cell(1, col::kRxFreq), fresh.channels.cell(1, col::kRxFreq));
+    EXPECT_EQ(state.channels, fresh.channels);
+    EXPECT_EQ(state.gridRows, 41);
+    EXPECT_EQ(state.fileName, "/somewhere/renamed.tw");
+    EXPECT_EQ(state.caption, caption);
     EXPECT_EQ(shown, 1);
 }
 
@@ -158,19 +158,19 @@ TEST_F(FileCommandsTest, FirstSaveOffersUntitledSecondSaveWritesWithoutDialog) {
     editAndCommit();
     const fs::path target = dir / "first.tw";
     prompts.files = {qpath(target)};
-    ASSERT_TRUE(SaveDataFile(host));
+    ASSERT_TRUE(saveDataFile(host));
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].initialName, "Untitled.tw");
     EXPECT_EQ(prompts.fileRequests[0].filter, "tw Files (*.tw)|*.tw");
     EXPECT_TRUE(prompts.fileRequests[0].askBeforeOverwrite);
-    EXPECT_EQ(state.CurrentFileName, target.string());
-    EXPECT_EQ(ReadDataFile(target).image, state.Image);
+    EXPECT_EQ(state.fileName, target.string());
+    EXPECT_EQ(readDataFile(target).image, state.image);
     EXPECT_EQ(focusCommits, 1);
 
     editAndCommit("440.50000");
-    ASSERT_TRUE(SaveDataFile(host));
+    ASSERT_TRUE(saveDataFile(host));
     EXPECT_EQ(prompts.fileRequests.size(), 1u); // no second dialog
-    EXPECT_EQ(ReadDataFile(target).image, state.Image);
+    EXPECT_EQ(readDataFile(target).image, state.image);
     EXPECT_EQ(prompts.unexpected, 0);
     EXPECT_TRUE(prompts.asked.empty());
 }
@@ -178,12 +178,12 @@ TEST_F(FileCommandsTest, FirstSaveOffersUntitledSecondSaveWritesWithoutDialog) {
 TEST_F(FileCommandsTest, SaveDialogCancelledWritesNothingAndKeepsTheDocumentModified) {
     editAndCommit();
     prompts.files = {std::nullopt};
-    EXPECT_FALSE(SaveDataFile(host));
-    EXPECT_EQ(state.CurrentFileName, "Untitled");
+    EXPECT_FALSE(saveDataFile(host));
+    EXPECT_EQ(state.fileName, "Untitled");
     EXPECT_TRUE(fs::is_empty(dir.path()));
     EXPECT_TRUE(prompts.asked.empty());
     // A save that did not happen does not mark the document saved.
-    EXPECT_TRUE(IsModified(state));
+    EXPECT_TRUE(isModified(state));
     EXPECT_EQ(saves, 0);
 }
 
@@ -192,42 +192,42 @@ TEST_F(FileCommandsTest, OnlyASaveThatWroteTheFileTakesTheSnapshotAndRetitles) {
     const fs::path second = dir / "second.tw";
     editAndCommit();
     prompts.files = {qpath(first)};
-    ASSERT_TRUE(SaveDataFile(host));
-    EXPECT_FALSE(IsModified(state));
-    EXPECT_EQ(state.Caption,
+    ASSERT_TRUE(saveDataFile(host));
+    EXPECT_FALSE(isModified(state));
+    EXPECT_EQ(state.caption,
               "RV47 Programming Software [400 - 480 MHz]  [FileName:" + first.string() + "]");
     EXPECT_EQ(saves, 1);
 
     // Save As: the title follows the new name at once (it once kept the old one).
     editAndCommit("440.00000");
     prompts.files = {qpath(second)};
-    ASSERT_TRUE(SaveDataFileAs(host));
-    EXPECT_EQ(state.CurrentFileName, second.string());
-    EXPECT_EQ(state.Caption,
+    ASSERT_TRUE(saveDataFileAs(host));
+    EXPECT_EQ(state.fileName, second.string());
+    EXPECT_EQ(state.caption,
               "RV47 Programming Software [400 - 480 MHz]  [FileName:" + second.string() + "]");
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_FALSE(isModified(state));
     EXPECT_EQ(saves, 2);
     EXPECT_GE(shown, 2);
 }
 
 TEST_F(FileCommandsTest, SaveAsStartsFromCurrentNameAndCancelKeepsIt) {
     const fs::path first = dir / "a.tw";
-    state.CurrentFileName = first.string();
+    state.fileName = first.string();
     prompts.files = {std::nullopt};
-    EXPECT_FALSE(SaveDataFileAs(host));
+    EXPECT_FALSE(saveDataFileAs(host));
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].initialName, qpath(first));
-    EXPECT_EQ(state.CurrentFileName, first.string());
+    EXPECT_EQ(state.fileName, first.string());
     EXPECT_FALSE(fs::exists(first));
 
     // Over an existing, longer file: its whole content is replaced.
     const fs::path second = dir / "b.tw";
     writeBytes(second, std::vector<std::uint8_t>(5000, 0xAB));
     prompts.files = {qpath(second)};
-    ASSERT_TRUE(SaveDataFileAs(host));
-    EXPECT_EQ(state.CurrentFileName, second.string());
-    EXPECT_EQ(fs::file_size(second), EncodeDataFile(state.Image).size());
-    EXPECT_EQ(ReadDataFile(second).image, state.Image);
+    ASSERT_TRUE(saveDataFileAs(host));
+    EXPECT_EQ(state.fileName, second.string());
+    EXPECT_EQ(fs::file_size(second), encodeDataFile(state.image).size());
+    EXPECT_EQ(readDataFile(second).image, state.image);
 }
 
 TEST_F(FileCommandsTest, WriteFailureNamesTheFileAndWhyAndKeepsEverything) {
@@ -257,15 +257,15 @@ TEST_F(FileCommandsTest, WriteFailureNamesTheFileAndWhyAndKeepsEverything) {
         {dir / "loop-a.tw", 1, "符号链接循环：链接最终指回自身。"},
     };
     const fs::path named = dir / "named.tw";
-    state.CurrentFileName = named.string();
-    BuildCaption(state);
+    state.fileName = named.string();
+    buildCaption(state);
     editAndCommit();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target.string());
-        state.LanguageIndex = c.language;
+        state.languageIndex = c.language;
         prompts.asked.clear();
         prompts.files = {qpath(c.target)};
-        EXPECT_FALSE(SaveDataFileAs(host));
+        EXPECT_FALSE(saveDataFileAs(host));
         ASSERT_EQ(prompts.asked.size(), 1u);
         const PromptMessage& m = prompts.asked.front();
         EXPECT_EQ(m.title, "RV47");
@@ -274,8 +274,8 @@ TEST_F(FileCommandsTest, WriteFailureNamesTheFileAndWhyAndKeepsEverything) {
         const std::string intro = c.language == 1 ? "文件未保存：" : "The file was not saved:";
         EXPECT_EQ(m.text.toStdString(), intro + "\n" + c.target.string() + "\n\n" + c.reason);
         // The document keeps its name and stays modified.
-        EXPECT_EQ(state.CurrentFileName, named.string());
-        EXPECT_TRUE(IsModified(state));
+        EXPECT_EQ(state.fileName, named.string());
+        EXPECT_TRUE(isModified(state));
     }
     EXPECT_EQ(saves, 0);
     EXPECT_TRUE(fs::is_directory(dir / "is-a-folder.tw"));
@@ -290,25 +290,25 @@ TEST_F(FileCommandsTest, WriteFailureNamesTheFileAndWhyAndKeepsEverything) {
 TEST_F(FileCommandsTest, OpenTakesFileImageSnapshotAndPath) {
     const fs::path file = otherFile();
     prompts.files = {qpath(file)};
-    ASSERT_TRUE(OpenDataFile(host));
+    ASSERT_TRUE(openDataFile(host));
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].initialName, "");
     EXPECT_EQ(prompts.fileRequests[0].filter, "tw Files (*.tw)|*.tw");
     EXPECT_TRUE(prompts.asked.empty()); // nothing was modified
-    EXPECT_EQ(state.Image, otherImage);
-    EXPECT_FALSE(IsModified(state));
-    EXPECT_EQ(state.Channels.cell(2, col::kRxFreq), "446.00625");
-    EXPECT_EQ(state.CurrentFileName, file.string());
-    EXPECT_EQ(state.Caption,
+    EXPECT_EQ(state.image, otherImage);
+    EXPECT_FALSE(isModified(state));
+    EXPECT_EQ(state.channels.cell(2, col::kRxFreq), "446.00625");
+    EXPECT_EQ(state.fileName, file.string());
+    EXPECT_EQ(state.caption,
               "RV47 Programming Software [433.5 - 470 MHz]  [FileName:" + file.string() + "]");
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(focusCommits, 0);
 
     // A later Save goes back to the opened file, without a dialog.
     editAndCommit("470.00000");
-    ASSERT_TRUE(SaveDataFile(host));
+    ASSERT_TRUE(saveDataFile(host));
     EXPECT_EQ(prompts.fileRequests.size(), 1u);
-    EXPECT_EQ(ReadDataFile(file).image, state.Image);
+    EXPECT_EQ(readDataFile(file).image, state.image);
 }
 
 struct UnsavedCase {
@@ -329,16 +329,16 @@ TEST_P(OpenUnsavedTest, QuestionDecidesSaveAndOpen) {
     const fs::path file = otherFile();
     const fs::path saved = dir / "saved.tw";
     if (c.named)
-        state.CurrentFileName = saved.string();
+        state.fileName = saved.string();
     editAndCommit();
     // Typed into the grid and chosen in the panel, but not committed: Open
     // commits nothing, and the question must see them all the same.
-    state.Channels.setCell(4, col::kRxFreq, "440.00000");
-    state.Channels.setCell(4, col::kTxFreq, "440.00000");
-    state.Panel.Combo1[5] = 2; // volume 3
-    const RadioImage imageBefore = state.Image;
+    state.channels.setCell(4, col::kRxFreq, "440.00000");
+    state.channels.setCell(4, col::kTxFreq, "440.00000");
+    state.panel.combos[5] = 2; // volume 3
+    const RadioImage imageBefore = state.image;
     const RadioImage edited = committedImage(state);
-    ASSERT_NE(edited, state.Image);
+    ASSERT_NE(edited, state.image);
 
     prompts.answers = {c.answer};
     if (c.saveDialogOk)
@@ -347,7 +347,7 @@ TEST_P(OpenUnsavedTest, QuestionDecidesSaveAndOpen) {
     if (c.opened)
         prompts.files.push_back(qpath(file));
 
-    EXPECT_EQ(OpenDataFile(host), c.opened);
+    EXPECT_EQ(openDataFile(host), c.opened);
     ASSERT_GE(prompts.asked.size(), 1u);
     const PromptMessage& q = prompts.asked.front();
     EXPECT_EQ(q.text, "File has been modified, save it now?");
@@ -359,22 +359,22 @@ TEST_P(OpenUnsavedTest, QuestionDecidesSaveAndOpen) {
 
     EXPECT_EQ(fs::exists(saved), c.saved);
     if (c.saved) {
-        EXPECT_EQ(ReadDataFile(saved).image, edited); // the grid's and the panel's values too
+        EXPECT_EQ(readDataFile(saved).image, edited); // the grid's and the panel's values too
     }
     if (c.opened) {
-        EXPECT_EQ(state.Image, otherImage);
-        EXPECT_EQ(state.CurrentFileName, file.string());
-        EXPECT_FALSE(HasUnsavedChanges(state));
+        EXPECT_EQ(state.image, otherImage);
+        EXPECT_EQ(state.fileName, file.string());
+        EXPECT_FALSE(hasUnsavedChanges(state));
     } else {
         // The Open did not happen: the edits are all still there, and unsaved
         // unless the save went through.
         EXPECT_EQ(committedImage(state), edited);
-        EXPECT_EQ(state.CurrentFileName, c.named ? saved.string() : "Untitled");
+        EXPECT_EQ(state.fileName, c.named ? saved.string() : "Untitled");
         if (c.answer == PromptAnswer::Cancel) {
-            EXPECT_EQ(state.Image, imageBefore);
+            EXPECT_EQ(state.image, imageBefore);
             EXPECT_EQ(commits, 0);
         }
-        EXPECT_TRUE(HasUnsavedChanges(state));
+        EXPECT_TRUE(hasUnsavedChanges(state));
     }
 }
 
@@ -393,16 +393,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileCommandsTest, AFailedSaveCancelsOpenNewAndExit) {
     const fs::path file = otherFile();
     const fs::path target = dir / "missing-folder" / "x.tw";
-    state.CurrentFileName = target.string();
-    state.Channels.setCell(1, col::kRxFreq, "433.12500");
-    state.Channels.setCell(1, col::kTxFreq, "433.12500");
+    state.fileName = target.string();
+    state.channels.setCell(1, col::kRxFreq, "433.12500");
+    state.channels.setCell(1, col::kTxFreq, "433.12500");
     const RadioImage edited = committedImage(state);
     const struct {
         const char* name;
         std::function<bool()> command;
-    } commands[] = {{"Open", [&] { return OpenDataFile(host); }},
-                    {"New", [&] { return NewDocument(host); }},
-                    {"Exit", [&] { return ConfirmClose(host); }}};
+    } commands[] = {{"Open", [&] { return openDataFile(host); }},
+                    {"New", [&] { return newDocument(host); }},
+                    {"Exit", [&] { return confirmClose(host); }}};
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);
         prompts.asked.clear();
@@ -412,8 +412,8 @@ TEST_F(FileCommandsTest, AFailedSaveCancelsOpenNewAndExit) {
         ASSERT_EQ(prompts.asked.size(), 2u); // the question, then the write failure
         EXPECT_EQ(prompts.asked[1].icon, PromptIcon::Warning);
         EXPECT_EQ(committedImage(state), edited);
-        EXPECT_TRUE(HasUnsavedChanges(state));
-        EXPECT_EQ(state.CurrentFileName, target.string());
+        EXPECT_TRUE(hasUnsavedChanges(state));
+        EXPECT_EQ(state.fileName, target.string());
         prompts.files.clear();
     }
     EXPECT_EQ(saves, 0);
@@ -421,16 +421,16 @@ TEST_F(FileCommandsTest, AFailedSaveCancelsOpenNewAndExit) {
 
 TEST_F(FileCommandsTest, ExitAsksOnlyWhileSomethingIsUnsaved) {
     // Nothing changed since start: no question.
-    EXPECT_TRUE(ConfirmClose(host));
+    EXPECT_TRUE(confirmClose(host));
     EXPECT_TRUE(prompts.asked.empty());
 
     // An edit in the grid alone counts.
-    state.Channels.setCell(1, col::kRxFreq, "433.12500");
-    state.Channels.setCell(1, col::kTxFreq, "433.12500");
+    state.channels.setCell(1, col::kRxFreq, "433.12500");
+    state.channels.setCell(1, col::kTxFreq, "433.12500");
     prompts.answers = {PromptAnswer::Cancel};
-    EXPECT_FALSE(ConfirmClose(host));
+    EXPECT_FALSE(confirmClose(host));
     prompts.answers = {PromptAnswer::No};
-    EXPECT_TRUE(ConfirmClose(host));
+    EXPECT_TRUE(confirmClose(host));
     ASSERT_EQ(prompts.asked.size(), 2u);
     EXPECT_EQ(prompts.asked[0].text, "File has been modified, save it now?");
     EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::YesNoCancel);
@@ -439,35 +439,35 @@ TEST_F(FileCommandsTest, ExitAsksOnlyWhileSomethingIsUnsaved) {
     const fs::path target = dir / "exit.tw";
     prompts.answers = {PromptAnswer::Yes};
     prompts.files = {qpath(target)};
-    EXPECT_TRUE(ConfirmClose(host));
-    EXPECT_EQ(DecodeFreq(state, Side::Rx, 0), "433.12500");
-    EXPECT_EQ(ReadDataFile(target).image, state.Image);
+    EXPECT_TRUE(confirmClose(host));
+    EXPECT_EQ(frequencyCellText(state, Side::Rx, 0), "433.12500");
+    EXPECT_EQ(readDataFile(target).image, state.image);
     EXPECT_EQ(saves, 1);
     prompts.asked.clear();
-    EXPECT_TRUE(ConfirmClose(host));
+    EXPECT_TRUE(confirmClose(host));
     EXPECT_TRUE(prompts.asked.empty());
     EXPECT_EQ(prompts.unexpected, 0);
 
-    state.LanguageIndex = 1;
-    state.Panel.Check1[0] = !state.Panel.Check1[0]; // the beep box, unsaved
+    state.languageIndex = 1;
+    state.panel.checks[0] = !state.panel.checks[0]; // the beep box, unsaved
     prompts.answers = {PromptAnswer::Cancel};
-    EXPECT_FALSE(ConfirmClose(host));
+    EXPECT_FALSE(confirmClose(host));
     EXPECT_EQ(prompts.asked.back().text, "文件已被修改，是否保存？");
 }
 
 TEST_F(FileCommandsTest, OpenDialogCancelledChangesNothing) {
     prompts.files = {std::nullopt};
     const AppState before = state;
-    EXPECT_FALSE(OpenDataFile(host));
+    EXPECT_FALSE(openDataFile(host));
     EXPECT_TRUE(prompts.asked.empty());
-    EXPECT_EQ(state.Image, before.Image);
-    EXPECT_EQ(state.CurrentFileName, before.CurrentFileName);
+    EXPECT_EQ(state.image, before.image);
+    EXPECT_EQ(state.fileName, before.fileName);
     EXPECT_EQ(shown, 0);
 }
 
 TEST_F(FileCommandsTest, RefusedFileShowsItsMessageAndChangesNothing) {
     AppState plain = test::startedState(0);
-    const std::vector<std::uint8_t> record = BuildDataRecord(plain.Image);
+    const std::vector<std::uint8_t> record = buildDataRecord(plain.image);
     struct Case {
         const char* fixture; // under tests/data, or nullptr for the bytes below
         std::vector<std::uint8_t> bytes;
@@ -483,9 +483,9 @@ TEST_F(FileCommandsTest, RefusedFileShowsItsMessageAndChangesNothing) {
         {"no-such-file.tw", {}, nullptr, 0, ""},               // unreadable: silent
     };
     editAndCommit();
-    TakeSnapshot(state); // as a save leaves it: no question before the dialog
-    state.CurrentFileName = "/kept/name.tw";
-    BuildCaption(state);
+    takeSnapshot(state); // as a save leaves it: no question before the dialog
+    state.fileName = "/kept/name.tw";
+    buildCaption(state);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture ? c.fixture : "bytes");
@@ -494,11 +494,11 @@ TEST_F(FileCommandsTest, RefusedFileShowsItsMessageAndChangesNothing) {
             file = test::dataPath(c.fixture);
         else
             writeBytes(file, c.bytes);
-        state.LanguageIndex = c.language;
+        state.languageIndex = c.language;
         const AppState before = state;
         prompts.asked.clear();
         prompts.files = {qpath(file)};
-        EXPECT_FALSE(OpenDataFile(host));
+        EXPECT_FALSE(openDataFile(host));
         if (c.title) {
             ASSERT_EQ(prompts.asked.size(), 1u);
             EXPECT_EQ(prompts.asked[0].text, QString::fromUtf8(c.text));
@@ -509,11 +509,11 @@ TEST_F(FileCommandsTest, RefusedFileShowsItsMessageAndChangesNothing) {
         } else {
             EXPECT_TRUE(prompts.asked.empty());
         }
-        EXPECT_EQ(state.Image, before.Image);
-        EXPECT_EQ(state.SavedImage, before.SavedImage);
-        EXPECT_EQ(state.Channels, before.Channels);
-        EXPECT_EQ(state.CurrentFileName, before.CurrentFileName);
-        EXPECT_EQ(state.Caption, before.Caption);
+        EXPECT_EQ(state.image, before.image);
+        EXPECT_EQ(state.savedImage, before.savedImage);
+        EXPECT_EQ(state.channels, before.channels);
+        EXPECT_EQ(state.fileName, before.fileName);
+        EXPECT_EQ(state.caption, before.caption);
     }
     EXPECT_EQ(shown, 0);
 }

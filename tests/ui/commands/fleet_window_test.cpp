@@ -100,13 +100,13 @@ private:
 class FleetWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        state.Image.at(layout::kChannelCount) = 12;
-        SetImageDefaults(state);
-        state.Image.identRow().setLowerLimit({0x40, 0x00});
-        state.Image.identRow().setUpperLimit({0x48, 0x00});
-        state.GridRows = 13;
-        state.CurrentFileName = "school.tw";
-        state.LanguageIndex = 0;
+        state.image.at(layout::kChannelCount) = 12;
+        setImageDefaults(state);
+        state.image.identRow().setLowerLimit({0x40, 0x00});
+        state.image.identRow().setUpperLimit({0x48, 0x00});
+        state.gridRows = 13;
+        state.fileName = "school.tw";
+        state.languageIndex = 0;
         fs::remove_all(defaultBackupFolder());
         SafetySettings safety;
         safety.showChangesBeforeWrite = false;
@@ -121,7 +121,7 @@ protected:
     }
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
     static QString cell(FleetWindow& w, int row, int column) {
-        return w.tblRadios->item(row, column)->text();
+        return w.radioTable->item(row, column)->text();
     }
     std::vector<std::vector<std::string>> logRows() const {
         const CsvText csv = parseCsvText(test::readText(dir / "fleet.csv"));
@@ -141,25 +141,25 @@ TEST_F(FleetWindowTest, StartWritesEveryTickedRadioAndShowsEachOutcome) {
     SimulatedRadios radios(3, {{2, {"--silent"}}});
     ASSERT_TRUE(radios.ready());
     auto w = open(radios);
-    ASSERT_EQ(w->tblRadios->rowCount(), 3);
+    ASSERT_EQ(w->radioTable->rowCount(), 3);
     EXPECT_EQ(cell(*w, 0, FleetWindow::ColPort), "COM41");
     EXPECT_EQ(cell(*w, 0, FleetWindow::ColAdapter), "pseudo-terminal");
-    EXPECT_FALSE(w->cmdStart->isEnabled()); // nothing ticked yet
+    EXPECT_FALSE(w->startButton->isEnabled()); // nothing ticked yet
     for (int port : {41, 42, 43})
         w->choosePort(port, true);
-    w->cmdStart->click();
-    EXPECT_FALSE(w->cmdStart->isEnabled());
+    w->startButton->click();
+    EXPECT_FALSE(w->startButton->isEnabled());
     ASSERT_TRUE(waitFor([&] { return w->run()->allFinished(); }));
 
     EXPECT_EQ(cell(*w, 0, FleetWindow::ColOutcome), "Written and verified");
     EXPECT_EQ(cell(*w, 1, FleetWindow::ColOutcome), "Nothing written");
-    EXPECT_EQ(w->tblRadios->item(1, FleetWindow::ColOutcome)->toolTip().toStdString(),
+    EXPECT_EQ(w->radioTable->item(1, FleetWindow::ColOutcome)->toolTip().toStdString(),
               "Reading the radio before the write did not complete: the radio did not answer. "
               "Nothing was written.");
     EXPECT_EQ(cell(*w, 2, FleetWindow::ColOutcome), "Written and verified");
     EXPECT_EQ(w->progressOf(0)->value(), 100);
-    EXPECT_EQ(w->lblSummary->text(), "2 of 3 radios written and verified.");
-    EXPECT_TRUE(w->cmdStart->isEnabled());
+    EXPECT_EQ(w->summaryLabel->text(), "2 of 3 radios written and verified.");
+    EXPECT_TRUE(w->startButton->isEnabled());
 
     const auto rows = logRows();
     ASSERT_EQ(rows.size(), 3u);
@@ -167,7 +167,7 @@ TEST_F(FleetWindowTest, StartWritesEveryTickedRadioAndShowsEachOutcome) {
         EXPECT_EQ(row.at(5), "school.tw");
         EXPECT_EQ(row.at(7), row.at(1) == "COM42" ? "not-written" : "verified");
     }
-    RadioImage prepared = state.Image;
+    RadioImage prepared = state.image;
     clone::prepareImageForWrite(prepared);
     const std::vector<std::uint8_t> written = radios.memory(1);
     for (const int r : clone::writeOrder(12))
@@ -183,8 +183,8 @@ TEST_F(FleetWindowTest, CancellingOneRadioLeavesTheOthersToFinish) {
     auto w = open(radios);
     w->choosePort(41, true);
     w->choosePort(42, true);
-    w->cmdStart->click();
-    w->tblRadios->setCurrentCell(0, FleetWindow::ColPort);
+    w->startButton->click();
+    w->radioTable->setCurrentCell(0, FleetWindow::ColPort);
     // Once rows have gone out (a busy machine may be reading them back by then).
     ASSERT_TRUE(waitFor([&] {
         const FleetRadio& r = w->run()->radio(0);
@@ -192,14 +192,14 @@ TEST_F(FleetWindowTest, CancellingOneRadioLeavesTheOthersToFinish) {
                r.percent() > 20;
     }));
     const bool verifying = w->run()->radio(0).phase() == RadioPhase::Verifying;
-    ASSERT_TRUE(w->cmdCancelRadio->isEnabled());
-    w->cmdCancelRadio->click();
+    ASSERT_TRUE(w->cancelRadioButton->isEnabled());
+    w->cancelRadioButton->click();
     EXPECT_EQ(cell(*w, 0, FleetWindow::ColOutcome),
               verifying ? "Read-back unfinished" : "Partly written");
     EXPECT_FALSE(w->run()->radio(1).finished());
     ASSERT_TRUE(waitFor([&] { return w->run()->allFinished(); }));
     EXPECT_EQ(cell(*w, 1, FleetWindow::ColOutcome), "Written and verified");
-    EXPECT_EQ(w->lblSummary->text(), "1 of 2 radios written and verified.");
+    EXPECT_EQ(w->summaryLabel->text(), "1 of 2 radios written and verified.");
 }
 
 TEST_F(FleetWindowTest, TheChangesAreAskedForEachRadio) {
@@ -222,7 +222,7 @@ TEST_F(FleetWindowTest, TheChangesAreAskedForEachRadio) {
         };
     };
     prompts.dialogs = {answer(true), answer(false)};
-    w->cmdStart->click();
+    w->startButton->click();
     ASSERT_TRUE(waitFor([&] { return w->run()->allFinished(); }));
     EXPECT_EQ(asked, 2);
     // Each dialog names the port of its radio.
@@ -245,12 +245,12 @@ TEST_F(FleetWindowTest, NextRadioOnThisPortWritesTheRadioNowOnTheCable) {
     ASSERT_TRUE(radios.ready());
     auto w = open(radios);
     w->choosePort(41, true);
-    w->cmdStart->click();
-    w->tblRadios->setCurrentCell(0, FleetWindow::ColPort);
-    EXPECT_FALSE(w->cmdNextRadio->isEnabled()); // the radio on the cable is being written
+    w->startButton->click();
+    w->radioTable->setCurrentCell(0, FleetWindow::ColPort);
+    EXPECT_FALSE(w->nextRadioButton->isEnabled()); // the radio on the cable is being written
     ASSERT_TRUE(waitFor([&] { return w->run()->allFinished(); }));
-    ASSERT_TRUE(w->cmdNextRadio->isEnabled());
-    w->cmdNextRadio->click();
+    ASSERT_TRUE(w->nextRadioButton->isEnabled());
+    w->nextRadioButton->click();
     EXPECT_EQ(cell(*w, 0, FleetWindow::ColOutcome), "");
     EXPECT_FALSE(w->run()->radio(0).finished());
     ASSERT_TRUE(waitFor([&] { return w->run()->allFinished(); }));
@@ -261,13 +261,13 @@ TEST_F(FleetWindowTest, NextRadioOnThisPortWritesTheRadioNowOnTheCable) {
 }
 
 TEST_F(FleetWindowTest, TheWindowSpeaksTheUsersLanguage) {
-    state.LanguageIndex = 1;
+    state.languageIndex = 1;
     SimulatedRadios radios(1);
     ASSERT_TRUE(radios.ready());
     FleetWindow w(state, radios.entries(), prompts, store);
     EXPECT_EQ(w.windowTitle(), "批量写入多台对讲机");
-    EXPECT_EQ(w.cmdNextRadio->text(), "此端口下一台(&N)");
-    EXPECT_EQ(w.tblRadios->horizontalHeaderItem(FleetWindow::ColOutcome)->text(), "结果");
+    EXPECT_EQ(w.nextRadioButton->text(), "此端口下一台(&N)");
+    EXPECT_EQ(w.radioTable->horizontalHeaderItem(FleetWindow::ColOutcome)->text(), "结果");
 }
 
 class FleetMenuTest : public test::MainWindowTest {};

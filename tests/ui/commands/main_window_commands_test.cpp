@@ -59,7 +59,7 @@ TEST_F(MainWindowCommandsTest, ReadShortcutFillsTheWindowWithTheRadiosChannels) 
     // title says where the document came from.
     EXPECT_EQ(window->windowTitle(), "*RV47 Programming Software [400 - 480 MHz]  "
                                      "[FileName:Untitled (read from the radio)]");
-    EXPECT_TRUE(IsModified(state));
+    EXPECT_TRUE(isModified(state));
     EXPECT_EQ(portPanel(), "COM9");
 }
 
@@ -68,14 +68,14 @@ TEST_F(MainWindowCommandsTest, ACompletedReadIsOneUndoStep) {
     ASSERT_TRUE(radio.ready());
     startOnSimPort();
     typeChannel(3, "470");
-    const RadioImage before = state.Image;
+    const RadioImage before = state.image;
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
-    window->ReadFromRadio();
+    window->readFromRadio();
     ASSERT_EQ(shownChannels(), 12);
     QAction& undo = *window->editCommands().action("mnuEdit_Undo");
     EXPECT_EQ(undo.text(), "&Undo: Read from radio");
     undo.trigger();
-    EXPECT_EQ(state.Image, before);
+    EXPECT_EQ(state.image, before);
     EXPECT_EQ(shownChannels(), 16);
     EXPECT_EQ(shown(3, col::kRxFreq), "470.00000");
     EXPECT_EQ(undo.text(), "&Undo: channel 3 Rx Freq");
@@ -90,7 +90,7 @@ TEST_F(MainWindowCommandsTest, WriteButtonSendsTheTypedChannel) {
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
     // Write on the dialog of what the write changes.
     prompts.dialogs = {[](QDialog&) { return int(QDialog::Accepted); }};
-    window->tlbActions_ButtonClick(QStringLiteral("Write"));
+    window->onToolbarButton(QStringLiteral("Write"));
     ASSERT_EQ(prompts.asked.size(), 2u);
     EXPECT_EQ(prompts.asked[1].text, "Writing completed!");
     const std::vector<std::uint8_t> memory = radio.memory();
@@ -103,23 +103,23 @@ TEST_F(MainWindowCommandsTest, WriteButtonSendsTheTypedChannel) {
 TEST_F(MainWindowCommandsTest, PortMenuTakesTheTypedPortIntoThePanel) {
     startEnglish();
     EXPECT_EQ(portPanel(), "COM1");
-    withDialog<frmComPort>([this] { window->action("mnuPort")->trigger(); },
-                           [](frmComPort& dialog) {
-                               dialog.Combo1->lineEdit()->clear();
-                               QTest::keyClicks(dialog.Combo1->lineEdit(), "com12");
-                               QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    withDialog<PortDialog>([this] { window->action("mnuPort")->trigger(); },
+                           [](PortDialog& dialog) {
+                               dialog.portChooser->lineEdit()->clear();
+                               QTest::keyClicks(dialog.portChooser->lineEdit(), "com12");
+                               QTest::mouseClick(dialog.okButton, Qt::LeftButton);
                            });
-    EXPECT_EQ(state.PortNumber, 12);
+    EXPECT_EQ(state.portNumber, 12);
     EXPECT_EQ(portPanel(), "COM12");
 
-    withDialog<frmComPort>([this] { window->tlbActions_ButtonClick(QStringLiteral("Com")); },
-                           [](frmComPort& dialog) {
-                               EXPECT_EQ(dialog.Combo1->currentText(), "COM12");
-                               dialog.Combo1->lineEdit()->clear();
-                               QTest::keyClicks(dialog.Combo1->lineEdit(), "COM3");
-                               QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+    withDialog<PortDialog>([this] { window->onToolbarButton(QStringLiteral("Com")); },
+                           [](PortDialog& dialog) {
+                               EXPECT_EQ(dialog.portChooser->currentText(), "COM12");
+                               dialog.portChooser->lineEdit()->clear();
+                               QTest::keyClicks(dialog.portChooser->lineEdit(), "COM3");
+                               QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
                            });
-    EXPECT_EQ(state.PortNumber, 12);
+    EXPECT_EQ(state.portNumber, 12);
     EXPECT_EQ(portPanel(), "COM12");
 }
 
@@ -132,25 +132,25 @@ TEST_F(MainWindowCommandsTest, SaveNewOpenThroughTheFileMenu) {
     window->action("mnuFile_Save")->trigger(); // commits the typed channel, then asks for a name
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     EXPECT_EQ(prompts.fileRequests[0].initialName, "Untitled.tw");
-    EXPECT_EQ(state.CurrentFileName, file.toStdString());
+    EXPECT_EQ(state.fileName, file.toStdString());
     // The title names the file just written (it once kept "Untitled").
     EXPECT_EQ(window->windowTitle(),
               "RV47 Programming Software [400 - 480 MHz]  [FileName:" + file + "]");
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_FALSE(isModified(state));
 
     prompts.answers = {PromptAnswer::Ok};
-    window->tlbActions_ButtonClick(QStringLiteral("New"));
+    window->onToolbarButton(QStringLiteral("New"));
     EXPECT_EQ(prompts.asked.back().text, "All data will be cleared.");
     EXPECT_EQ(shown(2, col::kRxFreq), "");
 
     prompts.files = {file};
     window->action("mnuFile_Open")->trigger();
     EXPECT_EQ(shown(2, col::kRxFreq), "446.00625");
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_FALSE(isModified(state));
     // Open retitles the window with the opened file's name.
     EXPECT_TRUE(window->windowTitle().endsWith("  [FileName:" + file + "]"))
         << window->windowTitle().toStdString();
-    EXPECT_EQ(window->windowTitle().toStdString(), state.Caption);
+    EXPECT_EQ(window->windowTitle().toStdString(), state.caption);
     EXPECT_EQ(prompts.unexpected, 0);
 }
 

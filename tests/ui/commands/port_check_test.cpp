@@ -39,16 +39,16 @@ doctor::SystemView fakeSystem() {
 TEST(PortCheck, ThePortDialogOffersTheCheckOnlyWhenGiven) {
     AppState state = test::startedState(0);
     test::FixedPortList ports({"COM3"});
-    frmComPort dialog(state, ports, {});
-    EXPECT_FALSE(dialog.cmdCheck->isVisibleTo(&dialog));
+    PortDialog dialog(state, ports, {});
+    EXPECT_FALSE(dialog.checkButton->isVisibleTo(&dialog));
     int checks = 0;
     dialog.setPortCheck([&] { ++checks; });
-    EXPECT_TRUE(dialog.cmdCheck->isVisibleTo(&dialog));
-    EXPECT_EQ(dialog.cmdCheck->toolTip(), "What stands in the way of each port");
+    EXPECT_TRUE(dialog.checkButton->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.checkButton->toolTip(), "What stands in the way of each port");
     // The button sits inside the dialog, right of the box.
-    EXPECT_TRUE(dialog.rect().contains(dialog.cmdCheck->geometry()));
-    EXPECT_GE(dialog.cmdCheck->geometry().left(), dialog.Combo1->geometry().right());
-    dialog.cmdCheck->click();
+    EXPECT_TRUE(dialog.rect().contains(dialog.checkButton->geometry()));
+    EXPECT_GE(dialog.checkButton->geometry().left(), dialog.portChooser->geometry().right());
+    dialog.checkButton->click();
     EXPECT_EQ(checks, 1);
 }
 
@@ -69,24 +69,24 @@ TEST(PortCheck, TheTableShowsEachPortAndWhatStandsInItsWay) {
     };
     PortCheckDialog d(rows, doctor::systemFindings(system, "1a86:7523"), 0);
 
-    ASSERT_EQ(d.tblPorts->rowCount(), 2);
+    ASSERT_EQ(d.portTable->rowCount(), 2);
     QStringList first;
-    for (int c = 0; c < d.tblPorts->columnCount(); ++c)
-        first << d.tblPorts->item(0, c)->text();
+    for (int c = 0; c < d.portTable->columnCount(); ++c)
+        first << d.portTable->item(0, c)->text();
     EXPECT_EQ(first, (QStringList{"COM33", "/dev/ttyUSB0", "CH340", "ch341-uart", "1a86:7523",
                                   "no permission"}));
-    EXPECT_EQ(d.tblPorts->item(1, 2)->text(), "FTDI");
-    const QString text = d.txtFindings->toPlainText();
+    EXPECT_EQ(d.portTable->item(1, 2)->text(), "FTDI");
+    const QString text = d.findingsText->toPlainText();
     EXPECT_TRUE(text.startsWith("COM33  /dev/ttyUSB0\n  Your user bob is not in the group "
                                 "\"dialout\""))
         << text.toStdString();
     EXPECT_TRUE(text.contains("\n      sudo usermod -aG dialout bob\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("ModemManager (pid 812) has /dev/ttyUSB0 open."));
     EXPECT_TRUE(text.contains("ENV{ID_MM_DEVICE_IGNORE}=\"1\""));
-    EXPECT_TRUE(d.txtFindings->isReadOnly());
+    EXPECT_TRUE(d.findingsText->isReadOnly());
 
     PortCheckDialog clean({}, {}, 1);
-    EXPECT_EQ(clean.txtFindings->toPlainText(), "这些串口没有发现问题。");
+    EXPECT_EQ(clean.findingsText->toPlainText(), "这些串口没有发现问题。");
 }
 
 TEST(PortCheck, APortThatCannotBeOpenedSaysWhatIsWrongHere) {
@@ -113,7 +113,7 @@ TEST(PortCheck, ARadioThatDoesNotAnswerGetsTheDiagnosisWithTheQuestion) {
     const fs::path gone = dir / "ttyUSB0";
     mapPort(78, QString::fromStdString(gone.string()), false);
     AppState state = test::startedState(0);
-    state.PortNumber = 78;
+    state.portNumber = 78;
     test::ScriptedPrompts prompts;
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel}; // the port error, the question
     QtSerialLine line;
@@ -148,7 +148,7 @@ TEST(PortCheck, APseudoTerminalAnotherProgramHoldsIsShownHeld) {
     mapPort(79, QString::fromStdString(pty.slave), false);
     const std::vector<PortCheckRow> rows = checkComputerPorts(79);
     AppState state = test::startedState(0);
-    state.PortNumber = 79;
+    state.portNumber = 79;
     test::ScriptedPrompts prompts;
     prompts.answers = {PromptAnswer::Cancel};
     RetryAnswer answer = RetryAnswer::Retry;
@@ -165,12 +165,12 @@ TEST(PortCheck, APseudoTerminalAnotherProgramHoldsIsShownHeld) {
     ASSERT_NE(row, rows.end());
     const int r = static_cast<int>(row - rows.begin());
     PortCheckDialog dialog(rows, {}, 0);
-    EXPECT_EQ(dialog.tblPorts->item(r, 2)->text(), "pseudo-terminal");
-    EXPECT_EQ(dialog.tblPorts->item(r, 5)->text().toStdString(),
+    EXPECT_EQ(dialog.portTable->item(r, 2)->text(), "pseudo-terminal");
+    EXPECT_EQ(dialog.portTable->item(r, 5)->text().toStdString(),
               "in use by sleep (pid " + pid + ")");
-    EXPECT_TRUE(dialog.txtFindings->toPlainText().contains(
+    EXPECT_TRUE(dialog.findingsText->toPlainText().contains(
         QString::fromStdString("COM79  " + pty.slave + "\n  " + held)))
-        << dialog.txtFindings->toPlainText().toStdString();
+        << dialog.findingsText->toPlainText().toStdString();
 
     EXPECT_EQ(answer, RetryAnswer::Cancel);
     ASSERT_EQ(prompts.asked.size(), 1u);
@@ -209,7 +209,7 @@ TEST(PortCheck, AQtLockErrorNamesTheLockFileAndItsHolder) {
 
     mapPort(80, QString::fromStdString(pty.slave), false);
     AppState state = test::startedState(0);
-    state.PortNumber = 80;
+    state.portNumber = 80;
     test::ScriptedPrompts prompts;
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel}; // the port error, the question
     if (handshake) {
@@ -270,7 +270,7 @@ TEST(PortCheck, TheScanTriesOnlyPortsThatCanBeACableAndNoOtherProgramHolds) {
     // Through the transfer window: the radio on COM81 does not answer, the
     // scan tries COM81 only, and the question names what it tried.
     AppState state = test::startedState(0);
-    state.PortNumber = 81;
+    state.portNumber = 81;
     test::ScriptedPrompts prompts;
     prompts.answers = {PromptAnswer::Retry, PromptAnswer::Cancel};
     std::vector<std::string> panels;

@@ -28,8 +28,8 @@ struct PortDialogRun {
     std::vector<std::string> panels;
 };
 
-std::unique_ptr<frmComPort> openDialog(PortDialogRun& run) {
-    return std::make_unique<frmComPort>(run.state, run.ports,
+std::unique_ptr<PortDialog> openDialog(PortDialogRun& run) {
+    return std::make_unique<PortDialog>(run.state, run.ports,
                                         [&run](const std::string& t) { run.panels.push_back(t); });
 }
 
@@ -58,11 +58,11 @@ TEST(PortDialog, ListKeepsSystemOrderAndBoxShowsCurrentPort) {
         SCOPED_TRACE(c.name);
         PortDialogRun run;
         run.ports.names = c.listed;
-        run.state.PortNumber = static_cast<std::uint8_t>(c.port);
+        run.state.portNumber = static_cast<std::uint8_t>(c.port);
         auto dialog = openDialog(run);
-        EXPECT_EQ(entries(*dialog->Combo1), c.expectedEntries);
-        EXPECT_EQ(dialog->Combo1->currentText(), QString("COM%1").arg(c.port));
-        EXPECT_TRUE(dialog->Combo1->isEditable());
+        EXPECT_EQ(entries(*dialog->portChooser), c.expectedEntries);
+        EXPECT_EQ(dialog->portChooser->currentText(), QString("COM%1").arg(c.port));
+        EXPECT_TRUE(dialog->portChooser->isEditable());
         EXPECT_EQ(run.ports.calls, 1);
     }
 }
@@ -70,12 +70,12 @@ TEST(PortDialog, ListKeepsSystemOrderAndBoxShowsCurrentPort) {
 TEST(PortDialog, TextsFollowTheLanguage) {
     for (int lang : {0, 1}) {
         PortDialogRun run;
-        run.state.LanguageIndex = lang;
+        run.state.languageIndex = lang;
         auto dialog = openDialog(run);
         EXPECT_EQ(dialog->windowTitle(), lang ? "串口设置" : "Set COM");
-        EXPECT_EQ(dialog->Label1->text(), lang ? "串口" : "Comm Port");
-        EXPECT_EQ(dialog->cmdOK->text(), lang ? "确定" : "OK");
-        EXPECT_EQ(dialog->cmdCancel->text(), lang ? "取消" : "Cancel");
+        EXPECT_EQ(dialog->portLabel->text(), lang ? "串口" : "Comm Port");
+        EXPECT_EQ(dialog->okButton->text(), lang ? "确定" : "OK");
+        EXPECT_EQ(dialog->cancelButton->text(), lang ? "取消" : "Cancel");
     }
 }
 
@@ -103,19 +103,19 @@ TEST(PortDialog, OkReadsTheNumberAfterTheFirstThreeCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed ? c.typed : "(list entry)");
         PortDialogRun run;
-        run.state.PortNumber = 4;
-        run.state.LanguageIndex = c.language;
+        run.state.portNumber = 4;
+        run.state.languageIndex = c.language;
         run.ports.names = {"COM3", "COM33  /dev/ttyUSB0 (CH340)"};
         auto dialog = openDialog(run);
         if (c.typed) {
-            dialog->Combo1->lineEdit()->clear();
-            QTest::keyClicks(dialog->Combo1->lineEdit(), QString::fromUtf8(c.typed));
+            dialog->portChooser->lineEdit()->clear();
+            QTest::keyClicks(dialog->portChooser->lineEdit(), QString::fromUtf8(c.typed));
         } else {
-            dialog->Combo1->setCurrentIndex(1);
+            dialog->portChooser->setCurrentIndex(1);
         }
-        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        QTest::mouseClick(dialog->okButton, Qt::LeftButton);
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
-        EXPECT_EQ(run.state.PortNumber, c.expectedPort);
+        EXPECT_EQ(run.state.portNumber, c.expectedPort);
         ASSERT_EQ(run.panels.size(), 1u);
         EXPECT_EQ(run.panels[0], c.expectedPanel);
     }
@@ -123,14 +123,14 @@ TEST(PortDialog, OkReadsTheNumberAfterTheFirstThreeCharacters) {
 
 TEST(PortDialog, CancelAfterChangingTheTextKeepsThePort) {
     PortDialogRun run;
-    run.state.PortNumber = 2;
+    run.state.portNumber = 2;
     run.ports.names = {"COM3", "COM1"};
     auto dialog = openDialog(run);
-    dialog->Combo1->lineEdit()->clear();
-    QTest::keyClicks(dialog->Combo1->lineEdit(), "COM9");
-    QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+    dialog->portChooser->lineEdit()->clear();
+    QTest::keyClicks(dialog->portChooser->lineEdit(), "COM9");
+    QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
-    EXPECT_EQ(run.state.PortNumber, 2);
+    EXPECT_EQ(run.state.portNumber, 2);
     EXPECT_TRUE(run.panels.empty());
 }
 
@@ -139,12 +139,12 @@ TEST(PortDialog, EnterInTheBoxMeansOk) {
     run.ports.names = {"COM3"};
     auto dialog = openDialog(run);
     dialog->show();
-    dialog->Combo1->lineEdit()->clear();
-    QTest::keyClicks(dialog->Combo1->lineEdit(), "COM8");
-    QTest::keyClick(dialog->Combo1->lineEdit(), Qt::Key_Return);
+    dialog->portChooser->lineEdit()->clear();
+    QTest::keyClicks(dialog->portChooser->lineEdit(), "COM8");
+    QTest::keyClick(dialog->portChooser->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(run.state.PortNumber, 8);
-    EXPECT_EQ(dialog->Combo1->count(), 1); // not added to the list
+    EXPECT_EQ(run.state.portNumber, 8);
+    EXPECT_EQ(dialog->portChooser->count(), 1); // not added to the list
 }
 
 // The box is narrow; its list must still show a port's device and
@@ -154,15 +154,15 @@ TEST(PortDialog, ListShowsLongEntriesWhole) {
     run.ports.names = {"COM1  /dev/ttyS0", "COM33  /dev/ttyUSB0 (CH340)"};
     auto dialog = openDialog(run);
     dialog->show();
-    dialog->Combo1->showPopup();
-    const QAbstractItemView* list = dialog->Combo1->view();
+    dialog->portChooser->showPopup();
+    const QAbstractItemView* list = dialog->portChooser->view();
     const QFontMetrics metrics(list->font());
-    for (int i = 0; i < dialog->Combo1->count(); ++i) {
+    for (int i = 0; i < dialog->portChooser->count(); ++i) {
         SCOPED_TRACE(i);
-        const QString entry = dialog->Combo1->itemText(i);
+        const QString entry = dialog->portChooser->itemText(i);
         EXPECT_GE(list->viewport()->width(), metrics.horizontalAdvance(entry));
     }
-    dialog->Combo1->hidePopup();
+    dialog->portChooser->hidePopup();
 }
 
 // A chosen entry is longer than the box: the box shows its start, the port.
@@ -171,12 +171,12 @@ TEST(PortDialog, AChosenLongEntryShowsItsPort) {
     run.ports.names = {"COM1  /dev/ttyS0", "COM33  /dev/ttyUSB0 (CH340)"};
     auto dialog = openDialog(run);
     dialog->show();
-    dialog->Combo1->showPopup();
-    QAbstractItemView* list = dialog->Combo1->view();
+    dialog->portChooser->showPopup();
+    QAbstractItemView* list = dialog->portChooser->view();
     const QRect second = list->visualRect(list->model()->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
-    ASSERT_EQ(dialog->Combo1->currentText(), "COM33  /dev/ttyUSB0 (CH340)");
-    EXPECT_EQ(dialog->Combo1->lineEdit()->cursorPosition(), 0);
+    ASSERT_EQ(dialog->portChooser->currentText(), "COM33  /dev/ttyUSB0 (CH340)");
+    EXPECT_EQ(dialog->portChooser->lineEdit()->cursorPosition(), 0);
 }
 
 } // namespace

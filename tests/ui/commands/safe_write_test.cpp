@@ -65,12 +65,12 @@ TEST_F(SafeWriteTest, AReadIsAnUntitledDocumentBackedUpBeforeTheBox) {
     ASSERT_TRUE(radio.ready());
     test::TempDir dir;
     const fs::path shop = dir / "shop.tw";
-    ASSERT_TRUE(WriteDataFile(shop, test::sampleImage()).ok);
+    ASSERT_TRUE(writeDataFile(shop, test::sampleImage()).ok);
     startOnSimPort();
     prompts.answers = {PromptAnswer::No};
     prompts.files = {QString::fromStdString(shop.string())};
-    window->cmdOpen();
-    ASSERT_EQ(state.CurrentFileName, shop.string());
+    window->openFile();
+    ASSERT_EQ(state.fileName, shop.string());
 
     std::size_t backupsDuringTheBox = 0;
     QString titleDuringTheBox;
@@ -86,7 +86,7 @@ TEST_F(SafeWriteTest, AReadIsAnUntitledDocumentBackedUpBeforeTheBox) {
     EXPECT_EQ(backupsDuringTheBox, 1u);
     EXPECT_EQ(titleDuringTheBox, "*RV47 Programming Software [400 - 480 MHz]  "
                                  "[FileName:Untitled (read from the radio)]");
-    EXPECT_EQ(state.CurrentFileName, "Untitled");
+    EXPECT_EQ(state.fileName, "Untitled");
 
     prompts.files = {std::nullopt}; // the user looks at the proposal and cancels
     window->activateWindow();
@@ -95,12 +95,12 @@ TEST_F(SafeWriteTest, AReadIsAnUntitledDocumentBackedUpBeforeTheBox) {
     ASSERT_EQ(prompts.fileRequests.size(), 2u);
     EXPECT_EQ(prompts.fileRequests[1].initialName.toStdString(),
               dir.path().string() + "/Untitled.tw");
-    EXPECT_EQ(ReadDataFile(shop).image, test::sampleImage()); // the file open before is untouched
+    EXPECT_EQ(readDataFile(shop).image, test::sampleImage()); // the file open before is untouched
 
     const fs::path copy = dir / "radio.tw";
     prompts.files = {QString::fromStdString(copy.string())};
-    window->cmdSave();
-    EXPECT_EQ(ReadDataFile(copy).image, state.Image);
+    window->saveFile();
+    EXPECT_EQ(readDataFile(copy).image, state.image);
     EXPECT_EQ(window->windowTitle().toStdString(),
               "RV47 Programming Software [400 - 480 MHz]  [FileName:" + copy.string() + "]");
 }
@@ -117,15 +117,15 @@ TEST_F(SafeWriteTest, AReadIsKeptAsABackupThatTheBackupListShowsAndCompares) {
     const std::vector<BackupEntry> backups = listBackups(backupFolder());
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_NE(backups[0].path.filename().string().find("_400-480.tw"), std::string::npos);
-    EXPECT_EQ(ReadDataFile(backups[0].path).image, state.Image);
+    EXPECT_EQ(readDataFile(backups[0].path).image, state.image);
 
     std::vector<std::string> listed;
     std::vector<std::string> compared;
     prompts.dialogs = {[&](QDialog& d) {
                            auto& list = dynamic_cast<BackupsDialog&>(d);
-                           for (int c = 1; c < list.tblBackups->columnCount(); ++c)
-                               listed.push_back(list.tblBackups->item(0, c)->text().toStdString());
-                           list.cmdCompare->click();
+                           for (int c = 1; c < list.backupTable->columnCount(); ++c)
+                               listed.push_back(list.backupTable->item(0, c)->text().toStdString());
+                           list.compareButton->click();
                            return int(QDialog::Rejected);
                        },
                        [&](QDialog& d) {
@@ -143,11 +143,11 @@ TEST_F(SafeWriteTest, AReadIsKeptAsABackupThatTheBackupListShowsAndCompares) {
 // of them used, left as a write by this program leaves it.
 RadioImage radioBefore() {
     AppState s;
-    s.Image.at(layout::kChannelCount) = 16;
-    SetImageDefaults(s);
+    s.image.at(layout::kChannelCount) = 16;
+    setImageDefaults(s);
     const std::uint8_t tones[][2] = {{0xFF, 0xFF}, {0x75, 0x03}, {0x13, 0x28}};
     for (int k = 0; k < 6; ++k) {
-        auto ch = s.Image.channel(k);
+        auto ch = s.image.channel(k);
         // 401.0, 401.1, ... MHz: 4010 0000 + k * 10 0000 in 10 Hz, LSB first.
         ch.setFrequency(Side::Rx, {0x00, 0x00, static_cast<std::uint8_t>(0x10 + k), 0x40});
         ch.setFrequency(Side::Tx, ch.rxFrequency());
@@ -155,15 +155,15 @@ RadioImage radioBefore() {
         ch.setTone(Side::Tx, static_cast<std::uint16_t>(tones[k % 3][1] << 8 | tones[k % 3][0]));
         ch.bytes()[layout::kOptions] = 0x70; // wide, high power, scanned
         ch.bytes()[layout::kScramblerNo] = 0x00;
-        s.Image.emptyMap().reset(k);
-        s.Image.scanSkipMap().reset(k);
+        s.image.emptyMap().reset(k);
+        s.image.scanSkipMap().reset(k);
     }
-    s.Image.at(layout::kBandLow) = 0x40;
-    s.Image.at(layout::kBandLow + 1) = 0x00;
-    s.Image.at(layout::kBandHigh) = 0x48;
-    s.Image.at(layout::kBandHigh + 1) = 0x00;
-    clone::prepareImageForWrite(s.Image);
-    return s.Image;
+    s.image.at(layout::kBandLow) = 0x40;
+    s.image.at(layout::kBandLow + 1) = 0x00;
+    s.image.at(layout::kBandHigh) = 0x48;
+    s.image.at(layout::kBandHigh + 1) = 0x00;
+    clone::prepareImageForWrite(s.image);
+    return s.image;
 }
 
 class SafeWriteOnTheLine : public SafeWriteTest {
@@ -188,7 +188,7 @@ protected:
     void openChanged(const std::function<void(RadioImage&)>& change) {
         RadioImage image = before;
         change(image);
-        ApplyDataFileImage(image, state);
+        applyDataFileImage(image, state);
         window->showState();
     }
 
@@ -218,11 +218,11 @@ protected:
 TEST_F(SafeWriteOnTheLine, AWriteKeepsWhatTheRadioHeldByteForByteThenWritesAndVerifies) {
     auto radio = startRadio();
     startOnSimPort();
-    ApplyDataFileImage(before, state);
+    applyDataFileImage(before, state);
     window->showState();
     // Two channels changed in the grid, as a user changes them.
-    state.Channels.setCell(2, col::kEncTone, "D023N");
-    state.Channels.setCell(5, col::kRxFreq, "402.50000");
+    state.channels.setCell(2, col::kEncTone, "D023N");
+    state.channels.setCell(5, col::kRxFreq, "402.50000");
     window->showState();
 
     write(QDialog::Accepted);
@@ -232,7 +232,7 @@ TEST_F(SafeWriteOnTheLine, AWriteKeepsWhatTheRadioHeldByteForByteThenWritesAndVe
     EXPECT_TRUE(asked("Writing completed!"));
     const std::vector<BackupEntry> backups = listBackups(backupFolder());
     ASSERT_EQ(backups.size(), 1u);
-    const DataFileContent kept = ReadDataFile(backups[0].path);
+    const DataFileContent kept = readDataFile(backups[0].path);
     ASSERT_EQ(kept.status, DataFileStatus::Ok);
     EXPECT_EQ(kept.image, before); // all 1792 bytes
 
@@ -240,7 +240,7 @@ TEST_F(SafeWriteOnTheLine, AWriteKeepsWhatTheRadioHeldByteForByteThenWritesAndVe
     const std::vector<std::uint8_t> memory = radio->memory();
     ASSERT_EQ(memory.size(), kImageSize);
     std::copy(memory.begin(), memory.end(), after.bytes().begin());
-    EXPECT_EQ(after, clone::radioAfterWrite(before, state.Image, 16));
+    EXPECT_EQ(after, clone::radioAfterWrite(before, state.image, 16));
     EXPECT_EQ(diffLines(diffImages(before, after, 0), 0),
               (std::vector<std::string>{"CH. 2: CTCSS/DCS Enc 88.5 → D023N",
                                         "CH. 5: Rx Freq 401.40000 → 402.50000"}));
@@ -261,10 +261,10 @@ TEST_F(SafeWriteOnTheLine, ABytesChangedInTheReadBeforeTheWriteReachNeitherBacku
     // Row i of the read is message 4 + 2i.
     auto radio = startRadio({"--fault", "corrupt@12:10", "--fault", "corrupt@14:6"});
     startOnSimPort();
-    ApplyDataFileImage(before, state);
+    applyDataFileImage(before, state);
     window->showState();
-    state.Channels.setCell(2, col::kEncTone, "D023N");
-    state.Channels.setCell(5, col::kRxFreq, "402.50000");
+    state.channels.setCell(2, col::kEncTone, "D023N");
+    state.channels.setCell(5, col::kRxFreq, "402.50000");
     window->showState();
 
     write(QDialog::Accepted);
@@ -274,7 +274,7 @@ TEST_F(SafeWriteOnTheLine, ABytesChangedInTheReadBeforeTheWriteReachNeitherBacku
     EXPECT_TRUE(asked("Writing completed!"));
     const std::vector<BackupEntry> backups = listBackups(backupFolder());
     ASSERT_EQ(backups.size(), 1u);
-    EXPECT_EQ(ReadDataFile(backups[0].path).image, before);
+    EXPECT_EQ(readDataFile(backups[0].path).image, before);
     EXPECT_EQ(prompts.unexpected, 0);
 }
 
@@ -329,10 +329,10 @@ TEST_F(SafeWriteOnTheLine, ARowReadBeforeTheWriteThatNeverReadsTheSameTwiceStops
     // from 54 on, CH. 2 a third time at 56.
     auto radio = startRadio({"--fault", "corrupt@6:10", "--fault", "corrupt@54:12"});
     startOnSimPort();
-    ApplyDataFileImage(before, state);
+    applyDataFileImage(before, state);
     window->showState();
-    state.Channels.setCell(2, col::kEncTone, "D023N");
-    state.Channels.setCell(5, col::kRxFreq, "402.50000");
+    state.channels.setCell(2, col::kEncTone, "D023N");
+    state.channels.setCell(5, col::kRxFreq, "402.50000");
     window->showState();
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
     window->action("mnuWrite")->trigger();
@@ -396,8 +396,8 @@ TEST_F(SafeWriteOnTheLine, TheChangesDialogListsExactlyWhatChanges) {
 TEST_F(SafeWriteOnTheLine, BothSafeguardsCanBeTurnedOffButTheBackupStays) {
     auto radio = startRadio();
     prefer("gbPort", "9");
-    store.SetKeyValue(kSafetyKeyPath, "VerifyAfterWrite", "0");
-    store.SetKeyValue(kSafetyKeyPath, "ShowChangesBeforeWrite", "0");
+    store.writeValue(kSafetyKeyPath, "VerifyAfterWrite", "0");
+    store.writeValue(kSafetyKeyPath, "ShowChangesBeforeWrite", "0");
     startEnglish();
     EXPECT_FALSE(window->action("mnuVerifyAfterWrite")->isChecked());
     EXPECT_FALSE(window->action("mnuShowChangesBeforeWrite")->isChecked());
@@ -430,7 +430,7 @@ TEST_F(SafeWriteOnTheLine, TheDialogsBoxTurnsTheChangesOffForTheNextWrites) {
     openChanged([](RadioImage& i) { i.at(layout::kSquelch) = 2; });
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
     prompts.dialogs = {[](QDialog& d) {
-        dynamic_cast<DiffDialog&>(d).chkShowBeforeWrite->setChecked(false);
+        dynamic_cast<DiffDialog&>(d).showBeforeWriteBox->setChecked(false);
         return int(QDialog::Rejected);
     }};
     window->action("mnuWrite")->trigger();

@@ -49,7 +49,7 @@ std::vector<int> differingRows(const RadioImage& a, const RadioImage& b,
     return differ;
 }
 
-/// The window's side of a transfer, as frmMain wires it.
+/// The window's side of a transfer, as MainWindow wires it.
 struct MainWindowSide {
     int readsApplied = 0;
     std::vector<std::string> panels;
@@ -65,16 +65,16 @@ protected:
     ScriptedPrompts prompts;
     MainWindowSide window;
 
-    void SetUp() override { state.PortNumber = kSimPort; }
+    void SetUp() override { state.portNumber = kSimPort; }
 
-    CloneTransfer::Outcome read() { return ReadFromRadio(state, prompts, window.hooks(), nullptr); }
-    CloneTransfer::Outcome write() { return WriteToRadio(state, prompts, window.hooks(), nullptr); }
+    CloneTransfer::Outcome read() { return readFromRadio(state, prompts, window.hooks(), nullptr); }
+    CloneTransfer::Outcome write() { return writeToRadio(state, prompts, window.hooks(), nullptr); }
 };
 
 TEST_F(TransferWindowTest, ReadFillsGridAndPanelAndMarksModified) {
     RadioSimProcess radio(kSimPort, {"--channels", "12"});
     ASSERT_TRUE(radio.ready());
-    const RadioImage before = state.Image;
+    const RadioImage before = state.image;
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
     ASSERT_EQ(read(), CloneTransfer::Outcome::Completed);
 
@@ -90,25 +90,25 @@ TEST_F(TransferWindowTest, ReadFillsGridAndPanelAndMarksModified) {
     // Rows 0..11 and 99..107 come from the radio; the rest stay as they were.
     const RadioImage radioImage = imageOf(radio.memory());
     const std::vector<int> moved = clone::readOrder(12);
-    EXPECT_TRUE(differingRows(state.Image, radioImage, moved).empty());
+    EXPECT_TRUE(differingRows(state.image, radioImage, moved).empty());
     std::vector<int> others;
     for (int r = 0; r < kRowCount; ++r)
         if (std::find(moved.begin(), moved.end(), r) == moved.end())
             others.push_back(r);
-    EXPECT_TRUE(differingRows(state.Image, before, others).empty());
+    EXPECT_TRUE(differingRows(state.image, before, others).empty());
 
     // The main window shows what was read.
     AppState expected = test::startedState(0);
-    expected.Image = state.Image;
-    RefreshFromImage(expected);
-    EXPECT_EQ(state.GridRows, 13);
-    EXPECT_EQ(state.Channels.rows(), 13);
-    EXPECT_EQ(state.Channels.cell(1, col::kRxFreq), "400.12500");
-    EXPECT_EQ(state.Channels.cell(12, col::kRxFreq), "405.62500");
-    EXPECT_EQ(state.Channels, expected.Channels);
-    EXPECT_EQ(state.Panel, expected.Panel);
-    EXPECT_EQ(state.Caption, "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
-    EXPECT_TRUE(IsModified(state));
+    expected.image = state.image;
+    loadImage(expected);
+    EXPECT_EQ(state.gridRows, 13);
+    EXPECT_EQ(state.channels.rows(), 13);
+    EXPECT_EQ(state.channels.cell(1, col::kRxFreq), "400.12500");
+    EXPECT_EQ(state.channels.cell(12, col::kRxFreq), "405.62500");
+    EXPECT_EQ(state.channels, expected.channels);
+    EXPECT_EQ(state.panel, expected.panel);
+    EXPECT_EQ(state.caption, "RV47 Programming Software [400 - 480 MHz]  [FileName:Untitled]");
+    EXPECT_TRUE(isModified(state));
     EXPECT_EQ(window.readsApplied, 1);
     EXPECT_TRUE(window.panels.empty());
     EXPECT_EQ(prompts.unexpected, 0);
@@ -122,22 +122,22 @@ TEST_F(TransferWindowTest, ReadThenEditSaveNewOpenGivesBackTheEdit) {
 
     test::TempDir dir;
     FileCommandHost host{state, prompts, nullptr, {}, {}, {}, {}};
-    state.Channels.setCell(3, col::kRxFreq, "433.50000");
-    state.Channels.setCell(3, col::kTxFreq, "434.00000");
-    CommitEdits(state);
-    const RadioImage edited = state.Image;
+    state.channels.setCell(3, col::kRxFreq, "433.50000");
+    state.channels.setCell(3, col::kTxFreq, "434.00000");
+    commitEdits(state);
+    const RadioImage edited = state.image;
     prompts.files = {QString::fromStdString((dir / "read.tw").string())};
-    ASSERT_TRUE(SaveDataFile(host));
+    ASSERT_TRUE(saveDataFile(host));
 
     prompts.answers = {PromptAnswer::Ok};
-    ASSERT_TRUE(NewDocument(host));
-    EXPECT_NE(state.Channels.cell(3, col::kRxFreq), "433.50000");
+    ASSERT_TRUE(newDocument(host));
+    EXPECT_NE(state.channels.cell(3, col::kRxFreq), "433.50000");
 
     prompts.files = {QString::fromStdString((dir / "read.tw").string())};
-    ASSERT_TRUE(OpenDataFile(host));
-    EXPECT_EQ(state.Image, edited);
-    EXPECT_EQ(state.Channels.cell(3, col::kRxFreq), "433.50000");
-    EXPECT_EQ(state.Channels.cell(3, col::kTxFreq), "434.00000");
+    ASSERT_TRUE(openDataFile(host));
+    EXPECT_EQ(state.image, edited);
+    EXPECT_EQ(state.channels.cell(3, col::kRxFreq), "433.50000");
+    EXPECT_EQ(state.channels.cell(3, col::kTxFreq), "434.00000");
     EXPECT_EQ(prompts.unexpected, 0);
 }
 
@@ -145,14 +145,14 @@ TEST_F(TransferWindowTest, WriteLeavesTheRadioHoldingTheCommittedImage) {
     RadioSimProcess radio(kSimPort, {"--channels", "3"});
     ASSERT_TRUE(radio.ready());
     // 20 channels, two of them edited, one left empty.
-    state.Panel.Combo1[3] = 19;
-    Combo1_Click(state, 3);
-    state.Channels.setCell(1, col::kRxFreq, "410.00000");
-    state.Channels.setCell(1, col::kTxFreq, "415.00000");
-    state.Channels.setCell(20, col::kRxFreq, "479.99375");
-    state.Channels.setCell(20, col::kTxFreq, "479.99375");
-    CommitEdits(state);
-    ASSERT_EQ(state.Image.at(layout::kChannelCount), 20);
+    state.panel.combos[kChannelCountCombo] = 19;
+    chooseSetting(state, kChannelCountCombo);
+    state.channels.setCell(1, col::kRxFreq, "410.00000");
+    state.channels.setCell(1, col::kTxFreq, "415.00000");
+    state.channels.setCell(20, col::kRxFreq, "479.99375");
+    state.channels.setCell(20, col::kTxFreq, "479.99375");
+    commitEdits(state);
+    ASSERT_EQ(state.image.at(layout::kChannelCount), 20);
 
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
     ASSERT_EQ(write(), CloneTransfer::Outcome::Completed);
@@ -164,20 +164,20 @@ TEST_F(TransferWindowTest, WriteLeavesTheRadioHoldingTheCommittedImage) {
     EXPECT_EQ(window.readsApplied, 0);
 
     // The two bytes a write carries are in the image and went to the radio.
-    EXPECT_EQ(state.Image.at(layout::kTuningMarker), layout::kTuningMarkerValue);
-    EXPECT_EQ(state.Image.at(layout::kChannelCountCopy), 20);
+    EXPECT_EQ(state.image.at(layout::kTuningMarker), layout::kTuningMarkerValue);
+    EXPECT_EQ(state.image.at(layout::kChannelCountCopy), 20);
     const RadioImage radioImage = imageOf(radio.memory());
     const std::vector<int> moved = clone::writeOrder(20);
     // An empty channel travels as one byte; the rest of its row is the radio's.
     std::vector<int> fullRows;
     for (int r : moved) {
-        if (r < layout::kChannelRows && state.Image.at(r, 0) == 0xFF)
+        if (r < layout::kChannelRows && state.image.at(r, 0) == 0xFF)
             EXPECT_EQ(radioImage.at(r, 0), 0xFF) << "row " << r;
         else
             fullRows.push_back(r);
     }
     EXPECT_GE(fullRows.size(), 11u);
-    EXPECT_TRUE(differingRows(state.Image, radioImage, fullRows).empty());
+    EXPECT_TRUE(differingRows(state.image, radioImage, fullRows).empty());
 }
 
 // A USB adapter that re-enumerates: the port is gone for half a second after
@@ -219,7 +219,7 @@ TEST_F(TransferWindowTest, WriteThatStopsPartWayWarnsThatTheRadioIsPartlyWritten
         SCOPED_TRACE(c.language);
         RadioSimProcess radio(kSimPort, {"--channels", "3", "--hangup-after", "8"});
         ASSERT_TRUE(radio.ready());
-        state.LanguageIndex = c.language;
+        state.languageIndex = c.language;
         prompts.asked.clear();
         prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel, PromptAnswer::Ok};
         EXPECT_EQ(write(), CloneTransfer::Outcome::Cancelled);
@@ -235,25 +235,25 @@ TEST_F(TransferWindowTest, WriteThatStopsPartWayWarnsThatTheRadioIsPartlyWritten
 TEST_F(TransferWindowTest, WriteCancelledKeepsThePreparedBytesAndSendsNothing) {
     RadioSimProcess radio(kSimPort, {"--channels", "3"});
     ASSERT_TRUE(radio.ready());
-    state.Image.at(layout::kTuningMarker) = 0x00;
+    state.image.at(layout::kTuningMarker) = 0x00;
     prompts.answers = {PromptAnswer::Cancel};
     EXPECT_EQ(write(), CloneTransfer::Outcome::Running);
     EXPECT_EQ(prompts.asked.size(), 1u);
-    EXPECT_EQ(state.Image.at(layout::kTuningMarker), layout::kTuningMarkerValue);
-    EXPECT_EQ(state.Image.at(layout::kChannelCountCopy), 16);
-    EXPECT_TRUE(IsModified(state));
+    EXPECT_EQ(state.image.at(layout::kTuningMarker), layout::kTuningMarkerValue);
+    EXPECT_EQ(state.image.at(layout::kChannelCountCopy), 16);
+    EXPECT_TRUE(isModified(state));
     EXPECT_TRUE(radio.transcript().empty());
 }
 
 TEST_F(TransferWindowTest, ReadCancelledAtTheQuestionChangesNothing) {
     RadioSimProcess radio(kSimPort, {"--channels", "3"});
     ASSERT_TRUE(radio.ready());
-    state.LanguageIndex = 1;
+    state.languageIndex = 1;
     const AppState before = state;
     prompts.answers = {PromptAnswer::Cancel};
     EXPECT_EQ(read(), CloneTransfer::Outcome::Running);
     EXPECT_EQ(prompts.asked[0].text, "从对讲机读取数据。\r\n是否继续？");
-    EXPECT_EQ(state.Image, before.Image);
+    EXPECT_EQ(state.image, before.image);
     EXPECT_TRUE(radio.transcript().empty());
 }
 
@@ -263,10 +263,10 @@ TEST_F(TransferWindowTest, ReadCancelledAtTheQuestionChangesNothing) {
 TEST_F(TransferWindowTest, SilentRadioEndsInTheQuestionAndCancelKeepsTheDocument) {
     RadioSimProcess radio(kSimPort, {"--silent"});
     ASSERT_TRUE(radio.ready());
-    state.Channels.setCell(2, col::kRxFreq, "440.00000");
-    state.Channels.setCell(2, col::kTxFreq, "440.00000");
-    CommitEdits(state);
-    state.Image.at(layout::kVolume) = 5; // modified since the snapshot
+    state.channels.setCell(2, col::kRxFreq, "440.00000");
+    state.channels.setCell(2, col::kTxFreq, "440.00000");
+    commitEdits(state);
+    state.image.at(layout::kVolume) = 5; // modified since the snapshot
     const AppState before = state;
 
     QtSerialLine line;
@@ -287,12 +287,12 @@ TEST_F(TransferWindowTest, SilentRadioEndsInTheQuestionAndCancelKeepsTheDocument
     EXPECT_EQ(window.panels, (std::vector<std::string>{"COM9", "COM9"}));
     EXPECT_FALSE(line.isOpen());
 
-    EXPECT_EQ(state.Image, before.Image);
-    EXPECT_EQ(state.SavedImage, before.SavedImage);
-    EXPECT_EQ(state.Channels, before.Channels);
-    EXPECT_EQ(state.Panel, before.Panel);
-    EXPECT_EQ(state.Caption, before.Caption);
-    EXPECT_EQ(state.PortNumber, kSimPort);
+    EXPECT_EQ(state.image, before.image);
+    EXPECT_EQ(state.savedImage, before.savedImage);
+    EXPECT_EQ(state.channels, before.channels);
+    EXPECT_EQ(state.panel, before.panel);
+    EXPECT_EQ(state.caption, before.caption);
+    EXPECT_EQ(state.portNumber, kSimPort);
     EXPECT_EQ(window.readsApplied, 0);
 
     const std::vector<std::string> heard = radio.transcript();
@@ -306,7 +306,7 @@ TEST_F(TransferWindowTest, SilentRadioEndsInTheQuestionAndCancelKeepsTheDocument
 TEST_F(TransferWindowTest, PortThatCannotBeOpenedIsReportedAndTheScanFindsTheRadio) {
     RadioSimProcess radio(kSimPort, {"--channels", "4"});
     ASSERT_TRUE(radio.ready());
-    state.PortNumber = 77; // nothing behind it
+    state.portNumber = 77; // nothing behind it
     QtSerialLine line;
     test::FixedPortList ports({"COM77", "COM9  " + radio.link().string()});
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok, PromptAnswer::Ok};
@@ -321,9 +321,9 @@ TEST_F(TransferWindowTest, PortThatCannotBeOpenedIsReportedAndTheScanFindsTheRad
         EXPECT_TRUE(prompts.asked[i].text.contains("COM77")) << prompts.asked[i].text.toStdString();
     }
     EXPECT_EQ(prompts.asked[2].text, "Reading completed!");
-    EXPECT_EQ(state.PortNumber, kSimPort);
+    EXPECT_EQ(state.portNumber, kSimPort);
     EXPECT_EQ(window.panels, (std::vector<std::string>{"COM77", "COM9"}));
-    EXPECT_EQ(state.GridRows, 5);
+    EXPECT_EQ(state.gridRows, 5);
     EXPECT_EQ(window.readsApplied, 1);
 }
 
@@ -334,7 +334,7 @@ TEST_F(TransferWindowTest, WindowLayoutTitleAndProgressAtTheEnd) {
     test::FixedPortList ports;
     for (int direction : {0, 1}) {
         SCOPED_TRACE(direction);
-        state.LanguageIndex = direction; // the write in Chinese
+        state.languageIndex = direction; // the write in Chinese
         prompts.answers = {PromptAnswer::Ok};
         TransferWindow dialog(state, direction ? clone::Direction::Write : clone::Direction::Read,
                               prompts, line, ports, window.hooks());

@@ -36,7 +36,7 @@ TEST_F(GridEditorTest, FrequencyTypedIntoAnEmptyRowFillsTheChannelDefaults) {
     ASSERT_FALSE(txt().isHidden());
     EXPECT_EQ(currentRow(), 3);
     EXPECT_EQ(currentColumn(), col::kRxFreq);
-    EXPECT_EQ(state.EditColumn, col::kRxFreq);
+    EXPECT_EQ(state.editColumn, col::kRxFreq);
 
     QTest::keyClicks(&txt(), "433.5");
     QTest::keyClick(&txt(), Qt::Key_Return);
@@ -50,15 +50,15 @@ TEST_F(GridEditorTest, FrequencyTypedIntoAnEmptyRowFillsTheChannelDefaults) {
     EXPECT_EQ(currentColumn(), col::kTxFreq); // Enter moves on, the next editor stays closed
     EXPECT_EQ(currentRow(), 3);
 
-    window->CommitEdits();
-    EXPECT_EQ(state.Image.at(2, 0), 0x00);
-    EXPECT_EQ(state.Image.at(2, 1), 0x00);
-    EXPECT_EQ(state.Image.at(2, 2), 0x35);
-    EXPECT_EQ(state.Image.at(2, 3), 0x43);
-    EXPECT_EQ(state.Image.at(2, 4), 0x00);
-    EXPECT_EQ(state.Image.at(2, 7), 0x43);
-    EXPECT_EQ(state.Image.at(2, 8), 0xFF); // no tone
-    EXPECT_EQ(state.Image.at(layout::kEmptyMap) & 0x04, 0);
+    window->commitEdits();
+    EXPECT_EQ(state.image.at(2, 0), 0x00);
+    EXPECT_EQ(state.image.at(2, 1), 0x00);
+    EXPECT_EQ(state.image.at(2, 2), 0x35);
+    EXPECT_EQ(state.image.at(2, 3), 0x43);
+    EXPECT_EQ(state.image.at(2, 4), 0x00);
+    EXPECT_EQ(state.image.at(2, 7), 0x43);
+    EXPECT_EQ(state.image.at(2, 8), 0xFF); // no tone
+    EXPECT_EQ(state.image.at(layout::kEmptyMap) & 0x04, 0);
 }
 
 struct RangeCase {
@@ -142,8 +142,8 @@ TEST_F(GridEditorTest, InputMethodTextReachesNeitherEditor) {
 
 TEST_F(GridEditorTest, EscapeLeavesTheCellAsItWas) {
     typeChannel(1, "433");
-    window->CommitEdits();
-    const RadioImage before = state.Image;
+    window->commitEdits();
+    const RadioImage before = state.image;
     click(1, col::kRxFreq);
     ASSERT_EQ(txt().text(), "433.00000");
     QTest::keyClicks(&txt(), "44");
@@ -151,8 +151,8 @@ TEST_F(GridEditorTest, EscapeLeavesTheCellAsItWas) {
     EXPECT_TRUE(txt().isHidden());
     EXPECT_TRUE(grid().hasFocus());
     EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
-    window->CommitEdits();
-    EXPECT_EQ(state.Image, before);
+    window->commitEdits();
+    EXPECT_EQ(state.image, before);
     EXPECT_EQ(prompts.asked.size(), 0u);
 }
 
@@ -211,7 +211,7 @@ TEST_P(EmptyChannelClickTest, ClickLandsOnTheReceiveFrequency) {
     EXPECT_TRUE(option().isHidden());
     EXPECT_EQ(currentRow(), 5);
     EXPECT_EQ(currentColumn(), col::kRxFreq);
-    EXPECT_EQ(state.EditColumn, col::kRxFreq);
+    EXPECT_EQ(state.editColumn, col::kRxFreq);
 }
 
 // (A click on the channel number chooses the row: edit_commands_test.cpp.)
@@ -293,7 +293,7 @@ TEST_F(GridEditorTest, OptionEditorOffersTheColumnsEntries) {
     EXPECT_EQ(currentColumn(), col::kBcl);
 
     window->toolbarButton("Print")->trigger();
-    EXPECT_EQ(state.Image.at(0, layout::kOptions) & layout::kWideBit, 0);
+    EXPECT_EQ(state.image.at(0, layout::kOptions) & layout::kWideBit, 0);
 }
 
 // ---- Enter ------------------------------------------------------------------------------
@@ -353,7 +353,7 @@ TEST_F(GridEditorTest, FocusLeavingTheEditorCommitsItOnce) {
     EXPECT_TRUE(txt().isHidden());
     EXPECT_EQ(shown(1, col::kRxFreq), "490.00000");
     EXPECT_EQ(prompts.asked.size(), 1u);
-    window->TransferFocus(); // nothing open: changes nothing
+    window->commitOpenEditor(); // nothing open: changes nothing
     EXPECT_EQ(prompts.asked.size(), 1u);
     EXPECT_TRUE(named<QComboBox>(*window, "Combo1_0")->hasFocus());
 }
@@ -365,7 +365,7 @@ TEST_F(GridEditorTest, ClickOnAnotherCellCommitsAndOpensThatCell) {
     EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
     EXPECT_FALSE(txt().isHidden());
     EXPECT_EQ(txt().text(), "");
-    EXPECT_EQ(state.EditRow, 2);
+    EXPECT_EQ(state.editRow, 2);
 }
 
 TEST_F(GridEditorTest, WriteShortcutCommitsTheOpenEditorIntoTheImage) {
@@ -374,13 +374,13 @@ TEST_F(GridEditorTest, WriteShortcutCommitsTheOpenEditorIntoTheImage) {
     prompts.answers = {PromptAnswer::Cancel, PromptAnswer::Cancel}; // whatever Write asks
     QTest::keyClick(&txt(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(txt().isHidden());
-    EXPECT_EQ(state.Image.at(0, 3), 0x43);
+    EXPECT_EQ(state.image.at(0, 3), 0x43);
 }
 
 TEST_F(GridEditorTest, TransferFocusCommitsTheToneEditor) {
     openToneEditor();
     QTest::keyClicks(&tone(), "67");
-    window->TransferFocus();
+    window->commitOpenEditor();
     EXPECT_TRUE(tone().isHidden());
     EXPECT_EQ(shown(1, col::kDecTone), "67.0");
     EXPECT_TRUE(grid().hasFocus());

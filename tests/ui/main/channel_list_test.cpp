@@ -81,7 +81,7 @@ void keep(const fs::path& pdf, const std::string& name) {
 
 // 99 channels of a repeater list: every shape of row the grid holds.
 void fillNinetyNine(AppState& s) {
-    const int lang = s.LanguageIndex;
+    const int lang = s.languageIndex;
     const std::string none = resString(str::kNoTone, lang);
     for (int row = 1; row <= 99; ++row) {
         // 10 Hz units: 400.0125 MHz on in steps of 187.5 kHz, transmit 5 MHz up.
@@ -97,15 +97,15 @@ void fillNinetyNine(AppState& s) {
         else if (row % 3 != 0)
             setChannelTx(s, row, tx);
         const char* tones[] = {"88.5", "D023N", "162.2", "D754I"};
-        s.Channels.setCell(row, col::kDecTone, row % 5 == 0 ? none : tones[row % 4]);
-        if (!s.Channels.cell(row, col::kEncTone).empty())
-            s.Channels.setCell(row, col::kEncTone, tones[(row + 1) % 4]);
+        s.channels.setCell(row, col::kDecTone, row % 5 == 0 ? none : tones[row % 4]);
+        if (!s.channels.cell(row, col::kEncTone).empty())
+            s.channels.setCell(row, col::kEncTone, tones[(row + 1) % 4]);
         if (row % 4 == 0)
-            s.Channels.setCell(row, col::kBandwidth, resString(str::kNarrow, lang));
+            s.channels.setCell(row, col::kBandwidth, resString(str::kNarrow, lang));
         if (row % 6 == 0)
-            s.Channels.setCell(row, col::kBcl, resString(str::kCarrier, lang));
+            s.channels.setCell(row, col::kBcl, resString(str::kCarrier, lang));
         if (row % 2 == 0)
-            s.Channels.setCell(row, col::kScanAdd, resString(str::kYes, lang));
+            s.channels.setCell(row, col::kScanAdd, resString(str::kYes, lang));
     }
 }
 
@@ -116,12 +116,12 @@ class NinetyNineChannelPdf : public ::testing::TestWithParam<int> {};
 TEST_P(NinetyNineChannelPdf, HoldsEveryFrequencyAndTheHeaderRowOnEveryPage) {
     const int lang = GetParam();
     AppState s = startedState(lang, 100);
-    s.BandLow = 400.0;
-    s.BandHigh = 480.0;
-    s.CurrentFileName = "/home/user/radios/repeaters.tw";
-    RefreshData(s); // the panel as the window shows it
+    s.bandLow = 400.0;
+    s.bandHigh = 480.0;
+    s.fileName = "/home/user/radios/repeaters.tw";
+    loadSettings(s); // the panel as the window shows it
     fillNinetyNine(s);
-    CommitEdits(s);
+    commitEdits(s);
     const ChannelListPrintout printout = channelListPrintout(s, kShownColumns, QDate(2026, 3, 14));
     ASSERT_EQ(printout.rows.size(), 99u);
 
@@ -134,7 +134,7 @@ TEST_P(NinetyNineChannelPdf, HoldsEveryFrequencyAndTheHeaderRowOnEveryPage) {
     const std::string all = pdfText(pdf);
     for (int row = 1; row <= 99; ++row) {
         for (int c : {col::kRxFreq, col::kTxFreq}) {
-            const std::string& freq = s.Channels.cell(row, c);
+            const std::string& freq = s.channels.cell(row, c);
             if (!freq.empty()) {
                 EXPECT_TRUE(holds(all, freq)) << "channel " << row << ": " << freq;
             }
@@ -146,9 +146,9 @@ TEST_P(NinetyNineChannelPdf, HoldsEveryFrequencyAndTheHeaderRowOnEveryPage) {
     EXPECT_TRUE(holds(all, "400 - 480 MHz"));
     EXPECT_TRUE(holds(all, "2026-03-14"));
     EXPECT_TRUE(holds(all, text(FixedText::FrameFunctionSetup, lang)));
-    EXPECT_TRUE(holds(all, Combo1Label(0, lang)));
-    EXPECT_TRUE(holds(all, Combo1Text(s, 0))); // time-out 60 s
-    EXPECT_TRUE(holds(all, Combo1Text(s, 6))); // battery save 1:4
+    EXPECT_TRUE(holds(all, settingComboLabel(0, lang)));
+    EXPECT_TRUE(holds(all, settingComboText(s, 0))); // time-out 60 s
+    EXPECT_TRUE(holds(all, settingComboText(s, 6))); // battery save 1:4
 
     // Every page of the table starts with the header row and names itself.
     const std::string rxHeader = resString(str::kGridRxFreq, lang);
@@ -164,7 +164,7 @@ TEST_P(NinetyNineChannelPdf, HoldsEveryFrequencyAndTheHeaderRowOnEveryPage) {
         // A page with channels on it (the last may hold only the settings).
         bool channels = false;
         for (int row = 1; row <= 99 && !channels; ++row)
-            channels = holds(one, s.Channels.cell(row, col::kRxFreq));
+            channels = holds(one, s.channels.cell(row, col::kRxFreq));
         if (channels) {
             EXPECT_TRUE(holds(one, rxHeader)) << "page " << page;
         }
@@ -204,8 +204,8 @@ TEST_F(ChannelListWindow, PrintButtonCommitsAndPreviewsTheChannelList) {
 
     window->toolbarButton("Print")->trigger();
 
-    EXPECT_EQ(state.Image.at(1, 3), 0x43); // committed
-    EXPECT_TRUE(IsModified(state));        // but not saved: no snapshot
+    EXPECT_EQ(state.image.at(1, 3), 0x43); // committed
+    EXPECT_TRUE(isModified(state));        // but not saved: no snapshot
     ASSERT_EQ(prompts.previews.size(), 1u);
     EXPECT_EQ(prompts.previews[0], "Print Preview");
     ASSERT_EQ(prompts.printed.size(), 1u);
@@ -222,7 +222,7 @@ TEST_F(ChannelListWindow, MenuPrintCommandsShowTheGridWithoutCommitting) {
     window->action("mnuFile_PrintPreview")->trigger();
     ASSERT_EQ(prompts.printed.size(), 1u);
     EXPECT_TRUE(holds(printedText(prompts.printed[0]), "433.12500"));
-    EXPECT_TRUE(IsModified(state)); // printed as it stands, no snapshot taken
+    EXPECT_TRUE(isModified(state)); // printed as it stands, no snapshot taken
 
     window->action("mnuFile_Print")->trigger(); // the dialog is cancelled
     EXPECT_EQ(prompts.printDialogs, 1);
@@ -235,7 +235,7 @@ TEST_F(ChannelListWindow, MenuPrintCommandsShowTheGridWithoutCommitting) {
 
 TEST_F(ChannelListWindow, ExportPdfWritesTheChosenFile) {
     startEnglish();
-    state.CurrentFileName = "radio.tw";
+    state.fileName = "radio.tw";
     typeChannel(1, "433.125");
     prompts.files.push_back(path("list.pdf"));
     window->action("mnuFile_ExportPdf")->trigger();
@@ -278,7 +278,7 @@ TEST_F(ChannelListWindow, ImportPutsTheListIntoTheGridAndNamesTheRefusedRows) {
     EXPECT_EQ(shown(4, col::kRxFreq), "433.50000");
     EXPECT_EQ(shown(4, col::kTxFreq), "");
     // The import is one undo step, in the image at once.
-    EXPECT_EQ(state.Image.at(0, 3), 0x43);
+    EXPECT_EQ(state.image.at(0, 3), 0x43);
     EXPECT_EQ(window->editCommands().action("mnuEdit_Undo")->text(), "&Undo: Import CSV");
     ASSERT_EQ(prompts.asked.size(), 1u) << lastMessage();
     EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Warning);
@@ -436,7 +436,7 @@ TEST_F(ChannelListWindow, AFileThatCannotBeReadIsNamedWithTheReasonInTheLanguage
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        state.LanguageIndex = c.language;
+        state.languageIndex = c.language;
         prompts.asked.clear();
         prompts.files.push_back(path(c.file));
         prompts.answers = {PromptAnswer::Ok};
@@ -461,10 +461,10 @@ TEST_F(ChannelListWindow, ImportRefusesAFileThatIsNoChannelList) {
 
 TEST_F(ChannelListWindow, ExportWritesTheGridAsShownAndLeavesTheDocumentAlone) {
     startEnglish();
-    state.CurrentFileName = "/tmp/radios/club.tw";
+    state.fileName = "/tmp/radios/club.tw";
     typeChannel(3, "439.125");
     typeChannel(5, "433.5");
-    const RadioImage before = state.Image;
+    const RadioImage before = state.image;
     prompts.files.push_back(path("out.csv"));
     prompts.answers = {PromptAnswer::Ok};
     window->action("mnuFile_ExportCsv")->trigger();
@@ -475,7 +475,7 @@ TEST_F(ChannelListWindow, ExportWritesTheGridAsShownAndLeavesTheDocumentAlone) {
     const std::string csv = readText(dir / "out.csv");
     EXPECT_TRUE(holds(csv, "\r\n3,,439.125000,,0.000000,")) << csv;
     EXPECT_TRUE(holds(csv, "\r\n5,,433.500000,,0.000000,")) << csv;
-    EXPECT_EQ(state.Image, before);
+    EXPECT_EQ(state.image, before);
     EXPECT_EQ(shown(3, col::kRxFreq), "439.12500");
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_TRUE(holds(lastMessage(), "Channels exported: 2, to out.csv.")) << lastMessage();
@@ -495,8 +495,8 @@ TEST_F(ChannelListWindow, MenuItemsSpeakBothLanguages) {
     EXPECT_EQ(window->action("mnuFile_ImportCsv")->text(), QString::fromUtf8("导入 CSV(&I)..."));
     EXPECT_EQ(window->action("mnuFile_Print")->text(), QString::fromUtf8("打印(&P)..."));
     EXPECT_EQ(window->action("mnuFile_ExportPdf")->text(), QString::fromUtf8("导出 PDF(&D)..."));
-    state.LanguageIndex = 0;
-    window->RefreshAll();
+    state.languageIndex = 0;
+    window->refreshWindow();
     EXPECT_EQ(window->action("mnuFile_ImportCsv")->text(), "&Import CSV...");
     EXPECT_EQ(window->action("mnuFile_ExportCsv")->text(), "E&xport CSV...");
     EXPECT_EQ(window->action("mnuFile_Print")->text(), "&Print...");

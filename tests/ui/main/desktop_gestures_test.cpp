@@ -149,15 +149,15 @@ TEST_F(GestureTest, AnOffsetOnAnEmptyChannelIsRefusedWithAMessage) {
     EXPECT_FALSE(edit().action("mnuEdit_Undo")->isEnabled());
 
     // Typed on the cell without an editor, in Chinese.
-    state.LanguageIndex = 1;
-    window->RefreshAll();
+    state.languageIndex = 1;
+    window->refreshWindow();
     onCell(3, col::kTxFreq);
     key(Qt::Key_Minus);
     ASSERT_EQ(prompts.asked.size(), 2u);
     EXPECT_EQ(prompts.asked[1].text.toStdString(), "偏移需要接收频率：请先输入该信道的接收频率。");
     EXPECT_TRUE(txt().isHidden());
     EXPECT_EQ(shown(3, col::kRxFreq), "");
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_FALSE(isModified(state));
 }
 
 // ---- Keys -------------------------------------------------------------------------
@@ -315,14 +315,14 @@ TEST(WindowSizePreference, ReadsWhatItWroteAndNothingElse) {
     MemoryKeyValueStore store;
     EXPECT_EQ(readWindowSize(store).width, 0);
     writeWindowSize(store, {1280, 800, true});
-    EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "WindowSize"), "1280x800 max");
+    EXPECT_EQ(store.readValue(kPreferencesKeyPath, "WindowSize"), "1280x800 max");
     const WindowSize back = readWindowSize(store);
     EXPECT_EQ(back.width, 1280);
     EXPECT_EQ(back.height, 800);
     EXPECT_TRUE(back.maximized);
     for (const char* bad :
          {"1280", "x800", "1280x", "-5x800", "1280x800x3", "99999999x800", "ax b"}) {
-        store.SetKeyValue(kPreferencesKeyPath, "WindowSize", bad);
+        store.writeValue(kPreferencesKeyPath, "WindowSize", bad);
         EXPECT_EQ(readWindowSize(store).width, 0) << bad;
     }
 }

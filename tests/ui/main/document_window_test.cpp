@@ -12,8 +12,8 @@
 #include "started_state.h"
 #include "test_data.h"
 #include "ui/main/recovery_keeper.h"
+#include "ui/service/band_limits_dialog.h"
 #include "ui/service/filtered_edit.h"
-#include "ui/service/frm_set_freq_range.h"
 
 #include <QAction>
 #include <QLabel>
@@ -104,13 +104,13 @@ TEST_P(ExitTest, AsksWhileAnythingIsUnsavedAndDoesWhatTheAnswerSays) {
     EXPECT_EQ(fs::exists(file), saved);
     if (saved) {
         AppState reopened = startedState(0);
-        reopened.Image = ReadDataFile(file).image;
-        EXPECT_EQ(DecodeFreq(reopened, Side::Rx, 1), "446.00625");
-        EXPECT_EQ(reopened.Image, state.Image);
+        reopened.image = readDataFile(file).image;
+        EXPECT_EQ(frequencyCellText(reopened, Side::Rx, 1), "446.00625");
+        EXPECT_EQ(reopened.image, state.image);
     }
     if (!c.closes && c.typed != Typed::Nothing) {
         EXPECT_EQ(shown(2, col::kRxFreq), "446.00625"); // nothing typed was lost
-        EXPECT_TRUE(HasUnsavedChanges(state));
+        EXPECT_TRUE(hasUnsavedChanges(state));
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(DocumentWindowTest, AFailedSaveAtExitKeepsTheWindowAndSaysWhichFileAndWhy
     EXPECT_EQ(prompts.asked[1].text.toStdString(),
               "The file was not saved:\n" + target.string() + "\n\nNo such file or directory");
     EXPECT_FALSE(window->isHidden());
-    EXPECT_EQ(state.CurrentFileName, "Untitled");
+    EXPECT_EQ(state.fileName, "Untitled");
 }
 
 // ---- Open ---------------------------------------------------------------------
@@ -160,9 +160,9 @@ TEST_F(DocumentWindowTest, AFailedSaveAtExitKeepsTheWindowAndSaysWhichFileAndWhy
 TEST_F(DocumentWindowTest, OpenAsksAboutAChannelThatIsOnlyInTheGrid) {
     startEnglish();
     const fs::path other = dir / "other.tw";
-    ASSERT_TRUE(WriteDataFile(other, startedState(0).Image).ok);
+    ASSERT_TRUE(writeDataFile(other, startedState(0).image).ok);
     typeChannel(3, "440");
-    ASSERT_TRUE(IsModified(state)); // a committed cell is in the image at once
+    ASSERT_TRUE(isModified(state)); // a committed cell is in the image at once
     prompts.answers = {PromptAnswer::Cancel};
     window->action("mnuFile_Open")->trigger();
     ASSERT_EQ(prompts.asked.size(), 1u);
@@ -193,7 +193,7 @@ TEST_F(DocumentWindowTest, SavedAtOnceAfterStartTheFileHoldsTheBandShown) {
     const fs::path file = dir / "at-once.tw";
     prompts.files = {qpath(file)};
     window->action("mnuFile_Save")->trigger();
-    const DataFileContent saved = ReadDataFile(file);
+    const DataFileContent saved = readDataFile(file);
     ASSERT_EQ(saved.status, DataFileStatus::Ok);
     EXPECT_EQ(saved.image.at(layout::kBandLow), 0x13);
     EXPECT_EQ(saved.image.at(layout::kBandLow + 1), 0x60);
@@ -213,8 +213,8 @@ TEST_F(DocumentWindowTest, SavedAtOnceAfterStartTheFileHoldsTheBandShown) {
     // New keeps the band in force in the new image.
     prompts.answers = {PromptAnswer::Ok};
     window->action("mnuFile_New")->trigger();
-    EXPECT_EQ(state.Image.at(layout::kBandLow), 0x13);
-    EXPECT_FALSE(HasUnsavedChanges(state));
+    EXPECT_EQ(state.image.at(layout::kBandLow), 0x13);
+    EXPECT_FALSE(hasUnsavedChanges(state));
 }
 
 // ---- What the window shows is what is stored -------------------------------------
@@ -224,21 +224,21 @@ TEST_F(DocumentWindowTest, ThePanelShowsTheWorkingChannelACommitRepaired) {
     typeChannel(5, "440");
     choose(*named<QComboBox>(*window, "Combo1_4"), 2); // channel 3: empty
     window->toolbarButton("Print")->trigger();
-    EXPECT_EQ(state.Image.settings().workingChannel(), 4);
+    EXPECT_EQ(state.image.settings().workingChannel(), 4);
     EXPECT_EQ(named<QComboBox>(*window, "Combo1_4")->currentText(), "5"); // it once kept showing 3
 }
 
 TEST_F(DocumentWindowTest, CancelInTheCustomRangeDialogShowsTheBandInForce) {
     startEnglish();
-    withDialog<frmSetFreqRange>([&] { choose(*named<QComboBox>(*window, "CobFreq"), 4); },
-                                [](frmSetFreqRange& range) { range.cmdCancel->click(); });
-    EXPECT_EQ(state.BandLow, 400.0);
+    withDialog<BandLimitsDialog>([&] { choose(*named<QComboBox>(*window, "CobFreq"), 4); },
+                                 [](BandLimitsDialog& range) { range.cancelButton->click(); });
+    EXPECT_EQ(state.bandLow, 400.0);
     EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentText(),
               "400 - 480 MHz"); // it once read "Custom"
-    EXPECT_EQ(state.PrevBandChoice, 3);
+    EXPECT_EQ(state.bandInForce, 3);
     // A later refresh (the language command) keeps it so.
     prompts.answers = {};
-    window->RefreshAll();
+    window->refreshWindow();
     EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentText(), "400 - 480 MHz");
 }
 
@@ -246,7 +246,7 @@ TEST_F(DocumentWindowTest, CancelInTheCustomRangeDialogShowsTheBandInForce) {
 // digits: 433,5 became 4335 and then 490 MHz, with a warning).
 TEST_F(DocumentWindowTest, ACommaTypedInAFrequencyIsTheDecimalPoint) {
     startEnglish();
-    ASSERT_EQ(state.UserNumberFormat.decimalPoint, '.');
+    ASSERT_EQ(state.numberFormat.decimalPoint, '.');
     click(1, col::kRxFreq);
     QTest::keyClicks(&txt(), "433,5");
     QTest::keyClick(&txt(), Qt::Key_Return);
@@ -264,7 +264,7 @@ TEST_F(DocumentWindowTest, TheRecoveryFileFollowsTheDocument) {
     typeChannel(1, "433");
     EXPECT_FALSE(fs::exists(file)); // not while the user is typing
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(file); }, kRecoveryWaitMs));
-    const auto kept = DecodeRecovery(readBytes(file));
+    const auto kept = decodeRecovery(readBytes(file));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->image, committedImage(state));
     EXPECT_EQ(kept->fileName, "Untitled");
@@ -301,11 +301,11 @@ TEST_P(RestoreTest, TheStartOffersWhatACrashLeft) {
     // What a run that died left: a named document with one channel more than its file.
     AppState before = startedState(c.language);
     setChannelRx(before, 1, "433");
-    CommitEdits(before);
-    TakeSnapshot(before);
+    commitEdits(before);
+    takeSnapshot(before);
     setChannelRx(before, 2, "446.00625");
-    CommitEdits(before);
-    const RecoveredDocument left{"/radios/shop.tw", before.SavedImage, before.Image};
+    commitEdits(before);
+    const RecoveredDocument left{"/radios/shop.tw", before.savedImage, before.image};
     {
         RecoveryStore crashed(dir / "state");
         ASSERT_TRUE(crashed.acquire());
@@ -321,18 +321,18 @@ TEST_P(RestoreTest, TheStartOffersWhatACrashLeft) {
     EXPECT_EQ(prompts.asked[0].buttons, PromptButtons::YesNo);
     EXPECT_EQ(prompts.asked[0].defaultButton, PromptAnswer::Yes);
     if (c.answer == PromptAnswer::Yes) {
-        EXPECT_EQ(state.Image, left.image);
-        EXPECT_EQ(state.SavedImage, left.snapshot);
-        EXPECT_EQ(state.CurrentFileName, "/radios/shop.tw");
+        EXPECT_EQ(state.image, left.image);
+        EXPECT_EQ(state.savedImage, left.snapshot);
+        EXPECT_EQ(state.fileName, "/radios/shop.tw");
         EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
         EXPECT_EQ(shown(2, col::kRxFreq), "446.00625");
         EXPECT_TRUE(window->windowTitle().endsWith("/radios/shop.tw]"));
-        EXPECT_TRUE(HasUnsavedChanges(state)); // still to be saved
+        EXPECT_TRUE(hasUnsavedChanges(state)); // still to be saved
         EXPECT_TRUE(fs::exists(recovery->recoveryFile()));
     } else {
         EXPECT_EQ(shown(1, col::kRxFreq), "");
-        EXPECT_EQ(state.CurrentFileName, "Untitled");
-        EXPECT_FALSE(HasUnsavedChanges(state));
+        EXPECT_EQ(state.fileName, "Untitled");
+        EXPECT_FALSE(hasUnsavedChanges(state));
         EXPECT_FALSE(fs::exists(recovery->recoveryFile()));
     }
 }

@@ -13,8 +13,8 @@
 #include "ui/main/edit_commands.h"
 #include "ui/main/find_bar.h"
 #include "ui/main/row_selection.h"
-#include "ui/service/frm_adv.h"
-#include "ui/service/frm_memory_map.h"
+#include "ui/service/memory_map_window.h"
+#include "ui/service/tuning_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -62,15 +62,15 @@ TEST_F(EditTest, UndoNamesTheStepInBothLanguagesAndGreysWhenEmpty) {
     EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: channel 5 Rx Freq");
     EXPECT_TRUE(window->windowTitle().startsWith("*RV47 Programming Software"));
 
-    state.LanguageIndex = 1;
-    window->RefreshAll();
+    state.languageIndex = 1;
+    window->refreshWindow();
     EXPECT_EQ(edit().action("mnuEdit_Undo")->text(),
               QString::fromUtf8("撤销(&U)：信道 5 接收频率"));
     EXPECT_EQ(edit().action("mnuEdit")->text(), QString::fromUtf8("编辑(&E)"));
 
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(shown(5, col::kRxFreq), "");
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_FALSE(isModified(state));
     EXPECT_FALSE(window->windowTitle().startsWith("*"));
     EXPECT_FALSE(edit().action("mnuEdit_Undo")->isEnabled());
     EXPECT_EQ(edit().action("mnuEdit_Redo")->text(),
@@ -87,20 +87,20 @@ TEST_F(EditTest, TheModifiedMarkFollowsUndoAroundASave) {
     TempDir dir;
     typeChannel(1, "433");
     prompts.files = {QString::fromStdString((dir / "saved.tw").string())};
-    window->cmdSaveAs();
+    window->saveFileAs();
     EXPECT_FALSE(window->windowTitle().startsWith("*"));
     edit().undo(); // away from what was saved
     EXPECT_TRUE(window->windowTitle().startsWith("*"));
     EXPECT_EQ(shown(1, col::kRxFreq), "");
     edit().redo(); // back to it
     EXPECT_FALSE(window->windowTitle().startsWith("*"));
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_FALSE(isModified(state));
 }
 
 TEST_F(EditTest, UndoAfterABandChangeRestoresTheChannels) {
     typeChannel(1, "433.125");
     typeChannel(2, "440");
-    const RadioImage before = state.Image;
+    const RadioImage before = state.image;
     prompts.answers = {PromptAnswer::Ok};
     choose(*named<QComboBox>(*window, "CobFreq"), 0); // 136 - 174 MHz: the channels go
     ASSERT_EQ(shown(1, col::kRxFreq), "");
@@ -108,7 +108,7 @@ TEST_F(EditTest, UndoAfterABandChangeRestoresTheChannels) {
     EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Band");
 
     edit().action("mnuEdit_Undo")->trigger();
-    EXPECT_EQ(state.Image, before);
+    EXPECT_EQ(state.image, before);
     EXPECT_EQ(shown(1, col::kRxFreq), "433.12500");
     EXPECT_EQ(shown(2, col::kRxFreq), "440.00000");
     EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentIndex(), 3);
@@ -127,7 +127,7 @@ TEST_F(EditTest, TheModifiedMarkIsTrueAroundABandChange) {
     TempDir dir;
     typeChannel(1, "433.125");
     prompts.files = {QString::fromStdString((dir / "uhf.tw").string())};
-    window->cmdSaveAs();
+    window->saveFileAs();
     ASSERT_FALSE(window->windowTitle().startsWith("*"));
 
     prompts.answers = {PromptAnswer::Ok};
@@ -160,7 +160,7 @@ TEST_F(EditTest, EveryPanelChoiceIsAStep) {
     EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Squelch Level");
     edit().undo();
     EXPECT_EQ(named<QComboBox>(*window, "Combo1_1")->currentIndex(), 5);
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_FALSE(isModified(state));
 }
 
 TEST_F(EditTest, NewAndOpenStartTheHistoryAgain) {
@@ -168,7 +168,7 @@ TEST_F(EditTest, NewAndOpenStartTheHistoryAgain) {
     ASSERT_TRUE(edit().action("mnuEdit_Undo")->isEnabled());
     prompts.answers = {PromptAnswer::No,
                        PromptAnswer::Ok}; // not saved; "All data will be cleared."
-    window->cmdNew();
+    window->newFile();
     EXPECT_FALSE(edit().action("mnuEdit_Undo")->isEnabled());
     EXPECT_FALSE(edit().action("mnuEdit_Redo")->isEnabled());
     EXPECT_FALSE(window->windowTitle().startsWith("*"));
@@ -176,33 +176,33 @@ TEST_F(EditTest, NewAndOpenStartTheHistoryAgain) {
 
 TEST_F(EditTest, TheServiceWindowsAreStepsToo) {
     // The tuning window: its band limits' Apply and its OK, two steps.
-    withDialog<frmAdv>([&] { window->showAdvanced(); },
-                       [this](frmAdv& tune) {
-                           state.BandLow = 410; // as Apply leaves it
-                           StoreBandLimits(state);
-                           state.Image.at(layout::kSquelchTuning) = 0x33; // as OK leaves it
-                           tune.accept();
-                       });
+    withDialog<TuningWindow>([&] { window->showAdvanced(); },
+                             [this](TuningWindow& tune) {
+                                 state.bandLow = 410; // as Apply leaves it
+                                 storeBandLimits(state);
+                                 state.image.at(layout::kSquelchTuning) = 0x33; // as OK leaves it
+                                 tune.accept();
+                             });
     EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Tune");
     edit().undo();
-    EXPECT_EQ(state.Image.at(layout::kSquelchTuning), 0x28);
-    EXPECT_EQ(state.Image.at(layout::kBandLow), 0x41);
+    EXPECT_EQ(state.image.at(layout::kSquelchTuning), 0x28);
+    EXPECT_EQ(state.image.at(layout::kBandLow), 0x41);
     EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Band limits");
     edit().undo();
-    EXPECT_EQ(state.Image.at(layout::kBandLow), 0x40);
-    EXPECT_EQ(state.BandLow, 400.0);
+    EXPECT_EQ(state.image.at(layout::kBandLow), 0x40);
+    EXPECT_EQ(state.bandLow, 400.0);
 
     // The memory map's OK.
-    withDialog<frmMemoryMap>([&] { window->showMemoryMapCommand(); },
-                             [this](frmMemoryMap& map) {
-                                 state.Image.at(layout::kVolume) = 3;
-                                 map.accept();
-                             });
+    withDialog<MemoryMapWindow>([&] { window->showMemoryMapCommand(); },
+                                [this](MemoryMapWindow& map) {
+                                    state.image.at(layout::kVolume) = 3;
+                                    map.accept();
+                                });
     EXPECT_EQ(named<QComboBox>(*window, "Combo1_5")->currentText(), "4");
     EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Memory map");
     edit().undo();
     EXPECT_EQ(named<QComboBox>(*window, "Combo1_5")->currentText(), "16");
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_FALSE(isModified(state));
 }
 
 // ---- Choosing rows ------------------------------------------------------------------
@@ -226,7 +226,7 @@ TEST_F(EditTest, ChannelNumbersChooseRows) {
 TEST_F(EditTest, RowKeysActOnTheChosenRowsEachOneStep) {
     for (int r = 1; r <= 5; ++r)
         typeChannel(r, std::to_string(430 + r).c_str());
-    const RadioImage start = state.Image;
+    const RadioImage start = state.image;
     chooseRows(2, 3);
     key(Qt::Key_Delete);
     EXPECT_EQ(rxColumn(5),
@@ -249,7 +249,7 @@ TEST_F(EditTest, RowKeysActOnTheChosenRowsEachOneStep) {
 
     for (int step = 0; step < 6; ++step) // sort, up, up, down, insert, delete
         edit().undo();
-    EXPECT_EQ(state.Image, start);
+    EXPECT_EQ(state.image, start);
     EXPECT_EQ(rxColumn(5)[1], "432.00000");
     EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: channel 5 Rx Freq");
 }
@@ -311,7 +311,7 @@ TEST_F(EditTest, SpreadsheetTextWithABadRowPastesTheOthersAndSaysSoOnce) {
     EXPECT_EQ(edit().action("mnuEdit_Undo")->text(), "&Undo: Paste channels 3-5");
     edit().undo();
     EXPECT_EQ(shown(3, col::kRxFreq), "");
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_FALSE(isModified(state));
 }
 
 TEST_F(EditTest, QuotesInsideFieldsAreCharactersAndThePasteReturns) {
@@ -330,8 +330,8 @@ TEST_F(EditTest, QuotesInsideFieldsAreCharactersAndThePasteReturns) {
 
 TEST_F(EditTest, CopyPutsTheOwnFormAndTextOfTheCurrentLanguage) {
     typeChannel(2, "433.5");
-    state.LanguageIndex = 1;
-    window->RefreshAll();
+    state.languageIndex = 1;
+    window->refreshWindow();
     chooseRows(2, 2);
     key(Qt::Key_C, Qt::ControlModifier);
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
@@ -356,35 +356,35 @@ TEST_F(EditTest, CutAndPasteBetweenTwoWindowsIsExact) {
                     0xA5};
         s.empty = false;
         s.skipped = k == 2;
-        writeSlot(state.Image, k, s);
+        writeSlot(state.image, k, s);
     }
-    RefreshFromImage(state); // as if a file with them had been opened
+    loadImage(state); // as if a file with them had been opened
     startHistory(state);
     window->showState();
-    const std::vector<ChannelSlot> moved = copyChannels(state.Image, {1, 2, 3});
-    const RadioImage before = state.Image;
+    const std::vector<ChannelSlot> moved = copyChannels(state.image, {1, 2, 3});
+    const RadioImage before = state.image;
 
     chooseRows(2, 4);
     key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(shown(3, col::kRxFreq), "");
-    EXPECT_EQ(readSlot(state.Image, 2), emptySlot());
+    EXPECT_EQ(readSlot(state.image, 2), emptySlot());
 
     AppState otherState;
     ScriptedPrompts otherPrompts;
     MemoryKeyValueStore otherStore;
-    otherStore.SetKeyValue(kPreferencesKeyPath, "Language", "1");
-    frmMain other(otherState, otherPrompts, otherStore);
+    otherStore.writeValue(kPreferencesKeyPath, "Language", "1");
+    MainWindow other(otherState, otherPrompts, otherStore);
     other.show();
     other.editCommands().rowSelection().choose({10});
     other.editCommands().action("mnuEdit_Paste")->trigger();
-    EXPECT_EQ(copyChannels(otherState.Image, {9, 10, 11}), moved);
+    EXPECT_EQ(copyChannels(otherState.image, {9, 10, 11}), moved);
     EXPECT_EQ(
         named<QTableView>(other, "ChannelGrid")->model()->index(10, col::kRxFreq).data().toString(),
         "432.25000");
     EXPECT_EQ(otherPrompts.asked.size(), 0u);
 
     edit().undo(); // the cut
-    EXPECT_EQ(state.Image, before);
+    EXPECT_EQ(state.image, before);
 }
 
 TEST_F(EditTest, PastePastTheChannelCountAsksToRaiseIt) {
@@ -405,10 +405,10 @@ TEST_F(EditTest, PastePastTheChannelCountAsksToRaiseIt) {
     EXPECT_EQ(shownChannels(), 18);
     EXPECT_EQ(named<QComboBox>(*window, "Combo1_3")->currentText(), "18");
     EXPECT_EQ(shown(18, col::kRxFreq), "438.00000");
-    EXPECT_EQ(state.Image.at(layout::kChannelCount), 18);
+    EXPECT_EQ(state.image.at(layout::kChannelCount), 18);
     edit().undo(); // count and channels in one step
     EXPECT_EQ(shownChannels(), 16);
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_FALSE(isModified(state));
 }
 
 // ---- Find, columns, offsets ---------------------------------------------------------
@@ -452,7 +452,7 @@ TEST_F(EditTest, AllColumnsOnRequestRememberedAndInTheEnterPath) {
     option().setCurrentIndex(1); // Low
     QTest::keyClick(&option(), Qt::Key_Return);
     EXPECT_EQ(shown(1, col::kPower), "Low");
-    EXPECT_EQ(state.Image.at(0, layout::kOptions) & layout::kHighPowerBit, 0);
+    EXPECT_EQ(state.image.at(0, layout::kOptions) & layout::kHighPowerBit, 0);
 
     window.reset(); // the next start shows them too
     start();

@@ -6,7 +6,7 @@
 
 #include "model/strings.h"
 #include "ui/main/combo_popup.h"
-#include "ui/main/language_form.h"
+#include "ui/main/language_dialog.h"
 #include "ui/prompts.h"
 #include "ui/qt_translations.h"
 #include "ui/twips.h"
@@ -38,12 +38,12 @@ QString u(const char* text) {
 class LanguageInForceTest : public MainWindowTest {
 protected:
     void switchTo(int language) {
-        withDialog<LanguageForm>([&] { window->action("mnuLanguage")->trigger(); },
-                                 [language](LanguageForm& form) {
-                                     form.cboLang->setCurrentIndex(language);
-                                     form.cmdOK->click();
-                                 });
-        ASSERT_EQ(state.LanguageIndex, language);
+        withDialog<LanguageDialog>([&] { window->action("mnuLanguage")->trigger(); },
+                                   [language](LanguageDialog& form) {
+                                       form.languageChooser->setCurrentIndex(language);
+                                       form.okButton->click();
+                                   });
+        ASSERT_EQ(state.languageIndex, language);
     }
 
     /// The texts of a real message box's buttons, by the answer each stands for.
@@ -82,7 +82,7 @@ TEST_F(LanguageInForceTest, MessageBoxButtonsAndTheDateFollowTheLanguage) {
         for (PromptButtons set : {PromptButtons::Ok, PromptButtons::OkCancel,
                                   PromptButtons::YesNoCancel, PromptButtons::RetryCancel}) {
             for (const auto& [answer, text] : buttonTexts(set))
-                EXPECT_EQ(text, words.at(answer)) << "language " << state.LanguageIndex;
+                EXPECT_EQ(text, words.at(answer)) << "language " << state.languageIndex;
         }
     };
     expectButtons(chinese);

@@ -9,7 +9,7 @@
 #include "persistence/recovery.h"
 #include "scripted_prompts.h"
 #include "ui/main/channel_grid_editor.h"
-#include "ui/main/frm_main.h"
+#include "ui/main/main_window.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -28,7 +28,7 @@
 namespace rv47::test {
 
 /// A control of a window found by its object name ("Combo1_3", "mnuFile_Open"
-/// is an action: frmMain::action); a test fails when there is none.
+/// is an action: MainWindow::action); a test fails when there is none.
 template <class T> T* named(QObject& window, std::string_view name) {
     T* found =
         window.findChild<T*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
@@ -49,11 +49,11 @@ protected:
 
     /// Stores a preference before the window starts.
     void prefer(const char* name, const char* value) {
-        store.SetKeyValue(kPreferencesKeyPath, name, value);
+        store.writeValue(kPreferencesKeyPath, name, value);
     }
 
     void start() {
-        window = std::make_unique<frmMain>(state, prompts, store, recovery.get());
+        window = std::make_unique<MainWindow>(state, prompts, store, recovery.get());
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -109,7 +109,7 @@ protected:
     ScriptedPrompts prompts;
     MemoryKeyValueStore store;
     std::unique_ptr<RecoveryStore> recovery; // none unless a test sets one before start()
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace rv47::test

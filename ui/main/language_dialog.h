@@ -13,24 +13,24 @@ namespace rv47 {
 
 struct AppState;
 
-class LanguageForm : public QDialog {
+class LanguageDialog : public QDialog {
     Q_OBJECT
 public:
-    /// Texts in the current language; the entry of LanguageIndex is selected.
-    explicit LanguageForm(AppState& state, QWidget* parent = nullptr);
+    /// Texts in the current language; the entry of languageIndex is selected.
+    explicit LanguageDialog(AppState& state, QWidget* parent = nullptr);
 
-    QLabel* lblLang = nullptr;
-    QComboBox* cboLang = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
+    QLabel* languageLabel = nullptr;
+    QComboBox* languageChooser = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void cmdOK_Click();
-    void cmdCancel_Click();
+    void onOkClicked();
+    void onCancelClicked();
 
     AppState& state_;
     bool closing_ = false; // set by the two buttons, the only ways out

@@ -3,7 +3,7 @@
 // a write, show the changes before it). Their menu entries are rows of the
 // window's action table.
 
-#include "ui/main/frm_main.h"
+#include "ui/main/main_window.h"
 
 #include "model/app_state.h"
 #include "model/strings.h"
@@ -18,7 +18,7 @@
 
 namespace rv47 {
 
-void frmMain::syncSafetyMenus() {
+void MainWindow::syncSafetyMenus() {
     const SafetySettings safety = readSafetySettings(preferences_);
     QAction* verify = action("mnuVerifyAfterWrite");
     QAction* changes = action("mnuShowChangesBeforeWrite");
@@ -28,28 +28,28 @@ void frmMain::syncSafetyMenus() {
     changes->setChecked(safety.showChangesBeforeWrite);
 }
 
-void frmMain::setVerifyAfterWrite(bool on) {
+void MainWindow::setVerifyAfterWrite(bool on) {
     SafetySettings s = readSafetySettings(preferences_);
     s.verifyAfterWrite = on;
     writeSafetySettings(preferences_, s);
 }
 
-void frmMain::setShowChangesBeforeWrite(bool on) {
+void MainWindow::setShowChangesBeforeWrite(bool on) {
     SafetySettings s = readSafetySettings(preferences_);
     s.showChangesBeforeWrite = on;
     writeSafetySettings(preferences_, s);
 }
 
-void frmMain::showBackups() {
-    TransferFocus();
+void MainWindow::showBackups() {
+    commitOpenEditor();
     FileCommandHost host = fileHost();
-    ShowBackups(host, preferences_);
+    showBackupList(host, preferences_);
 }
 
-void frmMain::compareWith() {
-    TransferFocus();
+void MainWindow::compareWith() {
+    commitOpenEditor();
     FileCommandHost host = fileHost();
-    CompareWithChosenFile(host);
+    compareWithChosenFile(host);
 }
 
 } // namespace rv47

@@ -2,7 +2,7 @@
 // the print preview and the PDF export (their File menu entries are rows of
 // the window's action table).
 
-#include "ui/main/frm_main.h"
+#include "ui/main/main_window.h"
 
 #include "model/app_state.h"
 #include "model/channel_table.h"
@@ -25,11 +25,11 @@ namespace rv47 {
 
 namespace {
 
-FileCommandHost channelListHost(frmMain& window) {
+FileCommandHost channelListHost(MainWindow& window) {
     return {window.state(),
             window.prompts(),
             &window,
-            [&window] { window.TransferFocus(); },
+            [&window] { window.commitOpenEditor(); },
             [&window] { window.showState(); },
             {},
             {}};
@@ -37,61 +37,61 @@ FileCommandHost channelListHost(frmMain& window) {
 
 } // namespace
 
-int frmMain::importFirstRow() {
+int MainWindow::importFirstRow() {
     // Chosen channel rows say where the list goes; 0: none chosen, the file's
     // Locations decide.
     const RowSelection& rows = editCommands().rowSelection();
     return rows.rowsChosen() ? rows.rows().front() : 0;
 }
 
-std::vector<int> frmMain::shownColumns() const {
+std::vector<int> MainWindow::shownColumns() const {
     std::vector<int> columns;
     for (int c = 0; c < kGridCols; ++c)
-        if (!ChannelGrid->isColumnHidden(c))
+        if (!channelGrid->isColumnHidden(c))
             columns.push_back(c);
     return columns;
 }
 
-void frmMain::cmdImportCsv() {
-    TransferFocus();
+void MainWindow::importCsv() {
+    commitOpenEditor();
     FileCommandHost host = channelListHost(*this);
-    if (ImportCsvFile(host, importFirstRow()))
+    if (importCsvFile(host, importFirstRow()))
         recordEdit({StepKind::ImportCsv}); // the whole import is one step
 }
 
-void frmMain::cmdExportCsv() {
-    TransferFocus();
+void MainWindow::exportCsv() {
+    commitOpenEditor();
     FileCommandHost host = channelListHost(*this);
-    ExportCsvFile(host);
+    exportCsvFile(host);
 }
 
-void frmMain::cmdPrint() {
-    TransferFocus();
+void MainWindow::printChannelList() {
+    commitOpenEditor();
     const ChannelListPrintout printout =
         channelListPrintout(state_, shownColumns(), QDate::currentDate());
     prompts_.printWithDialog(
         this, [printout](QPrinter& printer) { paintChannelList(printer, printout); });
 }
 
-void frmMain::cmdPrintPreview() {
-    TransferFocus();
+void MainWindow::previewChannelList() {
+    commitOpenEditor();
     showPrintPreview();
 }
 
-void frmMain::showPrintPreview() {
+void MainWindow::showPrintPreview() {
     const ChannelListPrintout printout =
         channelListPrintout(state_, shownColumns(), QDate::currentDate());
     prompts_.showPrintPreview(
-        this, qs(text(FixedText::PrintPreviewTitle, state_.LanguageIndex)),
+        this, qs(text(FixedText::PrintPreviewTitle, state_.languageIndex)),
         [printout](QPrinter& printer) { paintChannelList(printer, printout); });
 }
 
-void frmMain::cmdExportPdf() {
-    TransferFocus();
-    const int lang = state_.LanguageIndex;
+void MainWindow::exportPdf() {
+    commitOpenEditor();
+    const int lang = state_.languageIndex;
     FileDialogRequest request;
     request.filter = qs(text(FixedText::PdfFileFilter, lang));
-    request.initialName = documentNameWithSuffix(state_.CurrentFileName, QStringLiteral("pdf"));
+    request.initialName = documentNameWithSuffix(state_.fileName, QStringLiteral("pdf"));
     request.defaultSuffix = QStringLiteral("pdf");
     const auto chosen = prompts_.chooseSaveFile(this, request);
     if (!chosen)
@@ -99,7 +99,7 @@ void frmMain::cmdExportPdf() {
     const QByteArray pdf =
         channelListPdf(channelListPrintout(state_, shownColumns(), QDate::currentDate()));
     const std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
-    const WriteResult written = ReplaceFileContent(documentPath(documentName(*chosen)), bytes);
+    const WriteResult written = replaceFileContent(documentPath(documentName(*chosen)), bytes);
     if (!written.ok) {
         PromptMessage message;
         message.text = qs(saveFailureText(ss(*chosen), written, lang));

@@ -9,12 +9,12 @@
 #include "persistence/qsettings_store.h"
 #include "started_state.h"
 #include "test_data.h"
+#include "ui/main/about_dialog.h"
 #include "ui/main/channel_grid_model.h"
-#include "ui/main/frm_about.h"
-#include "ui/main/language_form.h"
+#include "ui/main/language_dialog.h"
+#include "ui/service/band_limits_dialog.h"
 #include "ui/service/filtered_edit.h"
-#include "ui/service/frm_memory_map.h"
-#include "ui/service/frm_set_freq_range.h"
+#include "ui/service/memory_map_window.h"
 #include "ui/twips.h"
 
 #include <QAbstractItemModelTester>
@@ -30,7 +30,7 @@
 namespace rv47::test {
 namespace {
 
-QString panel(frmMain& w, int i) {
+QString panel(MainWindow& w, int i) {
     static const char* const panels[] = {"MSBar_Freq", "MSBar_Com", "MSBar_Data", "MSBar_Time"};
     return named<QLabel>(w, panels[i])->text();
 }
@@ -39,7 +39,7 @@ QString panel(frmMain& w, int i) {
 
 TEST_F(MainWindowTest, FirstStartShowsSixteenChannelsOfTheDefaultBandInChinese) {
     start();
-    EXPECT_EQ(state.LanguageIndex, 1);
+    EXPECT_EQ(state.languageIndex, 1);
     ASSERT_EQ(shownChannels(), 16);
     for (int row = 1; row <= 16; ++row)
         EXPECT_EQ(shown(row, col::kNumber), std::to_string(row));
@@ -55,7 +55,7 @@ TEST_F(MainWindowTest, FirstStartShowsSixteenChannelsOfTheDefaultBandInChinese) 
     EXPECT_EQ(named<QComboBox>(*window, "CobFreq")->currentText(), "400 - 480 MHz");
     EXPECT_EQ(named<QComboBox>(*window, "Combo1_3")->currentText(), "16");
     EXPECT_EQ(window->width(), twips(13100));
-    EXPECT_FALSE(IsModified(state));
+    EXPECT_FALSE(isModified(state));
     EXPECT_TRUE(txt().isHidden());
     // The current cell sits in the channel-number column, which, like a fixed
     // column, never shows as selected.
@@ -159,26 +159,26 @@ TEST(ChannelGridModelWrites, EditsReachTheTableAndAnnounceTheirRow) {
 
     // A frequency typed into an empty row fills the channel's defaults.
     ASSERT_TRUE(model.setData(model.cellIndex(3, col::kRxFreq), "433"));
-    EXPECT_EQ(state.Channels.cell(3, col::kRxFreq), "433.00000");
-    EXPECT_EQ(state.Channels.cell(3, col::kBandwidth), "Wide");
+    EXPECT_EQ(state.channels.cell(3, col::kRxFreq), "433.00000");
+    EXPECT_EQ(state.channels.cell(3, col::kBandwidth), "Wide");
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0], std::make_pair(2, 2));
     // A tone takes its stored form, an option as chosen, a raw text as it is.
     EXPECT_TRUE(model.setData(model.cellIndex(3, col::kDecTone), "67"));
-    EXPECT_EQ(state.Channels.cell(3, col::kDecTone), "67.0");
+    EXPECT_EQ(state.channels.cell(3, col::kDecTone), "67.0");
     EXPECT_TRUE(model.setData(model.cellIndex(3, col::kBcl), "Carrier"));
-    EXPECT_EQ(state.Channels.cell(3, col::kBcl), "Carrier");
+    EXPECT_EQ(state.channels.cell(3, col::kBcl), "Carrier");
     EXPECT_TRUE(
         model.setData(model.cellIndex(3, col::kRxFreq), "500.1", ChannelGridModel::RawTextRole));
-    EXPECT_EQ(state.Channels.cell(3, col::kRxFreq), "500.1");
+    EXPECT_EQ(state.channels.cell(3, col::kRxFreq), "500.1");
     // The channel numbers are not the editors' to write.
     EXPECT_FALSE(model.setData(model.cellIndex(3, col::kNumber), "7"));
-    EXPECT_EQ(state.Channels.cell(3, col::kNumber), "3");
+    EXPECT_EQ(state.channels.cell(3, col::kNumber), "3");
     EXPECT_EQ(changed.size(), 4u);
 
     // A new row count from the core shows after a refresh.
-    state.GridRows = 40;
-    rv47::RefreshChannelOP(state);
+    state.gridRows = 40;
+    rv47::applyChannelCount(state);
     model.refresh();
     EXPECT_EQ(model.rowCount(), 39);
 }
@@ -190,14 +190,14 @@ TEST_F(MainWindowTest, SwitchingToEnglishRewritesTheGridAndThePanels) {
     typeChannel(1, "433");
     ASSERT_EQ(shown(1, col::kDecTone), "无");
     ASSERT_EQ(shown(1, col::kBandwidth), "宽带");
-    withDialog<LanguageForm>([&] { window->action("mnuLanguage")->trigger(); },
-                             [](LanguageForm& form) {
-                                 EXPECT_EQ(form.windowTitle(), QString::fromUtf8("语言设置"));
-                                 EXPECT_EQ(form.cboLang->currentIndex(), 1);
-                                 form.cboLang->setCurrentIndex(0);
-                                 form.cmdOK->click();
-                             });
-    EXPECT_EQ(state.LanguageIndex, 0);
+    withDialog<LanguageDialog>([&] { window->action("mnuLanguage")->trigger(); },
+                               [](LanguageDialog& form) {
+                                   EXPECT_EQ(form.windowTitle(), QString::fromUtf8("语言设置"));
+                                   EXPECT_EQ(form.languageChooser->currentIndex(), 1);
+                                   form.languageChooser->setCurrentIndex(0);
+                                   form.okButton->click();
+                               });
+    EXPECT_EQ(state.languageIndex, 0);
     EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
     EXPECT_EQ(shown(1, col::kDecTone), "None");
     EXPECT_EQ(shown(1, col::kEncTone), "None");
@@ -215,12 +215,12 @@ TEST_F(MainWindowTest, CancelledLanguageDialogKeepsTheLanguageAndTheTypedValue) 
     typeChannel(2, "433");
     click(2, col::kRxFreq);
     QTest::keyClicks(&txt(), "410");
-    withDialog<LanguageForm>([&] { window->action("mnuLanguage")->trigger(); },
-                             [](LanguageForm& form) {
-                                 form.cboLang->setCurrentIndex(0);
-                                 form.cmdCancel->click();
-                             });
-    EXPECT_EQ(state.LanguageIndex, 1);
+    withDialog<LanguageDialog>([&] { window->action("mnuLanguage")->trigger(); },
+                               [](LanguageDialog& form) {
+                                   form.languageChooser->setCurrentIndex(0);
+                                   form.cancelButton->click();
+                               });
+    EXPECT_EQ(state.languageIndex, 1);
     EXPECT_TRUE(txt().isHidden());
     EXPECT_EQ(shown(2, col::kRxFreq), "410.00000");
     EXPECT_EQ(window->menuBar()->actions().front()->text(), QString::fromUtf8("文件(&F)"));
@@ -228,28 +228,28 @@ TEST_F(MainWindowTest, CancelledLanguageDialogKeepsTheLanguageAndTheTypedValue) 
 
 TEST_F(MainWindowTest, LanguageDialogClosesOnlyByItsButtons) {
     start();
-    withDialog<LanguageForm>([&] { window->action("mnuLanguage")->trigger(); },
-                             [](LanguageForm& form) {
-                                 QTest::keyClick(&form, Qt::Key_Escape);
-                                 EXPECT_FALSE(form.close());
-                                 EXPECT_TRUE(form.isVisible());
-                                 form.cmdOK->click();
-                             });
-    EXPECT_EQ(state.LanguageIndex, 1);
+    withDialog<LanguageDialog>([&] { window->action("mnuLanguage")->trigger(); },
+                               [](LanguageDialog& form) {
+                                   QTest::keyClick(&form, Qt::Key_Escape);
+                                   EXPECT_FALSE(form.close());
+                                   EXPECT_TRUE(form.isVisible());
+                                   form.okButton->click();
+                               });
+    EXPECT_EQ(state.languageIndex, 1);
 }
 
 TEST_F(MainWindowTest, AboutBoxShowsProductAndVersion) {
     startEnglish();
-    withDialog<frmAbout>([&] { window->toolbarButton("About")->trigger(); },
-                         [](frmAbout& about) {
-                             EXPECT_EQ(about.windowTitle(), "About  RV47");
-                             EXPECT_EQ(about.Label1->text(),
-                                       "RV47 Programming Software\n\n\nVersion  1.01\n\n"
-                                       "RV47 Programming Software used for RV47");
-                             EXPECT_EQ(about.Command1->text(), "OK");
-                             about.Command1->click();
-                         });
-    EXPECT_EQ(frmAbout::productText(1),
+    withDialog<AboutDialog>([&] { window->toolbarButton("About")->trigger(); },
+                            [](AboutDialog& about) {
+                                EXPECT_EQ(about.windowTitle(), "About  RV47");
+                                EXPECT_EQ(about.productLabel->text(),
+                                          "RV47 Programming Software\n\n\nVersion  1.01\n\n"
+                                          "RV47 Programming Software used for RV47");
+                                EXPECT_EQ(about.okButton->text(), "OK");
+                                about.okButton->click();
+                            });
+    EXPECT_EQ(AboutDialog::productText(1),
               QString::fromUtf8("RV47 编程软件\n\n\n版本  1.01\n\nRV47编程软件用于  RV47机型"));
 }
 
@@ -259,24 +259,24 @@ TEST_F(MainWindowTest, PrintButtonCommitsTheOpenEditorAndThePanel) {
     startEnglish();
     choose(*named<QComboBox>(*window, "Combo1_1"), 9); // squelch 9
     named<QCheckBox>(*window, "Check1_2")->click();    // scrambler on
-    ASSERT_TRUE(IsModified(state));                    // a panel choice reaches the image at once
+    ASSERT_TRUE(isModified(state));                    // a panel choice reaches the image at once
     click(1, col::kRxFreq);
     QTest::keyClicks(&txt(), "433.125");
-    ASSERT_EQ(state.Image.at(0, 0), 0xFF); // the editor is still open
+    ASSERT_EQ(state.image.at(0, 0), 0xFF); // the editor is still open
 
     window->toolbarButton("Print")->trigger();
 
     EXPECT_TRUE(txt().isHidden());
     EXPECT_EQ(shown(1, col::kRxFreq), "433.12500");
-    EXPECT_EQ(state.Image.at(0, 0), 0x00);
-    EXPECT_EQ(state.Image.at(0, 1), 0x25);
-    EXPECT_EQ(state.Image.at(0, 2), 0x31);
-    EXPECT_EQ(state.Image.at(0, 3), 0x43);
-    EXPECT_EQ(state.Image.at(layout::kSquelch), 9);
-    EXPECT_EQ(state.Image.at(layout::kScramblerSwitch), 1);
-    EXPECT_EQ(state.Image.at(layout::kEmptyMap) & 0x01, 0);
+    EXPECT_EQ(state.image.at(0, 0), 0x00);
+    EXPECT_EQ(state.image.at(0, 1), 0x25);
+    EXPECT_EQ(state.image.at(0, 2), 0x31);
+    EXPECT_EQ(state.image.at(0, 3), 0x43);
+    EXPECT_EQ(state.image.at(layout::kSquelch), 9);
+    EXPECT_EQ(state.image.at(layout::kScramblerSwitch), 1);
+    EXPECT_EQ(state.image.at(layout::kEmptyMap) & 0x01, 0);
     // Committed, but not saved: the document still counts as modified.
-    EXPECT_TRUE(IsModified(state));
+    EXPECT_TRUE(isModified(state));
     EXPECT_EQ(prompts.asked.size(), 0u);
     EXPECT_EQ(prompts.previews.size(), 1u); // then the print preview opens
 }
@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, ChannelCountChangeKeepsTheChannelsItHides) {
 TEST_F(MainWindowTest, BandChangeAsksAndCancelKeepsTheChannels) {
     startEnglish();
     typeChannel(1, "433");
-    window->CommitEdits();
+    window->commitEdits();
     prompts.answers = {PromptAnswer::Cancel, PromptAnswer::Ok};
 
     choose(*named<QComboBox>(*window, "CobFreq"), 0);
@@ -357,43 +357,43 @@ TEST_F(MainWindowTest, RightReleaseWithShiftCtrlAltCommitsFirst) {
     click(1, col::kBandwidth, Qt::RightButton,
           Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(txt().isHidden());
-    EXPECT_EQ(state.Image.at(0, 3), 0x43);
+    EXPECT_EQ(state.image.at(0, 3), 0x43);
     EXPECT_EQ(shown(1, col::kRxFreq), "433.00000");
 }
 
 TEST_F(MainWindowTest, MemoryMapOkShowsTheBytesItWrote) {
     startEnglish();
-    withDialog<frmMemoryMap>(
+    withDialog<MemoryMapWindow>(
         [&] {
             click(1, col::kBandwidth, Qt::RightButton,
                   Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         },
-        [this](frmMemoryMap& map) {
+        [this](MemoryMapWindow& map) {
             // As OK leaves it: channel 1 at 433.125 MHz, in use.
             const std::uint8_t rx[4] = {0x00, 0x25, 0x31, 0x43};
             for (int i = 0; i < 4; ++i) {
-                state.Image.at(0, i) = rx[i];
-                state.Image.at(0, 4 + i) = rx[i];
+                state.image.at(0, i) = rx[i];
+                state.image.at(0, 4 + i) = rx[i];
             }
-            state.Image.at(layout::kEmptyMap) &= 0xFE;
+            state.image.at(layout::kEmptyMap) &= 0xFE;
             map.accept();
         });
     EXPECT_EQ(shown(1, col::kRxFreq), "433.12500");
-    window->CommitEdits(); // the grid no longer holds the old, empty channel
-    EXPECT_EQ(state.Image.at(0, 2), 0x31);
+    window->commitEdits(); // the grid no longer holds the old, empty channel
+    EXPECT_EQ(state.image.at(0, 2), 0x31);
 }
 
 TEST_F(MainWindowTest, CustomBandEmptiesTheGridAndRetitlesTheWindow) {
     startEnglish();
     typeChannel(1, "433");
     prompts.answers = {PromptAnswer::Ok}; // "Datas will be Cleared,continue?"
-    withDialog<frmSetFreqRange>([&] { choose(*named<QComboBox>(*window, "CobFreq"), 4); },
-                                [](frmSetFreqRange& range) {
-                                    range.TxtFreq[0]->setText("136");
-                                    range.TxtFreq[1]->setText("174");
-                                    range.cmdOK->click();
-                                });
-    EXPECT_EQ(state.BandLow, 136.0);
+    withDialog<BandLimitsDialog>([&] { choose(*named<QComboBox>(*window, "CobFreq"), 4); },
+                                 [](BandLimitsDialog& range) {
+                                     range.limitEditors[0]->setText("136");
+                                     range.limitEditors[1]->setText("174");
+                                     range.okButton->click();
+                                 });
+    EXPECT_EQ(state.bandLow, 136.0);
     EXPECT_EQ(shown(1, col::kRxFreq), "");
     EXPECT_EQ(panel(*window, 0), " [136 - 174 MHz]");
     EXPECT_TRUE(window->windowTitle().contains("[136 - 174 MHz]"));
@@ -409,14 +409,14 @@ TEST(MainWindowPreferences, WrittenAtExitAndReadAtTheNextStart) {
         AppState state;
         ScriptedPrompts prompts;
         QSettingsStore store(ini);
-        frmMain window(state, prompts, store);
+        MainWindow window(state, prompts, store);
         window.show();
-        state.PortNumber = 3; // as the port dialog leaves it
+        state.portNumber = 3; // as the port dialog leaves it
         QTimer::singleShot(0, [] {
-            auto* form = qobject_cast<LanguageForm*>(QApplication::activeModalWidget());
+            auto* form = qobject_cast<LanguageDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(form, nullptr);
-            form->cboLang->setCurrentIndex(0);
-            form->cmdOK->click();
+            form->languageChooser->setCurrentIndex(0);
+            form->okButton->click();
         });
         window.action("mnuLanguage")->trigger();
         choose(*named<QComboBox>(window, "Combo1_3"), 31); // 32 channels
@@ -428,16 +428,16 @@ TEST(MainWindowPreferences, WrittenAtExitAndReadAtTheNextStart) {
     }
     {
         QSettingsStore store(ini);
-        EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "language"), "0");
-        EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "gbPort"), "3");
-        EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "gbRows"), "33");
-        EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "Model-FreqL"), "400");
-        EXPECT_EQ(store.GetKeyValue(kPreferencesKeyPath, "Model-FreqH"), "480");
+        EXPECT_EQ(store.readValue(kPreferencesKeyPath, "language"), "0");
+        EXPECT_EQ(store.readValue(kPreferencesKeyPath, "gbPort"), "3");
+        EXPECT_EQ(store.readValue(kPreferencesKeyPath, "gbRows"), "33");
+        EXPECT_EQ(store.readValue(kPreferencesKeyPath, "Model-FreqL"), "400");
+        EXPECT_EQ(store.readValue(kPreferencesKeyPath, "Model-FreqH"), "480");
 
         AppState state;
         ScriptedPrompts prompts;
-        frmMain window(state, prompts, store);
-        EXPECT_EQ(state.LanguageIndex, 0);
+        MainWindow window(state, prompts, store);
+        EXPECT_EQ(state.languageIndex, 0);
         EXPECT_EQ(named<QTableView>(window, "ChannelGrid")->model()->rowCount(), 32);
         EXPECT_EQ(named<QLabel>(window, "MSBar_Com")->text(), "COM3");
         EXPECT_EQ(window.width(), twips(13300));

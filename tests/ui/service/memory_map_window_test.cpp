@@ -1,5 +1,5 @@
 // The memory map: the byte grid, its editor and keys, the labels, OK and Cancel.
-#include "ui/service/frm_memory_map.h"
+#include "ui/service/memory_map_window.h"
 
 #include "model/app_state.h"
 #include "scripted_prompts.h"
@@ -29,16 +29,16 @@ int columnOf(std::size_t address) {
     return static_cast<int>(address % 16) + 1;
 }
 
-class FrmMemoryMapTest : public ::testing::Test {
+class MemoryMapWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::fillPattern(state.Image);
-        state.LanguageIndex = 1; // the memory map speaks English in both languages
-        before = state.Image;
-        window = std::make_unique<frmMemoryMap>(state, prompts);
+        test::fillPattern(state.image);
+        state.languageIndex = 1; // the memory map speaks English in both languages
+        before = state.image;
+        window = std::make_unique<MemoryMapWindow>(state, prompts);
         test::showActive(*window);
-        grid = window->msgMemory;
-        editor = window->txtMemory;
+        grid = window->memoryGrid;
+        editor = window->memoryEditor;
     }
 
     void go(std::size_t address) { grid->setCurrentGridCell(rowOf(address), columnOf(address)); }
@@ -59,12 +59,12 @@ protected:
     AppState state;
     test::ScriptedPrompts prompts;
     RadioImage before;
-    std::unique_ptr<frmMemoryMap> window;
+    std::unique_ptr<MemoryMapWindow> window;
     ServiceGrid* grid = nullptr;
     FilteredEdit* editor = nullptr;
 };
 
-TEST_F(FrmMemoryMapTest, ShowsEveryByteInHex) {
+TEST_F(MemoryMapWindowTest, ShowsEveryByteInHex) {
     EXPECT_EQ(window->windowTitle(), "Memory Map");
     EXPECT_EQ(grid->rowCount() + 1, 113);
     EXPECT_EQ(grid->columnCount() + 1, 17);
@@ -75,7 +75,7 @@ TEST_F(FrmMemoryMapTest, ShowsEveryByteInHex) {
     EXPECT_EQ(grid->cellText(112, 0), "6F");
     for (std::size_t a = 0; a < kImageSize; ++a) {
         const QString expected =
-            QString("%1").arg(state.Image.at(a), 2, 16, QLatin1Char('0')).toUpper();
+            QString("%1").arg(state.image.at(a), 2, 16, QLatin1Char('0')).toUpper();
         ASSERT_EQ(cell(a), expected) << std::hex << a;
     }
     EXPECT_EQ(grid->currentGridRow(), 1);
@@ -83,7 +83,7 @@ TEST_F(FrmMemoryMapTest, ShowsEveryByteInHex) {
     EXPECT_FALSE(editor->isVisible());
 }
 
-TEST_F(FrmMemoryMapTest, TypedDigitsBecomeCellTexts) {
+TEST_F(MemoryMapWindowTest, TypedDigitsBecomeCellTexts) {
     type(0x010, "a");
     EXPECT_EQ(cell(0x010), "0A");
     go(0x020);
@@ -93,15 +93,15 @@ TEST_F(FrmMemoryMapTest, TypedDigitsBecomeCellTexts) {
     EXPECT_EQ(cell(0x020), "FF");
     type(0x030, "3c");
     EXPECT_EQ(cell(0x030), "3C");
-    window->cmdOK->click();
-    EXPECT_EQ(changedAddresses(before, state.Image),
+    window->okButton->click();
+    EXPECT_EQ(changedAddresses(before, state.image),
               (std::vector<std::size_t>{0x010, 0x020, 0x030}));
-    EXPECT_EQ(state.Image.at(0x010), 0x0A);
-    EXPECT_EQ(state.Image.at(0x020), 0xFF);
-    EXPECT_EQ(state.Image.at(0x030), 0x3C);
+    EXPECT_EQ(state.image.at(0x010), 0x0A);
+    EXPECT_EQ(state.image.at(0x020), 0xFF);
+    EXPECT_EQ(state.image.at(0x030), 0x3C);
 }
 
-TEST_F(FrmMemoryMapTest, AThirdCharacterIsRefusedUnlessTextIsSelected) {
+TEST_F(MemoryMapWindowTest, AThirdCharacterIsRefusedUnlessTextIsSelected) {
     go(0x100);
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_TRUE(editor->hasSelectedText());
@@ -114,7 +114,7 @@ TEST_F(FrmMemoryMapTest, AThirdCharacterIsRefusedUnlessTextIsSelected) {
     EXPECT_EQ(editor->text(), "E2");
 }
 
-TEST_F(FrmMemoryMapTest, HexKeysOnTheGridOpenTheEditorWithThatCharacter) {
+TEST_F(MemoryMapWindowTest, HexKeysOnTheGridOpenTheEditorWithThatCharacter) {
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -135,14 +135,14 @@ TEST_F(FrmMemoryMapTest, HexKeysOnTheGridOpenTheEditorWithThatCharacter) {
     EXPECT_FALSE(editor->isVisible());
 }
 
-TEST_F(FrmMemoryMapTest, KeypadSevenThenEnterStoresZeroSeven) {
+TEST_F(MemoryMapWindowTest, KeypadSevenThenEnterStoresZeroSeven) {
     go(0x123);
     QTest::keyClick(grid, Qt::Key_7, Qt::KeypadModifier);
     QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(cell(0x123), "07");
 }
 
-TEST_F(FrmMemoryMapTest, EnterMovesAlongTheRowAndOnToTheNext) {
+TEST_F(MemoryMapWindowTest, EnterMovesAlongTheRowAndOnToTheNext) {
     type(0x1F5, "11");
     EXPECT_EQ(grid->currentGridRow(), rowOf(0x1F6));
     EXPECT_EQ(grid->currentGridColumn(), columnOf(0x1F6));
@@ -156,20 +156,20 @@ TEST_F(FrmMemoryMapTest, EnterMovesAlongTheRowAndOnToTheNext) {
     EXPECT_EQ(cell(0x6FF), "33");
 }
 
-TEST_F(FrmMemoryMapTest, LabelsShowTheAddressAndTheDecimalValue) {
+TEST_F(MemoryMapWindowTest, LabelsShowTheAddressAndTheDecimalValue) {
     go(0x1A3);
-    EXPECT_EQ(window->lblAddr->text(), "1A3");
-    EXPECT_EQ(window->LblValue->text(), QString::number(state.Image.at(0x1A3)));
+    EXPECT_EQ(window->addressLabel->text(), "1A3");
+    EXPECT_EQ(window->valueLabel->text(), QString::number(state.image.at(0x1A3)));
     go(0x005);
-    EXPECT_EQ(window->lblAddr->text(), "05");
+    EXPECT_EQ(window->addressLabel->text(), "05");
     go(0x6FF);
-    EXPECT_EQ(window->lblAddr->text(), "6FF");
+    EXPECT_EQ(window->addressLabel->text(), "6FF");
     type(0x1A3, "ff"); // the label reads the grid, edits included
     go(0x1A3);
-    EXPECT_EQ(window->LblValue->text(), "255");
+    EXPECT_EQ(window->valueLabel->text(), "255");
 }
 
-TEST_F(FrmMemoryMapTest, ScrollingCancelsTheEdit) {
+TEST_F(MemoryMapWindowTest, ScrollingCancelsTheEdit) {
     const QString original = cell(0x000);
     go(0x000);
     QTest::keyClick(grid, Qt::Key_Return);
@@ -177,11 +177,11 @@ TEST_F(FrmMemoryMapTest, ScrollingCancelsTheEdit) {
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + 10);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(cell(0x000), original);
-    window->cmdOK->click();
-    EXPECT_EQ(state.Image, before);
+    window->okButton->click();
+    EXPECT_EQ(state.image, before);
 }
 
-TEST_F(FrmMemoryMapTest, EscapeInTheEditorRestoresTheCellAndKeepsTheWindow) {
+TEST_F(MemoryMapWindowTest, EscapeInTheEditorRestoresTheCellAndKeepsTheWindow) {
     const QString original = cell(0x050);
     go(0x050);
     QTest::keyClick(grid, Qt::Key_Return);
@@ -192,59 +192,59 @@ TEST_F(FrmMemoryMapTest, EscapeInTheEditorRestoresTheCellAndKeepsTheWindow) {
     EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(FrmMemoryMapTest, EscapeOnTheGridClosesLikeCancel) {
+TEST_F(MemoryMapWindowTest, EscapeOnTheGridClosesLikeCancel) {
     type(0x050, "5");
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Rejected);
-    EXPECT_EQ(state.Image, before);
+    EXPECT_EQ(state.image, before);
 }
 
-TEST_F(FrmMemoryMapTest, TheFocusLeavingTheEditorCommitsIt) {
+TEST_F(MemoryMapWindowTest, TheFocusLeavingTheEditorCommitsIt) {
     go(0x060);
     QTest::keyClick(grid, Qt::Key_Return);
     QTest::keyClicks(editor, "b");
-    window->cmdOK->setFocus();
+    window->okButton->setFocus();
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(cell(0x060), "0B");
 }
 
-TEST_F(FrmMemoryMapTest, OkWithoutEditsLeavesTheImage) {
-    window->cmdOK->click();
+TEST_F(MemoryMapWindowTest, OkWithoutEditsLeavesTheImage) {
+    window->okButton->click();
     EXPECT_EQ(window->result(), QDialog::Accepted);
-    EXPECT_EQ(state.Image, before);
+    EXPECT_EQ(state.image, before);
 }
 
-TEST_F(FrmMemoryMapTest, CancelAndTheCloseBoxDropTheEdits) {
+TEST_F(MemoryMapWindowTest, CancelAndTheCloseBoxDropTheEdits) {
     type(0x100, "00");
-    window->cmdCancel->click();
-    EXPECT_EQ(state.Image, before);
+    window->cancelButton->click();
+    EXPECT_EQ(state.image, before);
 
-    window = std::make_unique<frmMemoryMap>(state, prompts);
+    window = std::make_unique<MemoryMapWindow>(state, prompts);
     test::showActive(*window);
-    grid = window->msgMemory;
-    editor = window->txtMemory;
+    grid = window->memoryGrid;
+    editor = window->memoryEditor;
     type(0x100, "00");
     window->close();
-    EXPECT_EQ(state.Image, before);
+    EXPECT_EQ(state.image, before);
 }
 
-TEST_F(FrmMemoryMapTest, EditingTheBandBytesChangesExactlyThose) {
+TEST_F(MemoryMapWindowTest, EditingTheBandBytesChangesExactlyThose) {
     type(0x666, "13");
     type(0x667, "60");
     type(0x668, "17");
     type(0x669, "40");
     type(0x6A0, "2a"); // a tuning byte
     type(0x6F0, "9");  // a spare row
-    window->cmdOK->click();
-    EXPECT_EQ(changedAddresses(before, state.Image),
+    window->okButton->click();
+    EXPECT_EQ(changedAddresses(before, state.image),
               (std::vector<std::size_t>{0x666, 0x667, 0x668, 0x669, 0x6A0, 0x6F0}));
-    EXPECT_EQ(state.Image.at(0x666), 0x13);
-    EXPECT_EQ(state.Image.at(0x667), 0x60);
-    EXPECT_EQ(state.Image.at(0x668), 0x17);
-    EXPECT_EQ(state.Image.at(0x669), 0x40);
-    EXPECT_EQ(state.Image.at(0x6A0), 0x2A);
-    EXPECT_EQ(state.Image.at(0x6F0), 0x09);
+    EXPECT_EQ(state.image.at(0x666), 0x13);
+    EXPECT_EQ(state.image.at(0x667), 0x60);
+    EXPECT_EQ(state.image.at(0x668), 0x17);
+    EXPECT_EQ(state.image.at(0x669), 0x40);
+    EXPECT_EQ(state.image.at(0x6A0), 0x2A);
+    EXPECT_EQ(state.image.at(0x6F0), 0x09);
 }
 
 } // namespace

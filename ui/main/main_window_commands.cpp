@@ -1,7 +1,7 @@
 // The commands of the main window: toolbar, menus, File, transfer and the
-// service windows. The window's layout and its panel handlers are in frm_main.cpp.
+// service windows. The window's layout and its panel handlers are in main_window.cpp.
 
-#include "ui/main/frm_main.h"
+#include "ui/main/main_window.h"
 
 #include "link/port_list_qt.h"
 #include "model/app_state.h"
@@ -10,13 +10,13 @@
 #include "model/strings.h"
 #include "ui/backup_commands.h"
 #include "ui/file_commands.h"
-#include "ui/main/frm_about.h"
-#include "ui/main/language_form.h"
+#include "ui/main/about_dialog.h"
+#include "ui/main/language_dialog.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
-#include "ui/service/frm_adv.h"
-#include "ui/service/frm_memory_map.h"
-#include "ui/service/frm_set_freq_range.h"
+#include "ui/service/band_limits_dialog.h"
+#include "ui/service/memory_map_window.h"
+#include "ui/service/tuning_window.h"
 #include "ui/transfer/port_check_dialog.h"
 #include "ui/transfer/port_dialog.h"
 #include "ui/transfer/safe_write.h"
@@ -28,7 +28,7 @@
 
 namespace rv47 {
 
-QAction* frmMain::toolbarButton(const QString& key) const {
+QAction* MainWindow::toolbarButton(const QString& key) const {
     for (QAction* button : toolbarButtons_) {
         if (button && button->data().toString() == key)
             return button;
@@ -36,29 +36,29 @@ QAction* frmMain::toolbarButton(const QString& key) const {
     return nullptr;
 }
 
-void frmMain::tlbActions_ButtonClick(const QString& key) {
-    TransferFocus();
+void MainWindow::onToolbarButton(const QString& key) {
+    commitOpenEditor();
     if (key == QLatin1String("New"))
-        cmdNew();
+        newFile();
     else if (key == QLatin1String("Open"))
-        cmdOpen();
+        openFile();
     else if (key == QLatin1String("Save"))
-        cmdSave();
+        saveFile();
     else if (key == QLatin1String("Print"))
         printCommit();
     else if (key == QLatin1String("Read"))
-        ReadFromRadio();
+        readFromRadio();
     else if (key == QLatin1String("Com"))
         showPortDialog();
     else if (key == QLatin1String("Write"))
-        WriteToRadio();
+        writeToRadio();
     else if (key == QLatin1String("About"))
         showAbout();
 }
 
 namespace {
 
-TransferWindowHooks cloneHooks(frmMain& window, QLabel& portPanel) {
+TransferWindowHooks cloneHooks(MainWindow& window, QLabel& portPanel) {
     return {[&window] { window.showState(); },
             [&portPanel](const std::string& text) { portPanel.setText(qs(text)); }};
 }
@@ -66,55 +66,55 @@ TransferWindowHooks cloneHooks(frmMain& window, QLabel& portPanel) {
 } // namespace
 
 // The File commands reach the window through this.
-FileCommandHost frmMain::fileHost() {
+FileCommandHost MainWindow::fileHost() {
     FileCommandHost host{state_,
                          prompts_,
                          this,
-                         [this] { TransferFocus(); },
+                         [this] { commitOpenEditor(); },
                          [this] { showState(); },
-                         [this] { CommitEdits(); },
+                         [this] { commitEdits(); },
                          [this] { updateRecovery(); }};
     return host;
 }
 
-void frmMain::cmdNew() {
-    TransferFocus();
-    CommitEdits();
+void MainWindow::newFile() {
+    commitOpenEditor();
+    commitEdits();
     FileCommandHost host = fileHost();
-    if (NewDocument(host)) {
+    if (newDocument(host)) {
         startHistory(state_); // a new document has no steps to undo
         updateRecovery();
     }
     documentChanged();
 }
 
-void frmMain::cmdOpen() {
-    TransferFocus();
+void MainWindow::openFile() {
+    commitOpenEditor();
     FileCommandHost host = fileHost();
-    if (OpenDataFile(host)) {
+    if (openDataFile(host)) {
         startHistory(state_);
         updateRecovery();
     }
     documentChanged();
 }
 
-void frmMain::cmdSave() {
-    TransferFocus();
-    CommitEdits();
+void MainWindow::saveFile() {
+    commitOpenEditor();
+    commitEdits();
     FileCommandHost host = fileHost();
-    SaveDataFile(host);
+    saveDataFile(host);
 }
 
-void frmMain::cmdSaveAs() {
-    TransferFocus();
-    CommitEdits();
+void MainWindow::saveFileAs() {
+    commitOpenEditor();
+    commitEdits();
     FileCommandHost host = fileHost();
-    SaveDataFileAs(host);
+    saveDataFileAs(host);
 }
 
-void frmMain::ReadFromRadio() {
-    TransferFocus();
-    TransferWindowHooks hooks = cloneHooks(*this, *MSBarPanels[1]);
+void MainWindow::readFromRadio() {
+    commitOpenEditor();
+    TransferWindowHooks hooks = cloneHooks(*this, *statusPanels[1]);
     // The read has completed: a new, untitled document and its backup, before
     // "Reading completed!" is shown.
     hooks.readApplied = [this] {
@@ -122,16 +122,16 @@ void frmMain::ReadFromRadio() {
         showState();
         recordImageChange({StepKind::ReadFromRadio});
         updateRecovery();
-        KeepBackup(prompts_, this, state_.LanguageIndex, state_.Image, preferences_);
+        keepBackup(prompts_, this, state_.languageIndex, state_.image, preferences_);
     };
-    rv47::ReadFromRadio(state_, prompts_, std::move(hooks), this);
+    rv47::readFromRadio(state_, prompts_, std::move(hooks), this);
     documentChanged();
 }
 
-void frmMain::WriteToRadio() {
-    TransferFocus();
-    CommitEdits();
-    SafeWriteToRadio(state_, prompts_, cloneHooks(*this, *MSBarPanels[1]), this, preferences_);
+void MainWindow::writeToRadio() {
+    commitOpenEditor();
+    commitEdits();
+    safeWriteToRadio(state_, prompts_, cloneHooks(*this, *statusPanels[1]), this, preferences_);
     amendHistory(state_); // the two bytes a write marks are no step of the user's
     documentChanged();
     updateRecovery(); // the bytes prepared for the write changed the image
@@ -139,88 +139,88 @@ void frmMain::WriteToRadio() {
     syncSafetyMenus();
 }
 
-void frmMain::showPortDialog() {
-    TransferFocus();
+void MainWindow::showPortDialog() {
+    commitOpenEditor();
     QtPortList ports;
-    frmComPort dialog(state_, ports, {}, this);
+    PortDialog dialog(state_, ports, {}, this);
     dialog.setPortCheck([this, &dialog] {
-        const auto number = portNumberFromText(ss(dialog.Combo1->currentText()));
-        showPortCheck(prompts_, &dialog, number ? *number : state_.PortNumber,
-                      state_.LanguageIndex);
+        const auto number = portNumberFromText(ss(dialog.portChooser->currentText()));
+        showPortCheck(prompts_, &dialog, number ? *number : state_.portNumber,
+                      state_.languageIndex);
     });
     dialog.exec();
-    RefreshPortPanel();
+    showPortPanel();
 }
 
-void frmMain::showAdvanced() {
-    TransferFocus();
-    CommitEdits();
-    const RadioImage before = state_.Image;
+void MainWindow::showAdvanced() {
+    commitOpenEditor();
+    commitEdits();
+    const RadioImage before = state_.image;
     {
-        frmAdv dialog(state_, prompts_, this);
+        TuningWindow dialog(state_, prompts_, this);
         dialog.exec();
     }
     // Two steps: the band limits' Apply, then the tuning window's OK.
-    const RadioImage after = state_.Image;
-    state_.Image = before;
-    state_.Image.identRow().setLowerLimit(after.identRow().lowerLimit());
-    state_.Image.identRow().setUpperLimit(after.identRow().upperLimit());
+    const RadioImage after = state_.image;
+    state_.image = before;
+    state_.image.identRow().setLowerLimit(after.identRow().lowerLimit());
+    state_.image.identRow().setUpperLimit(after.identRow().upperLimit());
     recordImageChange({StepKind::BandLimits});
-    state_.Image = after;
+    state_.image = after;
     recordImageChange({StepKind::Tuning});
     updateRecovery(); // the tuning values live in the image
 }
 
-void frmMain::showLanguage() {
-    TransferFocus();
-    CommitEdits();
+void MainWindow::showLanguage() {
+    commitOpenEditor();
+    commitEdits();
     {
-        LanguageForm dialog(state_, this);
+        LanguageDialog dialog(state_, this);
         dialog.exec();
     }
     // Confirmed or cancelled, the window is rebuilt from the image.
-    RefreshAll();
+    refreshWindow();
 }
 
-void frmMain::showAbout() {
-    TransferFocus();
-    frmAbout dialog(state_.LanguageIndex, this);
+void MainWindow::showAbout() {
+    commitOpenEditor();
+    AboutDialog dialog(state_.languageIndex, this);
     dialog.exec();
 }
 
-void frmMain::printCommit() {
-    TransferFocus();
-    CommitEdits();
+void MainWindow::printCommit() {
+    commitOpenEditor();
+    commitEdits();
     showPrintPreview();
 }
 
-void frmMain::showMemoryMapCommand() {
-    TransferFocus();
-    CommitEdits();
+void MainWindow::showMemoryMapCommand() {
+    commitOpenEditor();
+    commitEdits();
     showMemoryMap();
 }
 
-void frmMain::showMemoryMap() {
-    frmMemoryMap dialog(state_, prompts_, this);
+void MainWindow::showMemoryMap() {
+    MemoryMapWindow dialog(state_, prompts_, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // OK wrote every byte back: show what the image now holds, so that the
     // next commit does not encode the grid's old texts over the new bytes.
-    RefreshFromImage(state_);
+    loadImage(state_);
     showState();
     recordImageChange({StepKind::MemoryMap});
 }
 
-void frmMain::showCustomRange() {
-    frmSetFreqRange dialog(state_, prompts_, this, [this] {
-        RefreshChData();
-        RefreshCaption();
+void MainWindow::showCustomRange() {
+    BandLimitsDialog dialog(state_, prompts_, this, [this] {
+        loadChannels();
+        showCaption();
     });
     dialog.exec();
     // The band box shows the band in force: the custom one after OK, the
     // one that was in force before after Cancel (not "Custom").
-    state_.BandChoice = state_.PrevBandChoice;
-    state_.Panel.CobFreq = state_.PrevBandChoice;
+    state_.bandChoice = state_.bandInForce;
+    state_.panel.bandSelector = state_.bandInForce;
     recordImageChange({StepKind::CustomRange});
 }
 

@@ -17,21 +17,21 @@ class Prompts;
 class ServiceGrid;
 class FilteredEdit;
 
-class frmMemoryMap : public QDialog {
+class MemoryMapWindow : public QDialog {
     Q_OBJECT
 public:
-    frmMemoryMap(AppState& state, Prompts& prompts, QWidget* parent = nullptr);
+    MemoryMapWindow(AppState& state, Prompts& prompts, QWidget* parent = nullptr);
 
     /// Makes (row, column) the current cell and opens the editor on it.
-    void ShowMemoryEditor(int row, int column);
+    void editMemoryCell(int row, int column);
 
-    ServiceGrid* msgMemory;
-    FilteredEdit* txtMemory;
-    QLabel* lblAddr;
-    QLabel* Label1;
-    QLabel* LblValue;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
+    ServiceGrid* memoryGrid;
+    FilteredEdit* memoryEditor;
+    QLabel* addressLabel;
+    QLabel* equalsLabel;
+    QLabel* valueLabel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 private:
     /// The byte grid in its 8-point font, which the editor takes too.
@@ -41,18 +41,18 @@ private:
     void makeButtons(int language);
     void connectEditing();
     void showBytes();
-    bool msgMemory_KeyDown(QKeyEvent* event);
+    bool memoryGridKey(QKeyEvent* event);
     void msgMemory_RowColChange();
-    void txtMemory_Enter();
+    void commitMemoryEdit();
     void cancelEdit();
     void commitEdit();
-    void cmdOK_Click();
+    void onOkClicked();
 
     AppState& state_;
     bool editorOpen_ = false;
     int editRow_ = 1;
     int editColumn_ = 1;
-    QString SavedCellText;
+    QString savedCellText;
 };
 
 } // namespace rv47

@@ -19,29 +19,29 @@ struct AppState;
 class Prompts;
 class FilteredEdit;
 
-class frmSetFreqRange : public QDialog {
+class BandLimitsDialog : public QDialog {
     Q_OBJECT
 public:
     /// refreshMainWindow redraws the main window after a confirmed range
     /// (its channel rows and its caption).
-    frmSetFreqRange(AppState& state, Prompts& prompts, QWidget* parent,
-                    std::function<void()> refreshMainWindow);
+    BandLimitsDialog(AppState& state, Prompts& prompts, QWidget* parent,
+                     std::function<void()> refreshMainWindow);
 
     /// Runs the box validation on both boxes, lower first.
-    void ValidateBoxes();
+    void validateBoxes();
 
-    QGroupBox* Frame1;
-    std::array<QLabel*, 2> LblFreq{};
-    std::array<FilteredEdit*, 2> TxtFreq{};
-    QWidget* Line1;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
+    QGroupBox* limitsFrame;
+    std::array<QLabel*, 2> limitLabels{};
+    std::array<FilteredEdit*, 2> limitEditors{};
+    QWidget* dashLine;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void cmdOK_Click();
+    void onOkClicked();
 
     AppState& state_;
     Prompts& prompts_;

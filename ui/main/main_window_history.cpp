@@ -2,7 +2,7 @@
 // step of the core's history, and the title and the Edit menu follow it.
 // The Edit commands themselves are in edit_commands.cpp.
 
-#include "ui/main/frm_main.h"
+#include "ui/main/main_window.h"
 
 #include "model/app_state.h"
 #include "model/document.h"
@@ -12,24 +12,24 @@
 
 namespace rv47 {
 
-void frmMain::recordEdit(const StepLabel& label) {
+void MainWindow::recordEdit(const StepLabel& label) {
     rv47::recordEdit(state_, label);
     documentChanged();
 }
 
-void frmMain::recordImageChange(const StepLabel& label) {
+void MainWindow::recordImageChange(const StepLabel& label) {
     rv47::recordImageChange(state_, label);
     documentChanged();
 }
 
-QString frmMain::titleText() const {
-    const QString caption = qs(state_.Caption);
+QString MainWindow::titleText() const {
+    const QString caption = qs(state_.caption);
     // What Exit would ask about: the grid and the panel counted.
-    return HasUnsavedChanges(state_) ? QLatin1Char('*') + caption : caption;
+    return hasUnsavedChanges(state_) ? QLatin1Char('*') + caption : caption;
 }
 
-void frmMain::documentChanged() {
-    if (!state_.Caption.empty())
+void MainWindow::documentChanged() {
+    if (!state_.caption.empty())
         setWindowTitle(titleText());
     if (edit_)
         edit_->refreshActions();

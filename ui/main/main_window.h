@@ -7,7 +7,7 @@
 // calls.
 //
 // Commands that open another window or move a file are single methods
-// (cmdNew, cmdOpen, ..., ReadFromRadio, WriteToRadio, showPortDialog, ...).
+// (newFile, openFile, ..., readFromRadio, writeToRadio, showPortDialog, ...).
 // The menu, the toolbar and the shortcuts all end up in them.
 
 #include <QMainWindow>
@@ -45,7 +45,7 @@ class RecoveryKeeper;
 class RecoveryStore;
 struct FileCommandHost;
 
-class frmMain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     /// Builds the window and runs the start-up: the preferences are read from
@@ -53,77 +53,78 @@ public:
     /// With a recovery store, the start offers what a run that did not end
     /// normally left there, and the document is kept there while it differs
     /// from its snapshot.
-    frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences,
-            RecoveryStore* recovery = nullptr, QWidget* parent = nullptr);
-    ~frmMain() override;
+    MainWindow(AppState& state, Prompts& prompts, KeyValueStore& preferences,
+               RecoveryStore* recovery = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     AppState& state() { return state_; }
     Prompts& prompts() { return prompts_; }
 
     // ---- Shared operations, callable by the other windows ----------------
-    /// Every text and value of the window from LanguageIndex and the image.
-    void RefreshAll();
+    /// Every text and value of the window from languageIndex and the image.
+    void refreshWindow();
     /// Menu, toolbar, frame, label and list texts of the current language.
-    void ApplyLanguage();
+    void retranslate();
     /// Header row texts; then column 0 becomes the current column.
-    void RefreshGridHeader();
-    /// GridRows applied to the grid (row count, numbers, window width).
-    void RefreshChannelOP();
+    void showGridHeader();
+    /// gridRows applied to the grid (row count, numbers, window width).
+    void applyChannelCount();
     /// Channels image -> grid.
-    void RefreshChData();
+    void loadChannels();
     /// Settings image -> panel.
-    void RefreshData();
-    /// Window title and status panel 1 from BuildCaption.
-    void RefreshCaption();
+    void loadSettings();
+    /// Window title and status panel 1 from buildCaption.
+    void showCaption();
     /// Status panel 2: the port number in the current language.
-    void RefreshPortPanel();
+    void showPortPanel();
     /// Grid, panel and title as the state now stands (after a core call that
     /// changed them behind the window's back).
     void showState();
     /// Commits an open in-place editor and gives the focus to the grid.
-    void TransferFocus();
+    void commitOpenEditor();
     /// Commits the frequency editor.
-    void TxtChannel_Validate();
+    void commitFrequencyEditor();
     /// Grid and panel -> image, working-channel repair, snapshot.
-    void CommitEdits();
+    void commitEdits();
     /// A typed frequency into a grid row, as the frequency editor stores it.
     void setChannelRx(int row, const std::string& text);
     void setChannelTx(int row, const std::string& text);
 
     // ---- Commands ---------------------------------------------------------
     // Each runs what its command runs before the flow it names.
-    void cmdNew();         ///< TransferFocus, CommitEdits, NewDocument
-    void cmdOpen();        ///< TransferFocus, OpenDataFile
-    void cmdSave();        ///< TransferFocus, CommitEdits, SaveDataFile
-    void cmdSaveAs();      ///< TransferFocus, CommitEdits, SaveDataFileAs
-    void ReadFromRadio();  ///< TransferFocus, the read question and transfer
-    void WriteToRadio();   ///< TransferFocus, CommitEdits, the write question and transfer
-    void showPortDialog(); ///< TransferFocus, the port dialog
-    void showAdvanced();   ///< TransferFocus, CommitEdits, frmAdv
-    void showLanguage();   ///< TransferFocus, CommitEdits, LanguageForm, RefreshAll
-    void showAbout();      ///< TransferFocus, frmAbout
-    void printCommit();    ///< the Print button: TransferFocus, CommitEdits, the print preview
+    void newFile();        ///< commitOpenEditor, commitEdits, newDocument
+    void openFile();       ///< commitOpenEditor, openDataFile
+    void saveFile();       ///< commitOpenEditor, commitEdits, saveDataFile
+    void saveFileAs();     ///< commitOpenEditor, commitEdits, saveDataFileAs
+    void readFromRadio();  ///< commitOpenEditor, the read question and transfer
+    void writeToRadio();   ///< commitOpenEditor, commitEdits, the write question and transfer
+    void showPortDialog(); ///< commitOpenEditor, the port dialog
+    void showAdvanced();   ///< commitOpenEditor, commitEdits, TuningWindow
+    void showLanguage();   ///< commitOpenEditor, commitEdits, LanguageDialog, refreshWindow
+    void showAbout();      ///< commitOpenEditor, AboutDialog
+    void printCommit();    ///< the Print button: commitOpenEditor, commitEdits, the print preview
 
-    // The channel list in and out (frm_main_channel_list.cpp).
-    void cmdImportCsv();    ///< TransferFocus, ImportCsvFile from the import's first row
-    void cmdExportCsv();    ///< TransferFocus, ExportCsvFile
-    void cmdPrint();        ///< TransferFocus, the print dialog
-    void cmdPrintPreview(); ///< TransferFocus, the print preview
-    void cmdExportPdf();    ///< TransferFocus, the channel list as a PDF file
+    // The channel list in and out (main_window_channel_list.cpp).
+    void importCsv();          ///< commitOpenEditor, importCsvFile from the import's first row
+    void exportCsv();          ///< commitOpenEditor, exportCsvFile
+    void printChannelList();   ///< commitOpenEditor, the print dialog
+    void previewChannelList(); ///< commitOpenEditor, the print preview
+    void exportPdf();          ///< commitOpenEditor, the channel list as a PDF file
     /// The first chosen channel row, where an import starts; 0 when none is chosen.
     int importFirstRow();
     /// The grid's visible columns, in order.
     std::vector<int> shownColumns() const;
-    void showMemoryMapCommand(); ///< the hidden command: TransferFocus, CommitEdits, frmMemoryMap
-    void showMemoryMap();        ///< frmMemoryMap, modal
-    void showCustomRange();      ///< frmSetFreqRange, modal (from the band selector's Custom)
-    void showBackups();          ///< TransferFocus, the backup list (open one, compare one)
-    void compareWith();          ///< TransferFocus, a file or backup compared with the document
+    void
+    showMemoryMapCommand(); ///< the hidden command: commitOpenEditor, commitEdits, MemoryMapWindow
+    void showMemoryMap();   ///< MemoryMapWindow, modal
+    void showCustomRange(); ///< BandLimitsDialog, modal (from the band selector's Custom)
+    void showBackups();     ///< commitOpenEditor, the backup list (open one, compare one)
+    void compareWith();     ///< commitOpenEditor, a file or backup compared with the document
 
     /// Toolbar dispatch on the button's key ("New", "Open", ..., exact match).
-    void tlbActions_ButtonClick(const QString& key);
+    void onToolbarButton(const QString& key);
 
-    void cmdExit();              ///< TransferFocus, then the window closes (asking while unsaved)
+    void exitProgram(); ///< commitOpenEditor, then the window closes (asking while unsaved)
     void programSeveralRadios(); ///< Program > Program Several Radios...: the fleet window
     /// The two remembered switches of a write (Setting menu).
     void setVerifyAfterWrite(bool on);
@@ -133,7 +134,7 @@ public:
     /// included; nullptr when there is none.
     QAction* action(std::string_view name) const;
 
-    // ---- The document's history (frm_main_history.cpp) ----------------------
+    // ---- The document's history (main_window_history.cpp) ----------------------
     /// An edit in the grid or the panel is encoded and becomes an undo step.
     void recordEdit(const StepLabel& label);
     /// A change made on the image itself becomes an undo step.
@@ -152,7 +153,7 @@ public:
     /// The toolbar button with this key, or nullptr.
     QAction* toolbarButton(const QString& key) const;
     /// The grid editor (tests drive it through the widgets; the memory map and
-    /// the file commands use it through TransferFocus).
+    /// the file commands use it through commitOpenEditor).
     ChannelGridEditor& gridEditor() { return *editor_; }
 
     /// The recovery file is brought up to date now rather than after the quiet time.
@@ -174,19 +175,19 @@ private:
     void buildChannelFrame(QWidget* parent);
     void buildStatusBar();
     void applyAccessibleTexts();
-    void Form_Load();
+    void startUp();
     void offerRecovery();
-    void Form_Unload();
+    void shutDown();
     FileCommandHost fileHost();
-    void Time_Timer();
+    void showTime();
     void applyWidthRule();
     /// The channel frame and the grid take what the client area has beyond the panel.
     void layoutChannelFrame();
     void showPanel();
     void showGrid();
-    void CobFreq_Click(int position);
-    void Combo1_Click(int index, int position);
-    void Check1_Click(int index, bool ticked);
+    void selectBand(int position);
+    void chooseSetting(int index, int position);
+    void tickSetting(int index, bool ticked);
     bool askBandChange();
 
     AppState& state_;
@@ -198,25 +199,25 @@ private:
     ChannelGridEditor* editor_ = nullptr;
     EditCommands* edit_ = nullptr;
     QTimer* clock_ = nullptr;
-    std::unique_ptr<ActionTable<frmMain>> actions_;
+    std::unique_ptr<ActionTable<MainWindow>> actions_;
     std::array<QAction*, 8> toolbarButtons_{};
     bool unloaded_ = false;
     bool showingState_ = false;
 
-    // ---- Controls (named as the description names them) --------------------
-    QToolBar* tlbActions = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QGroupBox* Frame4 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QComboBox* CobFreq = nullptr;
-    std::array<QLabel*, 7> Label1{};
-    std::array<QComboBox*, 7> Combo1{};
-    std::array<QCheckBox*, 4> Check1{}; ///< 0, 2 and 3; 1 does not exist
-    QTableView* ChannelGrid = nullptr;
-    QLineEdit* TxtChannel = nullptr;
-    std::array<QComboBox*, 2> CboChannel{};
-    std::array<QLabel*, 4> MSBarPanels{}; ///< "Freq", "Com", "Data", "Time"
+    // ---- Controls ---------------------------------------------------------
+    QToolBar* toolbarActions = nullptr;
+    QGroupBox* bandFrame = nullptr;
+    QGroupBox* functionFrame = nullptr;
+    QGroupBox* channelFrame = nullptr;
+    QLabel* bandLabel = nullptr;
+    QComboBox* bandSelector = nullptr;
+    std::array<QLabel*, 7> comboLabels{};
+    std::array<QComboBox*, 7> comboBoxes{};
+    std::array<QCheckBox*, 4> checkBoxes{}; ///< by SettingCheck
+    QTableView* channelGrid = nullptr;
+    QLineEdit* frequencyEditor = nullptr;
+    std::array<QComboBox*, 2> cellChoosers{};
+    std::array<QLabel*, 4> statusPanels{}; ///< "Freq", "Com", "Data", "Time"
 };
 
 /// Status panel 3: the date in the form usual for the language (18 Dec 2026,

@@ -1,9 +1,9 @@
 #pragma once
 
 // The service window: the receiver tuning values of the band's 10-MHz
-// segments (TunGrid), edited in a private copy of the tuning block and
+// segments (tuningGrid), edited in a private copy of the tuning block and
 // written back by OK; below the initial client area, the band-limit grid
-// (GridFreqSet) and Apply.
+// (bandLimitGrid) and Apply.
 
 #include "model/tuning.h"
 
@@ -19,46 +19,46 @@ class Prompts;
 class ServiceGrid;
 class FilteredEdit;
 
-class frmAdv : public QDialog {
+class TuningWindow : public QDialog {
     Q_OBJECT
 public:
     /// Reads the band and the tuning block of state; shown modally by the main window.
-    frmAdv(AppState& state, Prompts& prompts, QWidget* parent = nullptr);
+    TuningWindow(AppState& state, Prompts& prompts, QWidget* parent = nullptr);
 
-    void RefreshTun();
-    void RefreshFace();
-    void RefreshFreqSet();
-    void RefreshTunDatas();
-    void StoreTunDatas();
-    void ShowTunEditor();
-    void ShowFreqSetEditor();
-    void ValidateEditors();
+    void buildTuningGrid();
+    void showTexts();
+    void loadBandLimitGrid();
+    void loadTuning();
+    void storeTuning();
+    void editTuningCell();
+    void editBandLimitCell();
+    void validateEditors();
 
     const TuningBuffer& tuningBuffer() const { return buffer_; }
     const TuningLayout& tuningLayout() const { return layout_; }
 
-    ServiceGrid* TunGrid;
-    FilteredEdit* TxtTun;
-    QPushButton* cmdOK;
-    QPushButton* Command2;
-    ServiceGrid* GridFreqSet;
-    FilteredEdit* TxtFreqSet;
-    QPushButton* Command1;
+    ServiceGrid* tuningGrid;
+    FilteredEdit* tuningEditor;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+    ServiceGrid* bandLimitGrid;
+    FilteredEdit* bandLimitEditor;
+    QPushButton* applyButton;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void cmdOK_Click();
-    void Command1_Click();
-    bool TunGrid_KeyDown(QKeyEvent* event);
-    bool GridFreqSet_KeyDown(QKeyEvent* event);
-    void TxtTun_Enter();
-    void TxtTun_Escape();
+    void onOkClicked();
+    void applyTuning();
+    bool tuningGridKey(QKeyEvent* event);
+    bool bandLimitGridKey(QKeyEvent* event);
+    void commitTuningEdit();
+    void cancelTuningEdit();
     void commitTunEditor();
-    void TxtFreqSet_Enter();
-    void TxtFreqSet_Escape();
+    void commitBandLimitEdit();
+    void cancelBandLimitEdit();
     void commitFreqSetEditor();
 
     AppState& state_;

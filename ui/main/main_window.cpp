@@ -1,4 +1,4 @@
-#include "ui/main/frm_main.h"
+#include "ui/main/main_window.h"
 
 #include "link/port_list_qt.h"
 #include "model/app_state.h"
@@ -14,20 +14,20 @@
 #include "resources/icons.h"
 #include "ui/action_table.h"
 #include "ui/file_commands.h"
+#include "ui/main/about_dialog.h"
 #include "ui/main/channel_grid_editor.h"
 #include "ui/main/channel_grid_model.h"
 #include "ui/main/combo_popup.h"
 #include "ui/main/edit_commands.h"
 #include "ui/main/fonts.h"
-#include "ui/main/frm_about.h"
-#include "ui/main/language_form.h"
+#include "ui/main/language_dialog.h"
 #include "ui/main/recovery_keeper.h"
 #include "ui/prompts.h"
 #include "ui/qt_text.h"
 #include "ui/qt_translations.h"
-#include "ui/service/frm_adv.h"
-#include "ui/service/frm_memory_map.h"
-#include "ui/service/frm_set_freq_range.h"
+#include "ui/service/band_limits_dialog.h"
+#include "ui/service/memory_map_window.h"
+#include "ui/service/tuning_window.h"
 #include "ui/transfer/port_dialog.h"
 #include "ui/transfer/transfer_window.h"
 #include "ui/twips.h"
@@ -68,15 +68,15 @@ constexpr int kToolbarHeight = 330;
 constexpr int kClientHeight = 7620; // below the menu bar, above the status bar
 constexpr int kStatusHeight = 495;
 
-// Window, Frame1 and ChannelGrid widths: wider once the grid needs its scroll bar.
+// Window, channelFrame and channelGrid widths: wider once the grid needs its scroll bar.
 constexpr int kManyRows = 23;
 constexpr int kWindowWidthNarrow = 13100;
 constexpr int kWindowWidthWide = 13300;
-constexpr int kFrame1WidthNarrow = 9275;
-constexpr int kFrame1WidthWide = 9535;
+constexpr int kChannelFrameWidthNarrow = 9275;
+constexpr int kChannelFrameWidthWide = 9535;
 constexpr int kGridWidthNarrow = 9250;
 constexpr int kGridWidthWide = 9460;
-constexpr int kFrame1Height = 6915;
+constexpr int kChannelFrameHeight = 6915;
 constexpr int kGridHeight = 6855;
 
 constexpr int kHeaderRowHeight = 500;
@@ -181,66 +181,82 @@ constexpr std::array<MenuRow, 4> kMenus = {{
     {"mnuHelp", FixedText::MenuHelp},
 }};
 
-using Row = ActionRow<frmMain>;
+using Row = ActionRow<MainWindow>;
 const Row kActions[] = {
-    {"mnuFile", "mnuFile_New", FixedText::MenuFileNew, {Qt::CTRL | Qt::Key_N}, &frmMain::cmdNew},
-    {"mnuFile", "mnuFile_Open", FixedText::MenuFileOpen, {Qt::CTRL | Qt::Key_O}, &frmMain::cmdOpen},
-    {"mnuFile", "mnuFile_Save", FixedText::MenuFileSave, {Qt::CTRL | Qt::Key_S}, &frmMain::cmdSave},
+    {"mnuFile",
+     "mnuFile_New",
+     FixedText::MenuFileNew,
+     {Qt::CTRL | Qt::Key_N},
+     &MainWindow::newFile},
+    {"mnuFile",
+     "mnuFile_Open",
+     FixedText::MenuFileOpen,
+     {Qt::CTRL | Qt::Key_O},
+     &MainWindow::openFile},
+    {"mnuFile",
+     "mnuFile_Save",
+     FixedText::MenuFileSave,
+     {Qt::CTRL | Qt::Key_S},
+     &MainWindow::saveFile},
     {"mnuFile",
      "mnuFile_SaveAs",
      FixedText::MenuFileSaveAs,
      {Qt::CTRL | Qt::SHIFT | Qt::Key_S},
-     &frmMain::cmdSaveAs},
+     &MainWindow::saveFileAs},
     {"mnuFile"},
-    {"mnuFile", "mnuFile_ImportCsv", FixedText::MenuFileImportCsv, {}, &frmMain::cmdImportCsv},
-    {"mnuFile", "mnuFile_ExportCsv", FixedText::MenuFileExportCsv, {}, &frmMain::cmdExportCsv},
+    {"mnuFile", "mnuFile_ImportCsv", FixedText::MenuFileImportCsv, {}, &MainWindow::importCsv},
+    {"mnuFile", "mnuFile_ExportCsv", FixedText::MenuFileExportCsv, {}, &MainWindow::exportCsv},
     {"mnuFile"},
     {"mnuFile",
      "mnuFile_Print",
      FixedText::MenuFilePrint,
      {Qt::CTRL | Qt::Key_P},
-     &frmMain::cmdPrint},
+     &MainWindow::printChannelList},
     {"mnuFile",
      "mnuFile_PrintPreview",
      FixedText::MenuFilePrintPreview,
      {},
-     &frmMain::cmdPrintPreview},
-    {"mnuFile", "mnuFile_ExportPdf", FixedText::MenuFileExportPdf, {}, &frmMain::cmdExportPdf},
+     &MainWindow::previewChannelList},
+    {"mnuFile", "mnuFile_ExportPdf", FixedText::MenuFileExportPdf, {}, &MainWindow::exportPdf},
     {"mnuFile"},
-    {"mnuFile", "mnuFile_Backups", FixedText::MenuFileBackups, {}, &frmMain::showBackups},
-    {"mnuFile", "mnuFile_Compare", FixedText::MenuFileCompare, {}, &frmMain::compareWith},
+    {"mnuFile", "mnuFile_Backups", FixedText::MenuFileBackups, {}, &MainWindow::showBackups},
+    {"mnuFile", "mnuFile_Compare", FixedText::MenuFileCompare, {}, &MainWindow::compareWith},
     {"mnuFile"},
-    {"mnuFile", "mnuFile_Exit", FixedText::MenuFileExit, {}, &frmMain::cmdExit},
+    {"mnuFile", "mnuFile_Exit", FixedText::MenuFileExit, {}, &MainWindow::exitProgram},
 
-    {"mnuProgram", "mnuRead", FixedText::MenuRead, {Qt::CTRL | Qt::Key_R}, &frmMain::ReadFromRadio},
+    {"mnuProgram",
+     "mnuRead",
+     FixedText::MenuRead,
+     {Qt::CTRL | Qt::Key_R},
+     &MainWindow::readFromRadio},
     {"mnuProgram",
      "mnuWrite",
      FixedText::MenuWrite,
      {Qt::CTRL | Qt::Key_W},
-     &frmMain::WriteToRadio},
+     &MainWindow::writeToRadio},
     {"mnuProgram",
      "mnuProgramSeveral",
      FixedText::MenuProgramSeveral,
      {},
-     &frmMain::programSeveralRadios},
+     &MainWindow::programSeveralRadios},
 
-    {"mnuSet", "mnuPort", FixedText::MenuPort, {}, &frmMain::showPortDialog},
+    {"mnuSet", "mnuPort", FixedText::MenuPort, {}, &MainWindow::showPortDialog},
     {.menu = "mnuSet",
      .name = "mnuVerifyAfterWrite",
      .text = FixedText::MenuVerifyAfterWrite,
-     .toggle = &frmMain::setVerifyAfterWrite,
+     .toggle = &MainWindow::setVerifyAfterWrite,
      .flags = kCheckable},
     {.menu = "mnuSet",
      .name = "mnuShowChangesBeforeWrite",
      .text = FixedText::MenuShowChangesBeforeWrite,
-     .toggle = &frmMain::setShowChangesBeforeWrite,
+     .toggle = &MainWindow::setShowChangesBeforeWrite,
      .flags = kCheckable},
     {"mnuSet"},
-    {"mnuSet", "mnuLanguage", FixedText::MenuLanguage, {}, &frmMain::showLanguage},
+    {"mnuSet", "mnuLanguage", FixedText::MenuLanguage, {}, &MainWindow::showLanguage},
     {"mnuSet"},
-    {"mnuSet", "mnuAdvanded", FixedText::MenuAdvanced, {}, &frmMain::showAdvanced},
+    {"mnuSet", "mnuAdvanded", FixedText::MenuAdvanced, {}, &MainWindow::showAdvanced},
 
-    {"mnuHelp", "mnuHelp_About", FixedText::MenuHelpAbout, {}, &frmMain::showAbout},
+    {"mnuHelp", "mnuHelp_About", FixedText::MenuHelpAbout, {}, &MainWindow::showAbout},
 };
 
 } // namespace
@@ -251,16 +267,16 @@ QString datePanelText(const QDate& date, int languageIndex) {
     return locale.toString(date, qs(text(FixedText::DatePanelFormat, languageIndex)));
 }
 
-frmMain::frmMain(AppState& state, Prompts& prompts, KeyValueStore& preferences,
-                 RecoveryStore* recovery, QWidget* parent)
+MainWindow::MainWindow(AppState& state, Prompts& prompts, KeyValueStore& preferences,
+                       RecoveryStore* recovery, QWidget* parent)
     : QMainWindow(parent), state_(state), prompts_(prompts), preferences_(preferences),
       recoveryStore_(recovery) {
     recovery_ = new RecoveryKeeper(state_, recoveryStore_, this);
     buildWindow();
-    Form_Load();
+    startUp();
 }
 
-frmMain::~frmMain() {
+MainWindow::~MainWindow() {
     // The editor goes first, so that no commit runs while the controls die.
     delete editor_;
     editor_ = nullptr;
@@ -268,7 +284,7 @@ frmMain::~frmMain() {
 
 // ---- Building ---------------------------------------------------------------
 
-void frmMain::buildWindow() {
+void MainWindow::buildWindow() {
     setObjectName(QStringLiteral("frmMain"));
     // Resizable and maximisable: the settings panel keeps its place, the
     // channel grid takes the rest.
@@ -294,160 +310,161 @@ void frmMain::buildWindow() {
 
     // Ctrl+Tab and Ctrl+Shift+Tab lead out of the grid to the panel (the
     // grid editor does that) and from the panel back to the grid.
-    for (QWidget* panel : {static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Frame4)}) {
+    for (QWidget* panel :
+         {static_cast<QWidget*>(bandFrame), static_cast<QWidget*>(functionFrame)}) {
         for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab),
                                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}) {
             auto* shortcut =
                 new QShortcut(keys, panel, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
             connect(shortcut, &QShortcut::activated, this,
-                    [this] { ChannelGrid->setFocus(Qt::TabFocusReason); });
+                    [this] { channelGrid->setFocus(Qt::TabFocusReason); });
         }
     }
 
     clock_ = new QTimer(this);
     clock_->setSingleShot(true);
     clock_->setTimerType(Qt::PreciseTimer);
-    connect(clock_, &QTimer::timeout, this, [this] { Time_Timer(); });
+    connect(clock_, &QTimer::timeout, this, [this] { showTime(); });
 }
 
-void frmMain::buildMenus() {
-    actions_ = std::make_unique<ActionTable<frmMain>>(*this, kMenus, kActions);
+void MainWindow::buildMenus() {
+    actions_ = std::make_unique<ActionTable<MainWindow>>(*this, kMenus, kActions);
     actions_->build(*this);
     for (QMenu* menu : actions_->menus())
         menuBar()->addMenu(menu);
     syncSafetyMenus();
 }
 
-QAction* frmMain::action(std::string_view name) const {
+QAction* MainWindow::action(std::string_view name) const {
     if (QAction* a = actions_->action(name))
         return a;
     return edit_ ? edit_->action(name) : nullptr;
 }
 
-void frmMain::cmdExit() {
-    TransferFocus();
+void MainWindow::exitProgram() {
+    commitOpenEditor();
     close();
 }
 
-void frmMain::buildToolbar(QWidget* parent) {
-    tlbActions = new QToolBar(parent);
-    tlbActions->setObjectName(QStringLiteral("tlbActions"));
-    tlbActions->setMovable(false);
-    tlbActions->setFloatable(false);
-    tlbActions->setIconSize(QSize(16, 16));
-    tlbActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
+void MainWindow::buildToolbar(QWidget* parent) {
+    toolbarActions = new QToolBar(parent);
+    toolbarActions->setObjectName(QStringLiteral("tlbActions"));
+    toolbarActions->setMovable(false);
+    toolbarActions->setFloatable(false);
+    toolbarActions->setIconSize(QSize(16, 16));
+    toolbarActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
         const QString key = QLatin1String(kButtons[i].key);
         QIcon icon = toolbarIcon(key);
         if (icon.isNull())
             icon = style()->standardIcon(kButtons[i].fallback);
-        QAction* button = tlbActions->addAction(icon, QString());
+        QAction* button = toolbarActions->addAction(icon, QString());
         button->setObjectName(QStringLiteral("tlb") + key);
         button->setData(key);
-        connect(button, &QAction::triggered, this, [this, key] { tlbActions_ButtonClick(key); });
+        connect(button, &QAction::triggered, this, [this, key] { onToolbarButton(key); });
         toolbarButtons_[i] = button;
         // Files | transfer | help.
         if (key == QLatin1String("Print") || key == QLatin1String("Write"))
-            tlbActions->addSeparator();
+            toolbarActions->addSeparator();
     }
-    const int height = std::max(twips(kToolbarHeight), tlbActions->sizeHint().height());
-    tlbActions->setGeometry(0, 0, twips(kToolbarWidth), height);
+    const int height = std::max(twips(kToolbarHeight), toolbarActions->sizeHint().height());
+    toolbarActions->setGeometry(0, 0, twips(kToolbarWidth), height);
 }
 
-void frmMain::buildModelFrame(QWidget* parent) {
+void MainWindow::buildModelFrame(QWidget* parent) {
     const QFont windowFont = font();
-    Frame3 = new QGroupBox(parent);
-    Frame3->setObjectName(QStringLiteral("Frame3"));
-    Frame3->setFont(programFont(kFramePoints));
-    Frame3->setGeometry(twipsRect(120, 600, 3255, 1575));
+    bandFrame = new QGroupBox(parent);
+    bandFrame->setObjectName(QStringLiteral("Frame3"));
+    bandFrame->setFont(programFont(kFramePoints));
+    bandFrame->setGeometry(twipsRect(120, 600, 3255, 1575));
 
-    CobFreq = new QComboBox(Frame3);
-    CobFreq->setObjectName(QStringLiteral("CobFreq"));
-    CobFreq->setFont(windowFont);
-    const int comboHeight = CobFreq->sizeHint().height();
-    CobFreq->setGeometry(twips(1560), twips(360), twips(1575), comboHeight);
-    limitPopup(*CobFreq);
-    connect(CobFreq, &QComboBox::activated, this, [this](int p) { CobFreq_Click(p); });
+    bandSelector = new QComboBox(bandFrame);
+    bandSelector->setObjectName(QStringLiteral("CobFreq"));
+    bandSelector->setFont(windowFont);
+    const int comboHeight = bandSelector->sizeHint().height();
+    bandSelector->setGeometry(twips(1560), twips(360), twips(1575), comboHeight);
+    limitPopup(*bandSelector);
+    connect(bandSelector, &QComboBox::activated, this, [this](int p) { selectBand(p); });
 
-    Label2 = new QLabel(Frame3);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(windowFont);
-    Label2->setGeometry(twips(360), twips(360), twips(1140), comboHeight);
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Label2->setBuddy(CobFreq);
+    bandLabel = new QLabel(bandFrame);
+    bandLabel->setObjectName(QStringLiteral("Label2"));
+    bandLabel->setFont(windowFont);
+    bandLabel->setGeometry(twips(360), twips(360), twips(1140), comboHeight);
+    bandLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    bandLabel->setBuddy(bandSelector);
 
-    Combo1[3] = new QComboBox(Frame3);
-    Combo1[3]->setGeometry(twips(1560), twips(840), twips(1575), comboHeight);
-    Label1[3] = new QLabel(Frame3);
-    Label1[3]->setGeometry(twips(480), twips(840), twips(1020), comboHeight);
-    Label1[3]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    comboBoxes[kChannelCountCombo] = new QComboBox(bandFrame);
+    comboBoxes[kChannelCountCombo]->setGeometry(twips(1560), twips(840), twips(1575), comboHeight);
+    comboLabels[3] = new QLabel(bandFrame);
+    comboLabels[3]->setGeometry(twips(480), twips(840), twips(1020), comboHeight);
+    comboLabels[3]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void frmMain::buildFunctionFrame(QWidget* parent) {
+void MainWindow::buildFunctionFrame(QWidget* parent) {
     const QFont windowFont = font();
-    Frame4 = new QGroupBox(parent);
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    Frame4->setFont(programFont(kFramePoints));
-    Frame4->setGeometry(twipsRect(120, 2340, 3255, 5175));
+    functionFrame = new QGroupBox(parent);
+    functionFrame->setObjectName(QStringLiteral("Frame4"));
+    functionFrame->setFont(programFont(kFramePoints));
+    functionFrame->setGeometry(twipsRect(120, 2340, 3255, 5175));
 
     for (const SettingRow& row : kSettingRows) {
         const auto i = static_cast<std::size_t>(row.index);
-        Combo1[i] = new QComboBox(Frame4);
-        const int comboHeight = Combo1[i]->sizeHint().height();
-        Combo1[i]->setGeometry(twips(1920), twips(row.top), twips(1215), comboHeight);
-        Label1[i] = new QLabel(Frame4);
-        Label1[i]->setGeometry(twips(120), twips(row.top), twips(1695), comboHeight);
-        Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        comboBoxes[i] = new QComboBox(functionFrame);
+        const int comboHeight = comboBoxes[i]->sizeHint().height();
+        comboBoxes[i]->setGeometry(twips(1920), twips(row.top), twips(1215), comboHeight);
+        comboLabels[i] = new QLabel(functionFrame);
+        comboLabels[i]->setGeometry(twips(120), twips(row.top), twips(1695), comboHeight);
+        comboLabels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    for (std::size_t i = 0; i < Combo1.size(); ++i) {
-        Combo1[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
-        Combo1[i]->setFont(windowFont);
-        limitPopup(*Combo1[i]);
-        Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        Label1[i]->setFont(windowFont);
-        Label1[i]->setBuddy(Combo1[i]);
+    for (std::size_t i = 0; i < comboBoxes.size(); ++i) {
+        comboBoxes[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
+        comboBoxes[i]->setFont(windowFont);
+        limitPopup(*comboBoxes[i]);
+        comboLabels[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        comboLabels[i]->setFont(windowFont);
+        comboLabels[i]->setBuddy(comboBoxes[i]);
         const int index = static_cast<int>(i);
-        connect(Combo1[i], &QComboBox::activated, this,
-                [this, index](int p) { Combo1_Click(index, p); });
+        connect(comboBoxes[i], &QComboBox::activated, this,
+                [this, index](int p) { chooseSetting(index, p); });
     }
 
     for (const CheckPlace& place : kCheckPlaces) {
         const auto i = static_cast<std::size_t>(place.index);
-        Check1[i] = new QCheckBox(Frame4);
-        Check1[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
-        Check1[i]->setFont(windowFont);
-        Check1[i]->setGeometry(
+        checkBoxes[i] = new QCheckBox(functionFrame);
+        checkBoxes[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+        checkBoxes[i]->setFont(windowFont);
+        checkBoxes[i]->setGeometry(
             twipsRect(place.left, place.top, checkWidth(place.left), kCheckHeight));
         const int index = place.index;
-        connect(Check1[i], &QCheckBox::clicked, this,
-                [this, index](bool ticked) { Check1_Click(index, ticked); });
+        connect(checkBoxes[i], &QCheckBox::clicked, this,
+                [this, index](bool ticked) { tickSetting(index, ticked); });
     }
 }
 
-void frmMain::buildChannelFrame(QWidget* parent) {
-    Frame1 = new QGroupBox(parent);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipsRect(3600, 600, kFrame1WidthNarrow, kFrame1Height));
+void MainWindow::buildChannelFrame(QWidget* parent) {
+    channelFrame = new QGroupBox(parent);
+    channelFrame->setObjectName(QStringLiteral("Frame1"));
+    channelFrame->setGeometry(twipsRect(3600, 600, kChannelFrameWidthNarrow, kChannelFrameHeight));
 
-    ChannelGrid = new QTableView(Frame1);
-    ChannelGrid->setObjectName(QStringLiteral("ChannelGrid"));
-    ChannelGrid->setGeometry(twipsRect(15, 105, kGridWidthNarrow, kGridHeight));
-    ChannelGrid->setHorizontalHeader(new ChannelGridHeader(ChannelGrid));
+    channelGrid = new QTableView(channelFrame);
+    channelGrid->setObjectName(QStringLiteral("ChannelGrid"));
+    channelGrid->setGeometry(twipsRect(15, 105, kGridWidthNarrow, kGridHeight));
+    channelGrid->setHorizontalHeader(new ChannelGridHeader(channelGrid));
     model_ = new ChannelGridModel(state_, this);
     model_->setBaseFont(font());
     // Every cell commit and every refresh of the grid may change the document.
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { recovery_->schedule(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { recovery_->schedule(); });
-    ChannelGrid->setModel(model_);
-    ChannelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ChannelGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    ChannelGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    ChannelGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ChannelGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ChannelGrid->setWordWrap(false);
-    ChannelGrid->setCornerButtonEnabled(false);
+    channelGrid->setModel(model_);
+    channelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    channelGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    channelGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    channelGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    channelGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    channelGrid->setWordWrap(false);
+    channelGrid->setCornerButtonEnabled(false);
 
-    QHeaderView* header = ChannelGrid->horizontalHeader();
+    QHeaderView* header = channelGrid->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
@@ -457,36 +474,36 @@ void frmMain::buildChannelFrame(QWidget* parent) {
     for (int c = 0; c < kGridCols; ++c) {
         const int width = kGridColumnWidths[static_cast<std::size_t>(c)];
         if (width == 0)
-            ChannelGrid->setColumnHidden(c, true);
+            channelGrid->setColumnHidden(c, true);
         else
-            ChannelGrid->setColumnWidth(c, twips(width));
+            channelGrid->setColumnWidth(c, twips(width));
     }
-    QHeaderView* rows = ChannelGrid->verticalHeader();
+    QHeaderView* rows = channelGrid->verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(twips(kChannelRowHeight));
 
     // The in-place editors sit in the frame, over the grid.
-    TxtChannel = new QLineEdit(Frame1);
-    TxtChannel->setObjectName(QStringLiteral("TxtChannel"));
-    CboChannel[0] = new QComboBox(Frame1);
-    CboChannel[0]->setObjectName(QStringLiteral("CboChannel_0"));
-    CboChannel[1] = new QComboBox(Frame1);
-    CboChannel[1]->setObjectName(QStringLiteral("CboChannel_1"));
-    editor_ = new ChannelGridEditor(state_, *ChannelGrid, *model_, *TxtChannel, *CboChannel[0],
-                                    *CboChannel[1], this);
+    frequencyEditor = new QLineEdit(channelFrame);
+    frequencyEditor->setObjectName(QStringLiteral("TxtChannel"));
+    cellChoosers[0] = new QComboBox(channelFrame);
+    cellChoosers[0]->setObjectName(QStringLiteral("CboChannel_0"));
+    cellChoosers[1] = new QComboBox(channelFrame);
+    cellChoosers[1]->setObjectName(QStringLiteral("CboChannel_1"));
+    editor_ = new ChannelGridEditor(state_, *channelGrid, *model_, *frequencyEditor,
+                                    *cellChoosers[0], *cellChoosers[1], this);
     connect(editor_, &ChannelGridEditor::memoryMapRequested, this,
             [this] { showMemoryMapCommand(); });
     connect(editor_, &ChannelGridEditor::frequencyOutOfRange, this,
             [this] { showOutOfRangeWarning(); });
     connect(editor_, &ChannelGridEditor::offsetNeedsRxFrequency, this,
             [this] { showOffsetNeedsRxWarning(); });
-    edit_ = new EditCommands(*this, *ChannelGrid, *model_, *editor_, preferences_);
+    edit_ = new EditCommands(*this, *channelGrid, *model_, *editor_, preferences_);
     edit_->addMenus(*menuBar(), actions_->action("mnuProgram"));
 }
 
-void frmMain::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("MSBar"));
     bar->setSizeGripEnabled(true); // the window can be resized
@@ -498,35 +515,35 @@ void frmMain::buildStatusBar() {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         bar->addWidget(panel);
-        MSBarPanels[i] = panel;
+        statusPanels[i] = panel;
     }
 }
 
 // ---- Start and end ----------------------------------------------------------
 
-void frmMain::Form_Load() {
+void MainWindow::startUp() {
     // Preferences, tone list, grid shape, "Untitled", the channel count and
     // the new-image values.
     startupState(state_, readAppSettings(preferences_));
     QString folder = QCoreApplication::applicationDirPath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    state_.AppFolder = folder.toStdString();
+    state_.appFolder = folder.toStdString();
 
     editor_->fillToneList();
     model_->refresh();
     editor_->setCurrentCell(1, col::kRxFreq);
-    state_.EditRow = 1;
-    state_.EditColumn = col::kRxFreq;
-    RefreshChannelOP();
-    RefreshAll();
+    state_.editRow = 1;
+    state_.editColumn = col::kRxFreq;
+    applyChannelCount();
+    refreshWindow();
     edit_->setShowAllColumns(readShowAllColumns(preferences_));
     documentChanged();
     // Once the window is up, so the question sits over it.
     QTimer::singleShot(0, this, [this] { offerRecovery(); });
     // Typing starts in the grid, not in the band selector that comes first
     // in the tab order (a digit there would pick a band).
-    ChannelGrid->setFocus(Qt::OtherFocusReason);
+    channelGrid->setFocus(Qt::OtherFocusReason);
 
     // The size the window had when it was last closed, never below what
     // the panel and the grid need.
@@ -540,10 +557,10 @@ void frmMain::Form_Load() {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    Time_Timer();
+    showTime();
 }
 
-void frmMain::offerRecovery() {
+void MainWindow::offerRecovery() {
     if (!recoveryStore_ || !recoveryStore_->acquire())
         return; // every slot in use, or no state folder: this run keeps none
     const std::optional<RecoveredDocument> left = recoveryStore_->leftOver();
@@ -552,8 +569,8 @@ void frmMain::offerRecovery() {
         return;
     }
     PromptMessage question;
-    question.text = qs(text(FixedText::RecoveryQuestion, state_.LanguageIndex));
-    question.title = qs(text(FixedText::ModelName, state_.LanguageIndex));
+    question.text = qs(text(FixedText::RecoveryQuestion, state_.languageIndex));
+    question.title = qs(text(FixedText::ModelName, state_.languageIndex));
     question.icon = PromptIcon::Question;
     question.buttons = PromptButtons::YesNo;
     question.defaultButton = PromptAnswer::Yes;
@@ -563,29 +580,29 @@ void frmMain::offerRecovery() {
     }
     // The document as it was, still differing from its snapshot, under its
     // own name (so Save goes where it went before).
-    state_.Image = left->image;
-    state_.SavedImage = left->snapshot;
-    state_.CurrentFileName = left->fileName.empty() ? std::string(kUntitled) : left->fileName;
-    RefreshFromImage(state_);
+    state_.image = left->image;
+    state_.savedImage = left->snapshot;
+    state_.fileName = left->fileName.empty() ? std::string(kUntitled) : left->fileName;
+    loadImage(state_);
     startHistory(state_); // the recovered document is where undo starts
     showState();
     documentChanged();
 }
 
-void frmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!unloaded_) {
-        TransferFocus();
+        commitOpenEditor();
         FileCommandHost host = fileHost();
-        if (!ConfirmClose(host)) {
+        if (!confirmClose(host)) {
             event->ignore(); // Cancel, or a save that did not happen
             return;
         }
     }
-    Form_Unload();
+    shutDown();
     event->accept();
 }
 
-void frmMain::Form_Unload() {
+void MainWindow::shutDown() {
     if (unloaded_)
         return;
     unloaded_ = true;
@@ -597,14 +614,14 @@ void frmMain::Form_Unload() {
     recovery_->finish();
 }
 
-void frmMain::updateRecovery() {
+void MainWindow::updateRecovery() {
     recovery_->update();
 }
 
-void frmMain::Time_Timer() {
+void MainWindow::showTime() {
     const QDateTime now = QDateTime::currentDateTime();
-    MSBarPanels[3]->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
-    MSBarPanels[2]->setText(datePanelText(now.date(), state_.LanguageIndex));
+    statusPanels[3]->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
+    statusPanels[2]->setText(datePanelText(now.date(), state_.languageIndex));
     // Next tick just after the next whole second.
     const int toNextSecond = 1000 - QTime::currentTime().msec();
     clock_->start(toNextSecond + 1);
@@ -612,8 +629,8 @@ void frmMain::Time_Timer() {
 
 // ---- Showing the state ------------------------------------------------------
 
-void frmMain::applyWidthRule() {
-    const bool wide = state_.Channels.rows() > kManyRows;
+void MainWindow::applyWidthRule() {
+    const bool wide = state_.channels.rows() > kManyRows;
     // The smallest client area: the panel and a grid of the rule's width
     // (wider once the grid needs its scroll bar), plus the menu and status
     // bars, whatever height the menu bar takes in the current language. A
@@ -633,90 +650,91 @@ void frmMain::applyWidthRule() {
     layoutChannelFrame();
 }
 
-void frmMain::layoutChannelFrame() {
-    const bool wide = state_.Channels.rows() > kManyRows;
+void MainWindow::layoutChannelFrame() {
+    const bool wide = state_.channels.rows() > kManyRows;
     const QWidget& client = *centralWidget();
     // What the client area has beyond its smallest size goes to the grid.
     const int extraWidth = std::max(0, client.width() - client.minimumWidth());
     const int extraHeight = std::max(0, client.height() - client.minimumHeight());
-    Frame1->resize(twips(wide ? kFrame1WidthWide : kFrame1WidthNarrow) + extraWidth,
-                   twips(kFrame1Height) + extraHeight);
-    ChannelGrid->resize(twips(wide ? kGridWidthWide : kGridWidthNarrow) + extraWidth,
+    channelFrame->resize(twips(wide ? kChannelFrameWidthWide : kChannelFrameWidthNarrow) +
+                             extraWidth,
+                         twips(kChannelFrameHeight) + extraHeight);
+    channelGrid->resize(twips(wide ? kGridWidthWide : kGridWidthNarrow) + extraWidth,
                         twips(kGridHeight) + extraHeight);
 }
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched == centralWidget() && Frame1)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == centralWidget() && channelFrame)
         layoutChannelFrame();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmMain::showOffsetNeedsRxWarning() {
+void MainWindow::showOffsetNeedsRxWarning() {
     PromptMessage message;
-    message.text = qs(text(FixedText::OffsetNeedsRx, state_.LanguageIndex));
-    message.title = qs(resString(str::kCaution, state_.LanguageIndex));
+    message.text = qs(text(FixedText::OffsetNeedsRx, state_.languageIndex));
+    message.title = qs(resString(str::kCaution, state_.languageIndex));
     message.icon = PromptIcon::Warning;
     message.buttons = PromptButtons::Ok;
     message.defaultButton = PromptAnswer::Ok;
     prompts_.ask(this, message);
 }
 
-void frmMain::showGrid() {
-    const bool reshaped = model_->rowCount() != state_.Channels.rows() - 1;
+void MainWindow::showGrid() {
+    const bool reshaped = model_->rowCount() != state_.channels.rows() - 1;
     model_->refresh();
     if (reshaped) {
         if (!isMinimized())
             applyWidthRule();
-        editor_->setCurrentCell(state_.EditRow, state_.EditColumn);
+        editor_->setCurrentCell(state_.editRow, state_.editColumn);
     }
-    if (!ChannelGrid->currentIndex().isValid())
+    if (!channelGrid->currentIndex().isValid())
         editor_->setCurrentCell(1, col::kRxFreq);
 }
 
-void frmMain::showPanel() {
-    const SettingsPanel& panel = state_.Panel;
-    CobFreq->setCurrentIndex(panel.CobFreq);
+void MainWindow::showPanel() {
+    const SettingsPanel& panel = state_.panel;
+    bandSelector->setCurrentIndex(panel.bandSelector);
 
     // The working-channel list follows the channel count.
-    QComboBox& working = *Combo1[4];
-    bool same = working.count() == static_cast<int>(panel.WorkingChannels.size());
+    QComboBox& working = *comboBoxes[kWorkingChannelCombo];
+    bool same = working.count() == static_cast<int>(panel.workingChannels.size());
     for (int p = 0; same && p < working.count(); ++p)
-        same = working.itemText(p) == qs(panel.WorkingChannels[static_cast<std::size_t>(p)]);
+        same = working.itemText(p) == qs(panel.workingChannels[static_cast<std::size_t>(p)]);
     if (!same) {
         working.clear();
-        for (const std::string& entry : panel.WorkingChannels)
+        for (const std::string& entry : panel.workingChannels)
             working.addItem(qs(entry));
     }
-    for (std::size_t i = 0; i < Combo1.size(); ++i)
-        Combo1[i]->setCurrentIndex(panel.Combo1[i]);
+    for (std::size_t i = 0; i < comboBoxes.size(); ++i)
+        comboBoxes[i]->setCurrentIndex(panel.combos[i]);
     for (const CheckPlace& place : kCheckPlaces) {
         const auto i = static_cast<std::size_t>(place.index);
-        Check1[i]->setChecked(panel.Check1[i]);
+        checkBoxes[i]->setChecked(panel.checks[i]);
     }
 }
 
-void frmMain::showState() {
+void MainWindow::showState() {
     showGrid();
     showPanel();
-    if (!state_.Caption.empty())
+    if (!state_.caption.empty())
         setWindowTitle(titleText());
-    MSBarPanels[0]->setText(qs(state_.StatusFreqText));
+    statusPanels[0]->setText(qs(state_.statusBandText));
     recovery_->schedule();
 }
 
 // ---- Shared operations ------------------------------------------------------
 
-void frmMain::RefreshAll() {
-    ApplyLanguage();
-    RefreshGridHeader();
-    RefreshChData();
-    RefreshData();
-    RefreshCaption();
-    RefreshPortPanel();
+void MainWindow::refreshWindow() {
+    retranslate();
+    showGridHeader();
+    loadChannels();
+    loadSettings();
+    showCaption();
+    showPortPanel();
 }
 
-void frmMain::ApplyLanguage() {
-    const int lang = state_.LanguageIndex;
+void MainWindow::retranslate() {
+    const int lang = state_.languageIndex;
     auto fixed = [lang](FixedText t) { return qs(text(t, lang)); };
     // Qt's own texts (message-box buttons, file dialogs, the text boxes'
     // menus) follow the program's language.
@@ -727,126 +745,127 @@ void frmMain::ApplyLanguage() {
         toolbarButtons_[i]->setToolTip(fixed(kButtons[i].tip)); // "Print" reads the same in both
 
     const QString colon = fixed(FixedText::FullWidthColon);
-    Frame3->setTitle(fixed(FixedText::FrameModelInfo));
-    Label2->setText(qs(resString(str::kFrequency, lang)) + colon);
-    state_.PrevBandChoice = state_.BandChoice;
-    writeEntries(*CobFreq, CobFreqEntries(lang));
+    bandFrame->setTitle(fixed(FixedText::FrameModelInfo));
+    bandLabel->setText(qs(resString(str::kFrequency, lang)) + colon);
+    state_.bandInForce = state_.bandChoice;
+    writeEntries(*bandSelector, bandSelectorEntries(lang));
 
-    Frame4->setTitle(fixed(FixedText::FrameFunctionSetup));
-    for (std::size_t i = 0; i < Label1.size(); ++i)
-        Label1[i]->setText(qs(Combo1Label(static_cast<int>(i), lang)));
-    Label1[3]->setText(Label1[3]->text() + colon);
+    functionFrame->setTitle(fixed(FixedText::FrameFunctionSetup));
+    for (std::size_t i = 0; i < comboLabels.size(); ++i)
+        comboLabels[i]->setText(qs(settingComboLabel(static_cast<int>(i), lang)));
+    comboLabels[3]->setText(comboLabels[3]->text() + colon);
     for (const CheckPlace& place : kCheckPlaces)
-        Check1[static_cast<std::size_t>(place.index)]->setText(qs(Check1Label(place.index, lang)));
+        checkBoxes[static_cast<std::size_t>(place.index)]->setText(
+            qs(settingCheckLabel(place.index, lang)));
 
-    // Combo1(4), the working channel, follows the channel count instead.
+    // comboBoxes(4), the working channel, follows the channel count instead.
     for (int i : {0, 1, 2, 3, 5, 6})
-        writeEntries(*Combo1[static_cast<std::size_t>(i)], Combo1Entries(i, lang));
+        writeEntries(*comboBoxes[static_cast<std::size_t>(i)], settingComboEntries(i, lang));
 
-    MSBarPanels[2]->setText(datePanelText(QDate::currentDate(), lang));
+    statusPanels[2]->setText(datePanelText(QDate::currentDate(), lang));
     applyAccessibleTexts();
     edit_->applyLanguage();
 }
 
-void frmMain::applyAccessibleTexts() {
-    const int lang = state_.LanguageIndex;
+void MainWindow::applyAccessibleTexts() {
+    const int lang = state_.languageIndex;
     auto fixed = [lang](FixedText t) { return qs(text(t, lang)); };
 
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
-        QWidget* button = tlbActions->widgetForAction(toolbarButtons_[i]);
+        QWidget* button = toolbarActions->widgetForAction(toolbarButtons_[i]);
         if (!button)
             continue;
         button->setAccessibleName(fixed(kButtons[i].accessibleName));
         button->setAccessibleDescription(fixed(kButtons[i].accessibleInfo));
     }
 
-    ChannelGrid->setAccessibleName(fixed(FixedText::AccGrid));
-    ChannelGrid->setAccessibleDescription(fixed(FixedText::AccGridInfo));
-    TxtChannel->setAccessibleName(fixed(FixedText::AccFrequencyEditor));
-    CboChannel[0]->setAccessibleName(fixed(FixedText::AccToneEditor));
-    CboChannel[1]->setAccessibleName(fixed(FixedText::AccOptionEditor));
+    channelGrid->setAccessibleName(fixed(FixedText::AccGrid));
+    channelGrid->setAccessibleDescription(fixed(FixedText::AccGridInfo));
+    frequencyEditor->setAccessibleName(fixed(FixedText::AccFrequencyEditor));
+    cellChoosers[0]->setAccessibleName(fixed(FixedText::AccToneEditor));
+    cellChoosers[1]->setAccessibleName(fixed(FixedText::AccOptionEditor));
 
     // The panel's lists are named by the labels beside them.
-    CobFreq->setAccessibleName(accessibleLabel(Label2->text()));
-    CobFreq->setAccessibleDescription(fixed(FixedText::AccBandInfo));
-    for (std::size_t i = 0; i < Combo1.size(); ++i) {
-        Combo1[i]->setAccessibleName(accessibleLabel(Label1[i]->text()));
-        Combo1[i]->setAccessibleDescription(fixed(kComboInfo[i]));
+    bandSelector->setAccessibleName(accessibleLabel(bandLabel->text()));
+    bandSelector->setAccessibleDescription(fixed(FixedText::AccBandInfo));
+    for (std::size_t i = 0; i < comboBoxes.size(); ++i) {
+        comboBoxes[i]->setAccessibleName(accessibleLabel(comboLabels[i]->text()));
+        comboBoxes[i]->setAccessibleDescription(fixed(kComboInfo[i]));
     }
     for (const CheckInfo& check : kCheckInfo) {
-        QCheckBox& box = *Check1[static_cast<std::size_t>(check.index)];
+        QCheckBox& box = *checkBoxes[static_cast<std::size_t>(check.index)];
         box.setAccessibleName(accessibleLabel(box.text()));
         box.setAccessibleDescription(fixed(check.info));
     }
 }
 
-void frmMain::RefreshGridHeader() {
+void MainWindow::showGridHeader() {
     for (int c = 0; c < kGridCols; ++c)
-        state_.Channels.setCell(0, c, gridHeaderText(c, state_.LanguageIndex));
+        state_.channels.setCell(0, c, gridHeaderText(c, state_.languageIndex));
     model_->refresh();
     editor_->setCurrentCell(editor_->currentRow(), col::kNumber);
 }
 
-void frmMain::RefreshChannelOP() {
+void MainWindow::applyChannelCount() {
     if (!isMinimized())
         applyWidthRule();
-    rv47::RefreshChannelOP(state_);
+    rv47::applyChannelCount(state_);
     model_->refresh();
-    editor_->setCurrentCell(state_.EditRow, state_.EditColumn);
+    editor_->setCurrentCell(state_.editRow, state_.editColumn);
 }
 
-void frmMain::RefreshChData() {
-    rv47::RefreshChData(state_);
+void MainWindow::loadChannels() {
+    rv47::loadChannels(state_);
     showGrid();
 }
 
-void frmMain::RefreshData() {
+void MainWindow::loadSettings() {
     editor_->commitOpenEditors(); // a new channel count encodes the grid first
-    rv47::RefreshData(state_);
+    rv47::loadSettings(state_);
     showGrid(); // a channel count that differs from the grid's reshapes it
     showPanel();
 }
 
-void frmMain::RefreshCaption() {
-    BuildCaption(state_);
+void MainWindow::showCaption() {
+    buildCaption(state_);
     setWindowTitle(titleText());
-    MSBarPanels[0]->setText(qs(state_.StatusFreqText));
+    statusPanels[0]->setText(qs(state_.statusBandText));
 }
 
-void frmMain::RefreshPortPanel() {
-    MSBarPanels[1]->setText(qs(text(FixedText::StatusPortPrefix, state_.LanguageIndex)) +
-                            QString::number(state_.PortNumber));
+void MainWindow::showPortPanel() {
+    statusPanels[1]->setText(qs(text(FixedText::StatusPortPrefix, state_.languageIndex)) +
+                             QString::number(state_.portNumber));
 }
 
-void frmMain::TransferFocus() {
-    editor_->TransferFocus();
+void MainWindow::commitOpenEditor() {
+    editor_->commitOpenEditor();
 }
 
-void frmMain::TxtChannel_Validate() {
-    editor_->TxtChannel_Validate();
+void MainWindow::commitFrequencyEditor() {
+    editor_->commitFrequencyEditor();
 }
 
-void frmMain::CommitEdits() {
+void MainWindow::commitEdits() {
     editor_->commitOpenEditors();
-    rv47::CommitEdits(state_);
+    rv47::commitEdits(state_);
     amendHistory(state_); // the working-channel repair belongs to the last step
     showState();
     documentChanged();
 }
 
-void frmMain::setChannelRx(int row, const std::string& text) {
+void MainWindow::setChannelRx(int row, const std::string& text) {
     editor_->storeTypedFrequency(row, col::kRxFreq, text);
 }
 
-void frmMain::setChannelTx(int row, const std::string& text) {
+void MainWindow::setChannelTx(int row, const std::string& text) {
     editor_->storeTypedFrequency(row, col::kTxFreq, text);
 }
 
 // ---- Panel handlers -----------------------------------------------------------
 
-void frmMain::CobFreq_Click(int position) {
-    state_.Panel.CobFreq = position;
-    switch (rv47::CobFreq_Click(state_)) {
+void MainWindow::selectBand(int position) {
+    state_.panel.bandSelector = position;
+    switch (rv47::selectBand(state_)) {
     case BandStep::NeedsConfirmation:
         finishBandChange(state_, askBandChange());
         break;
@@ -860,34 +879,34 @@ void frmMain::CobFreq_Click(int position) {
     recordImageChange({StepKind::Band}); // nothing when the question was declined
 }
 
-void frmMain::Combo1_Click(int index, int position) {
-    state_.Panel.Combo1[static_cast<std::size_t>(index)] = position;
+void MainWindow::chooseSetting(int index, int position) {
+    state_.panel.combos[static_cast<std::size_t>(index)] = position;
     if (index == 3)
         editor_->commitOpenEditors(); // a new channel count encodes the grid first
-    rv47::Combo1_Click(state_, index);
+    rv47::chooseSetting(state_, index);
     showState();
     recordEdit({index == 3 ? StepKind::ChannelCount : StepKind::Setting, 0, 0, index});
 }
 
-void frmMain::Check1_Click(int index, bool ticked) {
-    state_.Panel.Check1[static_cast<std::size_t>(index)] = ticked;
+void MainWindow::tickSetting(int index, bool ticked) {
+    state_.panel.checks[static_cast<std::size_t>(index)] = ticked;
     recordEdit({StepKind::Setting, 0, 0, index, true});
     recovery_->schedule();
 }
 
-void frmMain::showOutOfRangeWarning() {
+void MainWindow::showOutOfRangeWarning() {
     PromptMessage message;
-    message.text = qs(resString(str::kFreqOutOfRange, state_.LanguageIndex));
-    message.title = qs(resString(str::kCaution, state_.LanguageIndex));
+    message.text = qs(resString(str::kFreqOutOfRange, state_.languageIndex));
+    message.title = qs(resString(str::kCaution, state_.languageIndex));
     message.icon = PromptIcon::Warning;
     message.buttons = PromptButtons::Ok;
     message.defaultButton = PromptAnswer::Ok;
     prompts_.ask(this, message);
 }
 
-bool frmMain::askBandChange() {
+bool MainWindow::askBandChange() {
     PromptMessage message;
-    message.text = qs(text(FixedText::BandChangeQuestion, state_.LanguageIndex));
+    message.text = qs(text(FixedText::BandChangeQuestion, state_.languageIndex));
     message.icon = PromptIcon::Information;
     message.buttons = PromptButtons::OkCancel;
     message.defaultButton = PromptAnswer::Cancel;
