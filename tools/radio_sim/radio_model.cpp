@@ -128,6 +128,67 @@ void RadioModel::store(int address, const std::vector<std::uint8_t>& data) {
         memory_.channel(row).clear();
 }
 
+// What one fault of this message does to its answer, and its mark in the
+// transcript.
+std::string RadioModel::applyFault(const Fault& f, Answer& answer) const {
+    switch (f.kind) {
+    case FaultKind::Drop:
+        answer.bytes.clear();
+        return " [dropped]";
+    case FaultKind::Short: {
+        const std::size_t keep = f.value >= 0
+                                     ? static_cast<std::size_t>(f.value)
+                                     : (answer.bytes.empty() ? 0 : answer.bytes.size() - 1);
+        if (keep < answer.bytes.size())
+            answer.bytes.resize(keep);
+        return " [short]";
+    }
+    case FaultKind::Wrong:
+        answer.bytes = {static_cast<std::uint8_t>(f.value >= 0 ? f.value : 0x15)};
+        return " [wrong]";
+    case FaultKind::Delay:
+        answer.delayMs += std::max(f.value, 0);
+        return " [delay " + std::to_string(std::max(f.value, 0)) + " ms]";
+    case FaultKind::Stray:
+        answer.bytes.insert(answer.bytes.begin(), static_cast<std::size_t>(std::max(f.value, 1)),
+                            options_.strayByte);
+        return " [stray]";
+    case FaultKind::Hangup:
+        answer.hangUpAfter = true;
+        return " [hang up]";
+    case FaultKind::Vanish:
+        answer.hangUpAfter = true;
+        answer.vanishMs = f.value >= 0 ? f.value : 500;
+        return " [port gone " + std::to_string(answer.vanishMs) + " ms]";
+    case FaultKind::Duplicate: {
+        const std::vector<std::uint8_t> once = answer.bytes;
+        for (int copy = 1; copy < std::max(f.value, 2); ++copy)
+            answer.bytes.insert(answer.bytes.end(), once.begin(), once.end());
+        return " [duplicated]";
+    }
+    case FaultKind::Garbage: {
+        const int count = f.value >= 0 ? f.value : 3;
+        std::vector<std::uint8_t> noise;
+        for (int i = 0; i < count; ++i)
+            noise.push_back(kNoise[static_cast<std::size_t>(messages_ + i) % std::size(kNoise)]);
+        answer.bytes.insert(answer.bytes.begin(), noise.begin(), noise.end());
+        return " [garbage]";
+    }
+    case FaultKind::Misstore:
+        return " [stored wrong]"; // the store itself was spoilt in receive()
+    case FaultKind::Corrupt: {
+        if (answer.bytes.empty())
+            break;
+        const std::size_t at =
+            f.value >= 0 ? static_cast<std::size_t>(f.value) : answer.bytes.size() - 1;
+        if (at < answer.bytes.size())
+            answer.bytes[at] ^= 0x5A;
+        return " [corrupt]";
+    }
+    }
+    return {};
+}
+
 std::optional<Answer> RadioModel::complete(const std::string& what, std::vector<std::uint8_t> reply,
                                            std::size_t length) {
     ++messages_;
@@ -145,77 +206,9 @@ std::optional<Answer> RadioModel::complete(const std::string& what, std::vector<
                             static_cast<std::size_t>(options_.strayBeforeHandshakeAck),
                             options_.strayByte);
     std::string faults;
-    for (const Fault& f : options_.faults) {
-        if (f.message != messages_)
-            continue;
-        switch (f.kind) {
-        case FaultKind::Drop:
-            answer.bytes.clear();
-            faults += " [dropped]";
-            break;
-        case FaultKind::Short: {
-            const std::size_t keep = f.value >= 0
-                                         ? static_cast<std::size_t>(f.value)
-                                         : (answer.bytes.empty() ? 0 : answer.bytes.size() - 1);
-            if (keep < answer.bytes.size())
-                answer.bytes.resize(keep);
-            faults += " [short]";
-            break;
-        }
-        case FaultKind::Wrong:
-            answer.bytes = {static_cast<std::uint8_t>(f.value >= 0 ? f.value : 0x15)};
-            faults += " [wrong]";
-            break;
-        case FaultKind::Delay:
-            answer.delayMs += std::max(f.value, 0);
-            faults += " [delay " + std::to_string(std::max(f.value, 0)) + " ms]";
-            break;
-        case FaultKind::Stray:
-            answer.bytes.insert(answer.bytes.begin(),
-                                static_cast<std::size_t>(std::max(f.value, 1)), options_.strayByte);
-            faults += " [stray]";
-            break;
-        case FaultKind::Hangup:
-            answer.hangUpAfter = true;
-            faults += " [hang up]";
-            break;
-        case FaultKind::Vanish:
-            answer.hangUpAfter = true;
-            answer.vanishMs = f.value >= 0 ? f.value : 500;
-            faults += " [port gone " + std::to_string(answer.vanishMs) + " ms]";
-            break;
-        case FaultKind::Duplicate: {
-            const std::vector<std::uint8_t> once = answer.bytes;
-            for (int copy = 1; copy < std::max(f.value, 2); ++copy)
-                answer.bytes.insert(answer.bytes.end(), once.begin(), once.end());
-            faults += " [duplicated]";
-            break;
-        }
-        case FaultKind::Garbage: {
-            const int count = f.value >= 0 ? f.value : 3;
-            std::vector<std::uint8_t> noise;
-            for (int i = 0; i < count; ++i)
-                noise.push_back(
-                    kNoise[static_cast<std::size_t>(messages_ + i) % std::size(kNoise)]);
-            answer.bytes.insert(answer.bytes.begin(), noise.begin(), noise.end());
-            faults += " [garbage]";
-            break;
-        }
-        case FaultKind::Misstore:
-            faults += " [stored wrong]"; // the store itself was spoilt in receive()
-            break;
-        case FaultKind::Corrupt: {
-            if (answer.bytes.empty())
-                break;
-            const std::size_t at =
-                f.value >= 0 ? static_cast<std::size_t>(f.value) : answer.bytes.size() - 1;
-            if (at < answer.bytes.size())
-                answer.bytes[at] ^= 0x5A;
-            faults += " [corrupt]";
-            break;
-        }
-        }
-    }
+    for (const Fault& f : options_.faults)
+        if (f.message == messages_)
+            faults += applyFault(f, answer);
     if (options_.silent)
         answer.bytes.clear();
 

@@ -93,6 +93,7 @@ public:
     bool connected() const { return connected_; }
 
 private:
+    std::string applyFault(const Fault& fault, Answer& answer) const;
     std::optional<Answer> complete(const std::string& what, std::vector<std::uint8_t> reply,
                                    std::size_t length);
     std::vector<std::uint8_t> identReply() const;

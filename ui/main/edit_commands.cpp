@@ -440,23 +440,10 @@ void EditCommands::paste() {
     const int at = chosen.empty() ? 0 : chosen.front();
     const int count = channelCount();
     const int end = std::min(at + n, layout::kChannelRows);
-    int limit = count;
-    if (end > count) {
-        PromptMessage question;
-        question.text = qs(fillIn(text(FixedText::PasteRaiseCount, lang),
-                                  {std::to_string(end), std::to_string(count)}));
-        question.title = qs(text(FixedText::ModelName, lang));
-        question.icon = PromptIcon::Question;
-        question.buttons = PromptButtons::YesNoCancel;
-        question.defaultButton = PromptAnswer::Yes;
-        const PromptAnswer answer = window_.prompts().ask(&window_, question);
-        if (answer != PromptAnswer::Yes && answer != PromptAnswer::No)
-            return;
-        if (answer == PromptAnswer::Yes) {
-            limit = end;
-            raiseChannelCount(state_, end);
-        }
-    }
+    const std::optional<int> limitChosen = pasteLimit(end, count);
+    if (!limitChosen)
+        return;
+    const int limit = *limitChosen;
     encodeControls(state_);
     const RadioImage before = state_.image;
 
@@ -482,21 +469,47 @@ void EditCommands::paste() {
         report.rows.resize(static_cast<std::size_t>(std::clamp(limit - at, 0, n)));
     loadChannels(state_);
     const int pasted = std::clamp(limit - at, 0, n);
-    // Named by the channels it really changed.
-    std::vector<int> changed;
-    for (int k = 0; k < layout::kChannelRows; ++k)
-        if (readSlot(before, k) != readSlot(state_.image, k))
-            changed.push_back(k);
-    const StepLabel label = changed.empty() ? StepLabel{StepKind::Paste, at + 1, pasted}
-                                            : StepLabel{StepKind::Paste, changed.front() + 1,
-                                                        changed.back() - changed.front() + 1};
-    afterImageChange(label, gridRowsOf(at, pasted));
+    afterImageChange(pasteLabel(before, at, pasted), gridRowsOf(at, pasted));
 
     if (!blockSlots && checked.outOfRange)
         showOutOfRange(); // once for the whole paste
     const std::string problems = pasteProblemText(report, at, lang);
     if (!problems.empty())
         showProblem(problems);
+}
+
+// The last channel a paste reaching `end` may fill: the count raised to it
+// (Yes) or kept (No); nothing when the paste is cancelled.
+std::optional<int> EditCommands::pasteLimit(int end, int count) {
+    if (end <= count)
+        return count;
+    const int lang = state_.languageIndex;
+    PromptMessage question;
+    question.text = qs(fillIn(text(FixedText::PasteRaiseCount, lang),
+                              {std::to_string(end), std::to_string(count)}));
+    question.title = qs(text(FixedText::ModelName, lang));
+    question.icon = PromptIcon::Question;
+    question.buttons = PromptButtons::YesNoCancel;
+    question.defaultButton = PromptAnswer::Yes;
+    const PromptAnswer answer = window_.prompts().ask(&window_, question);
+    if (answer == PromptAnswer::Yes) {
+        raiseChannelCount(state_, end);
+        return end;
+    }
+    if (answer == PromptAnswer::No)
+        return count;
+    return std::nullopt;
+}
+
+// A paste's undo step, named by the channels it really changed.
+StepLabel EditCommands::pasteLabel(const RadioImage& before, int at, int pasted) const {
+    std::vector<int> changed;
+    for (int k = 0; k < layout::kChannelRows; ++k)
+        if (readSlot(before, k) != readSlot(state_.image, k))
+            changed.push_back(k);
+    return changed.empty() ? StepLabel{StepKind::Paste, at + 1, pasted}
+                           : StepLabel{StepKind::Paste, changed.front() + 1,
+                                       changed.back() - changed.front() + 1};
 }
 
 void EditCommands::pasteOnCell(const std::string& text) {

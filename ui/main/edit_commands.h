@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -107,6 +108,8 @@ private:
     void runRowOperation(StepKind kind, const Operation& operation);
     void afterImageChange(const StepLabel& label, const std::vector<int>& chooseRows);
     /// Text without a header on the current cell: from there to the right and down.
+    std::optional<int> pasteLimit(int end, int count);
+    StepLabel pasteLabel(const RadioImage& before, int at, int pasted) const;
     void pasteOnCell(const std::string& text);
     void showProblem(const std::string& text);
     void showOutOfRange();
