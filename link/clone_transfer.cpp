@@ -213,10 +213,11 @@ void CloneTransfer::openAndStart() {
         st_.wait = Wait::Question;
         portError_ = error;
         portFailed_ = true;
-        user_.showPortError({error, localized(FixedText::PortErrorTitle)});
         st_.retries = kRetryBudget;
-        st_.wait = Wait::Reply;
-        waitTimer_.start(kImmediateMs);
+        portErrorOut_ = user_.showsPortErrorLater();
+        user_.showPortError({error, localized(FixedText::PortErrorTitle)});
+        if (!portErrorOut_)
+            moveOnAfterPortError();
         return;
     }
     portGone_ = false;
@@ -746,8 +747,20 @@ void CloneTransfer::askRetry() {
         {localized(FixedText::CloneRetryQuestion), localized(FixedText::TitleError), causeLine()});
 }
 
+void CloneTransfer::portErrorSeen() {
+    if (outcome_ != Outcome::Running || !portErrorOut_)
+        return;
+    portErrorOut_ = false;
+    moveOnAfterPortError();
+}
+
+void CloneTransfer::moveOnAfterPortError() {
+    st_.wait = Wait::Reply;
+    waitTimer_.start(kImmediateMs);
+}
+
 void CloneTransfer::answerRetry(RetryAnswer answer) {
-    if (outcome_ != Outcome::Running || st_.wait != Wait::Question)
+    if (outcome_ != Outcome::Running || st_.wait != Wait::Question || portErrorOut_)
         return;
     if (answer == RetryAnswer::Cancel) {
         cancel();

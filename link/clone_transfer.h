@@ -101,6 +101,9 @@ public:
 
     /// The port cannot be opened: warning box with the system's text, OK.
     virtual void showPortError(const TransferMessage& message) = 0;
+    /// Whether showPortError() only schedules its box, to open from the event
+    /// loop: the machine then waits at Wait::Question until portErrorSeen().
+    virtual bool showsPortErrorLater() const { return false; }
     /// "Check Connection. Retry or Cancel?": error icon, Retry and Cancel.
     /// The machine stops at Wait::Question and nothing that arrives is
     /// judged; the answer goes to CloneTransfer::answerRetry() once this
@@ -301,6 +304,9 @@ public:
     /// The user's answer to the retry question; ignored unless the machine
     /// waits for one (Wait::Question).
     void answerRetry(RetryAnswer answer);
+    /// The box of a port that could not be opened was closed: the scan moves
+    /// on, or the question comes (when the user showsPortErrorLater()).
+    void portErrorSeen();
     /// The open line broke: no retry on it; the scan (at the handshake) or the question follows.
     void lineFailed(const std::string& error);
     /// The window closes: timers stopped, port closed. A running transfer counts as cancelled.
@@ -360,6 +366,7 @@ private:
     void resetProgress();
     void advanceProgress();
     void restartAtHandshake();
+    void moveOnAfterPortError();
     const PhaseRule& rule() const;
     clone::Bytes bytesOf(Outgoing message) const;
     void sendWhenDue();
@@ -430,6 +437,7 @@ private:
     Cause cause_ = Cause::None;   // of the last failure
     std::string portError_;       // the system's text when the port could not be opened
     bool portFailed_ = false;     // the time-out pending is an open that failed
+    bool portErrorOut_ = false;   // its box is up; portErrorSeen() goes on
     bool portGone_ = false;       // the line broke; a start-over waits for the port
     int portPolls_ = 0;
     clone::Bytes lastSent_; // the message last sent

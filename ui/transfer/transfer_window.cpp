@@ -141,10 +141,15 @@ void TransferWindow::setPortPanel(const std::string& text) {
 }
 
 void TransferWindow::showPortError(const TransferMessage& message) {
-    prompts_.ask(this, {.text = qs(message.text),
-                        .title = qs(message.title),
-                        .icon = PromptIcon::Warning,
-                        .buttons = PromptButtons::Ok});
+    // As the question: the box opens from the event loop, and the scan goes
+    // on once it is closed.
+    QTimer::singleShot(0, this, [this, message] {
+        prompts_.ask(this, {.text = qs(message.text),
+                            .title = qs(message.title),
+                            .icon = PromptIcon::Warning,
+                            .buttons = PromptButtons::Ok});
+        transfer_->portErrorSeen();
+    });
 }
 
 void TransferWindow::askRetry(const TransferMessage& message) {

@@ -66,6 +66,7 @@ public:
     void setPercentText(const std::string& text) override;
     void setPortPanel(const std::string& text) override;
     void showPortError(const TransferMessage& message) override;
+    bool showsPortErrorLater() const override { return true; }
     /// Shows the question once the handler that asked it has returned.
     void askRetry(const TransferMessage& message) override;
     void showCompleted(const TransferMessage& message) override;

@@ -410,6 +410,49 @@ TEST_F(TransferWindowTest, RetryQuestionOpensAfterTheReplyHandlerReturned) {
     EXPECT_EQ(dialog.transfer().state().retries, CloneTransfer::kRetryBudget);
 }
 
+/// A port that never opens; it says whether the call that tried is still
+/// running (until the event loop next turns).
+class UnopenableLine : public SerialLine {
+public:
+    bool opening = false;
+    void setHandlers(ReceiveHandler, FailureHandler) override {}
+    bool open(int, std::string_view, std::string& error) override {
+        opening = true;
+        QTimer::singleShot(0, &context_, [this] { opening = false; });
+        error = "No such file or directory";
+        return false;
+    }
+    bool isOpen() const override { return false; }
+    void close() override {}
+    void flush() override {}
+    void send(std::span<const std::uint8_t>) override {}
+    void arm(int) override {}
+    void drain(std::chrono::milliseconds) override {}
+
+private:
+    QObject context_;
+};
+
+// The box of a port that cannot be opened, like the question, opens from the
+// event loop once the machine has returned; the question follows it.
+TEST_F(TransferWindowTest, PortErrorBoxOpensAfterTheMachineReturned) {
+    UnopenableLine line;
+    test::FixedPortList ports;
+    std::vector<bool> boxInsideOpen;
+    prompts.whileAsking = [&](const PromptMessage&) { boxInsideOpen.push_back(line.opening); };
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Cancel};
+    TransferWindow dialog(state, clone::Direction::Read, prompts, line, ports, window.hooks());
+    dialog.exec();
+
+    EXPECT_EQ(dialog.outcome(), CloneTransfer::Outcome::Cancelled);
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[0].icon, PromptIcon::Warning);
+    EXPECT_TRUE(prompts.asked[0].text.contains("No such file or directory"))
+        << prompts.asked[0].text.toStdString();
+    EXPECT_EQ(prompts.asked[1].buttons, PromptButtons::RetryCancel);
+    EXPECT_EQ(boxInsideOpen, (std::vector<bool>{false, false}));
+}
+
 TEST_F(TransferWindowTest, EscapeAndCloseRequestsDoNotEndATransfer) {
     RadioSimProcess radio(kSimPort, {"--silent"});
     ASSERT_TRUE(radio.ready());
