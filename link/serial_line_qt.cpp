@@ -134,18 +134,14 @@ bool QtSerialLine::isOpen() const {
 }
 
 void QtSerialLine::close() {
-    armed_ = 0;
-    waiting_.clear();
-    arrivedNs_.clear();
+    input_.clear();
     if (port_.isOpen())
         port_.close();
     ++generation_;
 }
 
 void QtSerialLine::flush() {
-    armed_ = 0;
-    waiting_.clear();
-    arrivedNs_.clear();
+    input_.clear();
     if (!port_.isOpen())
         return;
     port_.clear(QSerialPort::AllDirections);
@@ -157,7 +153,7 @@ void QtSerialLine::send(std::span<const std::uint8_t> bytes) {
         return;
     // Whatever was in before this moment cannot be the answer to it.
     takeIn();
-    sentNs_ = clock_.nsecsElapsed();
+    input_.sent(clock_.nsecsElapsed());
     port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     // Out now, not on the next turn of the event loop.
     port_.flush();
@@ -167,18 +163,18 @@ void QtSerialLine::send(std::span<const std::uint8_t> bytes) {
 
 int QtSerialLine::bytesWaiting() const {
     const qint64 unread = port_.isOpen() ? port_.bytesAvailable() : 0;
-    return static_cast<int>(waiting_.size() +
+    return static_cast<int>(input_.waiting() +
                             static_cast<std::size_t>(std::max<qint64>(unread, 0)));
 }
 
 void QtSerialLine::arm(int count) {
-    armed_ = count;
+    input_.arm(count);
     takeIn();
     deliverLater();
 }
 
 void QtSerialLine::deliverLater() {
-    if (armed_ > 0 && static_cast<int>(waiting_.size()) >= armed_)
+    if (input_.replyReady())
         QMetaObject::invokeMethod(
             this, [this] { deliver(); }, Qt::QueuedConnection);
 }
@@ -189,11 +185,7 @@ void QtSerialLine::takeIn() {
 }
 
 void QtSerialLine::keep(const QByteArray& bytes) {
-    const qint64 now = clock_.nsecsElapsed();
-    for (char c : bytes) {
-        waiting_.push_back(static_cast<std::uint8_t>(c));
-        arrivedNs_.push_back(now);
-    }
+    input_.keep(bytes.constData(), static_cast<std::size_t>(bytes.size()), clock_.nsecsElapsed());
 }
 
 void QtSerialLine::deliver() {
@@ -201,16 +193,10 @@ void QtSerialLine::deliver() {
         return; // the loop below looks again when the handler returns
     delivering_ = true;
     takeIn();
-    while (port_.isOpen() && armed_ > 0 && static_cast<int>(waiting_.size()) >= armed_) {
-        const auto count = static_cast<std::size_t>(armed_);
-        const std::vector<std::uint8_t> reply(waiting_.begin(), waiting_.begin() + count);
-        const auto sinceSend = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::nanoseconds(arrivedNs_.front() - sentNs_));
-        waiting_.erase(waiting_.begin(), waiting_.begin() + count);
-        arrivedNs_.erase(arrivedNs_.begin(), arrivedNs_.begin() + count);
-        received_ += count;
+    while (port_.isOpen() && input_.replyReady()) {
+        const ReplyBuffer::Reply reply = *input_.take();
         if (onReceive_)
-            onReceive_(reply, sinceSend);
+            onReceive_(reply.bytes, reply.sinceSend);
         takeIn();
     }
     delivering_ = false;

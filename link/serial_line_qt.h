@@ -8,6 +8,7 @@
 #else
 
 #include "link/clone_transfer.h"
+#include "link/reply_buffer.h"
 #include "link/serial_line.h"
 
 #include <QElapsedTimer>
@@ -17,7 +18,6 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 
@@ -57,7 +57,7 @@ public:
 
     /// Bytes moved since construction, both directions counted apart.
     std::uint64_t bytesSent() const { return sent_; }
-    std::uint64_t bytesReceived() const { return received_; }
+    std::uint64_t bytesReceived() const { return input_.bytesHandedOver(); }
 
 private:
     void takeIn();
@@ -71,16 +71,12 @@ private:
 
     QSerialPort port_;
     QElapsedTimer clock_;
-    std::deque<std::uint8_t> waiting_; // received, not yet handed over
-    std::deque<qint64> arrivedNs_;     // when each of them was read
-    qint64 sentNs_ = 0;                // the last send
+    ReplyBuffer input_; // read, not yet handed over
     ReceiveHandler onReceive_;
     FailureHandler onFailure_;
-    int armed_ = 0;
     bool delivering_ = false;
     std::uint64_t generation_ = 0; // one more at every close
     std::uint64_t sent_ = 0;
-    std::uint64_t received_ = 0;
     int languageIndex_ = 0;
 };
 

@@ -256,9 +256,7 @@ bool QtSerialLine::isOpen() const {
 
 void QtSerialLine::close() {
     sweep_.stop();
-    armed_ = 0;
-    waiting_.clear();
-    arrivedNs_.clear();
+    input_.clear();
     toWrite_.clear();
     port_.reset();
     ++generation_;
@@ -266,9 +264,7 @@ void QtSerialLine::close() {
 
 void QtSerialLine::flush() {
     sweep_.stop();
-    armed_ = 0;
-    waiting_.clear();
-    arrivedNs_.clear();
+    input_.clear();
     if (!port_)
         return;
     toWrite_.clear();
@@ -281,8 +277,7 @@ void QtSerialLine::flush() {
         ::GetOverlappedResult(port_->handle, &port_->read.overlapped, &n, TRUE);
         port_->read.done();
     }
-    waiting_.clear();
-    arrivedNs_.clear();
+    input_.clear();
 }
 
 void QtSerialLine::startWait() {
@@ -375,11 +370,7 @@ void QtSerialLine::onReadDone() {
 }
 
 void QtSerialLine::took(const char* bytes, unsigned long count) {
-    const qint64 now = clock_.nsecsElapsed();
-    for (unsigned long i = 0; i < count; ++i) {
-        waiting_.push_back(static_cast<std::uint8_t>(bytes[i]));
-        arrivedNs_.push_back(now);
-    }
+    input_.keep(bytes, count, clock_.nsecsElapsed());
     if (count > 0)
         deliverLater();
 }
@@ -389,7 +380,7 @@ void QtSerialLine::send(std::span<const std::uint8_t> bytes) {
         return;
     // Whatever was in before this moment cannot be the answer to it.
     readWaiting();
-    sentNs_ = clock_.nsecsElapsed();
+    input_.sent(clock_.nsecsElapsed());
     toWrite_.append(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<qsizetype>(bytes.size()));
     sent_ += bytes.size();
@@ -433,7 +424,7 @@ void QtSerialLine::onWriteDone() {
 }
 
 void QtSerialLine::arm(int count) {
-    armed_ = count;
+    input_.arm(count);
     if (count > 0 && port_)
         sweep_.start();
     else
@@ -443,7 +434,7 @@ void QtSerialLine::arm(int count) {
 }
 
 void QtSerialLine::deliverLater() {
-    if (armed_ > 0 && static_cast<int>(waiting_.size()) >= armed_)
+    if (input_.replyReady())
         QMetaObject::invokeMethod(
             this, [this] { deliver(); }, Qt::QueuedConnection);
 }
@@ -453,16 +444,10 @@ void QtSerialLine::deliver() {
         return; // the loop below looks again when the handler returns
     delivering_ = true;
     readWaiting();
-    while (port_ && armed_ > 0 && static_cast<int>(waiting_.size()) >= armed_) {
-        const auto count = static_cast<std::size_t>(armed_);
-        const std::vector<std::uint8_t> reply(waiting_.begin(), waiting_.begin() + count);
-        const auto sinceSend = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::nanoseconds(arrivedNs_.front() - sentNs_));
-        waiting_.erase(waiting_.begin(), waiting_.begin() + count);
-        arrivedNs_.erase(arrivedNs_.begin(), arrivedNs_.begin() + count);
-        received_ += count;
+    while (port_ && input_.replyReady()) {
+        const ReplyBuffer::Reply reply = *input_.take();
         if (onReceive_)
-            onReceive_(reply, sinceSend);
+            onReceive_(reply.bytes, reply.sinceSend);
         readWaiting();
     }
     delivering_ = false;

@@ -4,6 +4,7 @@
 // through overlapped Win32 I/O, woken by the event loop, and QTimer.
 
 #include "link/clone_transfer.h"
+#include "link/reply_buffer.h"
 #include "link/serial_line.h"
 
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 namespace rv47 {
@@ -54,7 +54,7 @@ public:
 
     /// Bytes moved since construction, both directions counted apart.
     std::uint64_t bytesSent() const { return sent_; }
-    std::uint64_t bytesReceived() const { return received_; }
+    std::uint64_t bytesReceived() const { return input_.bytesHandedOver(); }
 
 private:
     struct Port; // the handle, its three overlapped operations and their notifiers
@@ -74,17 +74,13 @@ private:
     std::unique_ptr<Port> port_;
     QTimer sweep_; // looks at the driver's queue while a reply is awaited
     QElapsedTimer clock_;
-    std::deque<std::uint8_t> waiting_; // received, not yet handed over
-    std::deque<qint64> arrivedNs_;     // when each of them was read
-    QByteArray toWrite_;               // queued behind the write in progress
-    qint64 sentNs_ = 0;                // the last send
+    ReplyBuffer input_;  // read, not yet handed over
+    QByteArray toWrite_; // queued behind the write in progress
     ReceiveHandler onReceive_;
     FailureHandler onFailure_;
-    int armed_ = 0;
     bool delivering_ = false;
     std::uint64_t generation_ = 0; // one more at every close
     std::uint64_t sent_ = 0;
-    std::uint64_t received_ = 0;
     int languageIndex_ = 0;
 };
 
